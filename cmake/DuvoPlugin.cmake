@@ -1,0 +1,73 @@
+# The plug-in and its static core.
+#
+# juce_add_plugin makes the target `Duvo`, a static library holding every JUCE module and
+# all of src/. The formats (Duvo_VST3, Duvo_LV2, Duvo_Standalone), the tests, the
+# benchmarks and duvo-cli all link it, so JUCE is compiled once and tests run the code
+# that ships.
+
+set(DUVO_LV2_URI "${DUVO_COMPANY_WEBSITE}/plugins/duvo")
+
+juce_add_plugin(Duvo
+    PRODUCT_NAME "DUVO"
+    COMPANY_NAME "Quillfen"
+    COMPANY_WEBSITE "${DUVO_COMPANY_WEBSITE}"
+    VERSION ${PROJECT_VERSION}
+    FORMATS VST3 LV2 Standalone
+    IS_SYNTH TRUE                       # an instrument: no audio input
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE    # Up/Down, Ctrl+Z and friends reach the editor
+    PLUGIN_MANUFACTURER_CODE Qlfn       # stable: hosts key saved projects on these codes
+    PLUGIN_CODE Duvo
+    VST3_CATEGORIES Instrument Drum
+    LV2URI "${DUVO_LV2_URI}"
+    NEEDS_CURL TRUE                     # the update service talks HTTP
+    NEEDS_WEB_BROWSER FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE)      # `make install` copies; builds never touch ~/
+
+include(${CMAKE_CURRENT_LIST_DIR}/../src/sources.cmake)
+target_sources(Duvo PRIVATE ${DUVO_SOURCES})
+target_include_directories(Duvo PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../src)
+
+# Our own files build warning-free under JUCE's recommended flags. They are applied per
+# file so that JUCE's module sources, compiled in the same target, keep their own settings.
+get_target_property(DUVO_WARNING_FLAGS juce::juce_recommended_warning_flags INTERFACE_COMPILE_OPTIONS)
+set_source_files_properties(${DUVO_SOURCES} PROPERTIES COMPILE_OPTIONS "${DUVO_WARNING_FLAGS}")
+
+target_compile_definitions(Duvo
+    PUBLIC
+        # Debian's JUCE defaults the LV2 URI to the product name before the CMake value
+        # is read, so library and manifest would disagree: define it ourselves.
+        JucePlugin_LV2URI="${DUVO_LV2_URI}"
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=1
+        JUCE_USE_MP3AUDIOFORMAT=1         # .mp3 kicks on Linux
+        JUCE_INCLUDE_FLAC_CODE=0          # system libFLAC
+        JUCE_INCLUDE_OGGVORBIS_CODE=0     # system libvorbis
+        JUCE_DISPLAY_SPLASH_SCREEN=0      # GPL-3.0-or-later build
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_PLUGINHOST_VST3=1            # the bundle test loads our built VST3 ...
+        JUCE_PLUGINHOST_LV2=1             # ... and LV2 the way a host does
+        JUCE_MODAL_LOOPS_PERMITTED=0
+        DUVO_VERSION_STRING="${PROJECT_VERSION}")
+
+target_link_libraries(Duvo
+    PUBLIC
+        juce::juce_audio_utils
+        juce::juce_audio_formats
+        juce::juce_audio_processors
+        juce::juce_dsp
+        juce::juce_gui_extra
+        PkgConfig::DUVO_CODECS
+    PRIVATE
+        juce::juce_recommended_config_flags)
+
+# The factory kicks sit next to the standalone and beside each bundle, as after install.
+function(duvo_place_factory_kicks format_target destination)
+    add_custom_command(TARGET ${format_target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${destination}/DUVO Presets"
+        COMMAND ${CMAKE_COMMAND} -E copy_directory "${DUVO_FACTORY_KICKS_DIR}" "${destination}/DUVO Presets"
+        VERBATIM)
+endfunction()

@@ -1,0 +1,284 @@
+#include "engine/DuvoAudioProcessor.h"
+
+#include "editor/DuvoAudioProcessorEditor.h"
+#include "engine/ApproximatelyEqual.h"
+#include "engine/ParameterIds.h"
+#include "ui/Theme.h"
+
+namespace
+{
+constexpr int compareSliceLength = 8;      // sub-block length while the compare mix moves
+constexpr float meterDecayPerBlock = 0.9f;
+constexpr float softClipKnee = 0.9f;
+const float softClipWidth = 1.0f - softClipKnee; // 0.100000024 in single precision
+
+std::unique_ptr<juce::AudioParameterFloat> makeParameter (const char* id, const char* name,
+                                                          juce::NormalisableRange<float> range, float defaultValue)
+{
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 0 }, name, range, defaultValue);
+}
+
+float softClip (float x) noexcept
+{
+    const auto magnitude = std::abs (x);
+
+    if (magnitude <= softClipKnee)
+        return x;
+
+    const auto shaped = softClipKnee + softClipWidth * std::tanh ((magnitude - softClipKnee) / softClipWidth);
+    return x < 0.0f ? -shaped : shaped;
+}
+} // namespace
+
+//==============================================================================
+juce::AudioProcessorValueTreeState::ParameterLayout DuvoAudioProcessor::createParameterLayout()
+{
+    juce::NormalisableRange<float> outputRange (-60.0f, 12.0f, 0.1f);
+    outputRange.setSkewForCentre (-12.0f); // -12 dB at the middle of the travel
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (makeParameter (ParameterIds::transientAmount, "Transient", { 0.0f, 1.0f }, 0.0f));
+    layout.add (makeParameter (ParameterIds::punchAmount, "Punch", { 0.0f, 1.0f }, 0.0f));
+    layout.add (makeParameter (ParameterIds::lengthAmount, "Length", { 0.0f, 1.0f }, 1.0f));
+    layout.add (makeParameter (ParameterIds::toneAmount, "Tone", { -1.0f, 1.0f }, 0.0f));
+    layout.add (makeParameter (ParameterIds::outputGainDb, "Output", outputRange, 0.0f));
+    return layout;
+}
+
+DuvoAudioProcessor::DuvoAudioProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
+{
+    transientValue = parameters.getRawParameterValue (ParameterIds::transientAmount);
+    punchValue = parameters.getRawParameterValue (ParameterIds::punchAmount);
+    lengthValue = parameters.getRawParameterValue (ParameterIds::lengthAmount);
+    toneValue = parameters.getRawParameterValue (ParameterIds::toneAmount);
+    outputValue = parameters.getRawParameterValue (ParameterIds::outputGainDb);
+
+    // Room for any realistic host block's MIDI, so the audio thread never grows it.
+    blockMidi.ensureSize (32768);
+
+    voice.attach (&kickHandOver.current());
+}
+
+DuvoAudioProcessor::~DuvoAudioProcessor() = default;
+
+//==============================================================================
+const juce::String DuvoAudioProcessor::getName() const { return "DUVO"; }
+void DuvoAudioProcessor::releaseResources() {}
+double DuvoAudioProcessor::getTailLengthSeconds() const { return 2.0; }
+bool DuvoAudioProcessor::acceptsMidi() const { return true; }
+bool DuvoAudioProcessor::producesMidi() const { return false; }
+bool DuvoAudioProcessor::hasEditor() const { return true; }
+int DuvoAudioProcessor::getNumPrograms() { return 1; }
+int DuvoAudioProcessor::getCurrentProgram() { return 0; }
+void DuvoAudioProcessor::setCurrentProgram (int) {}
+const juce::String DuvoAudioProcessor::getProgramName (int) { return {}; }
+void DuvoAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+juce::AudioProcessorEditor* DuvoAudioProcessor::createEditor()
+{
+    qfx::darkTheme = uiDarkMode;
+    return new DuvoAudioProcessorEditor (*this);
+}
+
+bool DuvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+void DuvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void DuvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+//==============================================================================
+void DuvoAudioProcessor::replaceLoadedSample (std::unique_ptr<LoadedSample> next)
+{
+    kickHandOver.publish (std::move (next));
+}
+
+void DuvoAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    // The audio thread is stopped here, so it is safe to take the newest kick directly.
+    voice.attach (kickHandOver.acquireForAudio());
+    voice.prepare (sampleRate);
+    transientShaper.prepare (sampleRate);
+    punchStage.prepare (sampleRate);
+    toneStage.prepare (sampleRate);
+    hostSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    keyboardState.reset();
+}
+
+float DuvoAudioProcessor::outputGainForDecibels (float decibels) noexcept
+{
+    // The bottom of the range is silence rather than -60 dB.
+    if (decibels <= -59.9f || ! (decibels > -100.0f))
+        return 0.0f;
+
+    return std::pow (10.0f, decibels / 20.0f);
+}
+
+void DuvoAudioProcessor::updateCompareRamp (int numSamples) noexcept
+{
+    const auto target = compareEnabled.load() ? 0.0f : 1.0f;
+    const auto step = (float) numSamples / (float) std::max (hostSampleRate * 0.08, 1.0); // 80 ms crossfade
+
+    if (target > compareMix)
+        compareMix = std::min (compareMix + step, target);
+    else
+        compareMix = std::max (compareMix - step, target);
+}
+
+void DuvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto numSamples = buffer.getNumSamples();
+
+    if (! buffer.hasBeenCleared())
+        buffer.clear();
+
+    // A new kick from the message thread: the old one's playback ends here.
+    if (auto* latest = kickHandOver.acquireForAudio(); latest != voice.getSample())
+    {
+        voice.attach (latest);
+        voice.stop();
+    }
+
+    blockMidi.clear();
+    for (const auto event : midi)
+        blockMidi.addEvent (event.data, event.numBytes, event.samplePosition);
+
+    if (numSamples > 0)
+        keyboardState.processNextMidiBuffer (blockMidi, 0, numSamples, true);
+
+    updateCompareRamp (numSamples);
+
+    const auto length = lengthValue->load();
+    voice.setLength (length + (1.0f - compareMix) * (1.0f - length));
+
+    renderVoiceAndMidi (buffer, blockMidi);
+    runChain (buffer, outputGainForDecibels (outputValue->load()));
+    updateMeters (buffer);
+}
+
+void DuvoAudioProcessor::renderVoiceAndMidi (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    int rendered = 0;
+
+    for (const auto event : midi)
+    {
+        const auto position = juce::jlimit (0, numSamples, event.samplePosition);
+
+        if (position > rendered)
+        {
+            voice.render (buffer, rendered, position - rendered);
+            rendered = position;
+        }
+
+        const auto message = event.getMessage();
+
+        if (message.isNoteOn()) // velocity 0 counts as a note-off in JUCE
+        {
+            voice.trigger ((float) message.getVelocity() / 127.0f);
+            lastTriggerMs.store (juce::Time::getMillisecondCounter());
+        }
+        else if (message.isAllNotesOff() || message.isAllSoundOff())
+        {
+            voice.stop();
+        }
+    }
+
+    if (numSamples > rendered)
+        voice.render (buffer, rendered, numSamples - rendered);
+}
+
+void DuvoAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, float gain) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    if (qfx::approximatelyEqual (compareMix, previousCompareMix))
+    {
+        processChain (buffer, lastOutputGain, gain, compareMix);
+    }
+    else if (numSamples > 0)
+    {
+        // While compare moves, the amounts glide across the block in 8-sample steps.
+        for (int offset = 0; offset < numSamples; offset += compareSliceLength)
+        {
+            const auto length = std::min (compareSliceLength, numSamples - offset);
+            const auto t0 = (float) offset / (float) numSamples;
+            const auto t1 = (float) (offset + length) / (float) numSamples;
+            juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, length);
+
+            processChain (slice,
+                          lastOutputGain + (gain - lastOutputGain) * t0,
+                          lastOutputGain + (gain - lastOutputGain) * t1,
+                          previousCompareMix + (compareMix - previousCompareMix) * t1);
+        }
+    }
+
+    previousCompareMix = compareMix;
+    lastOutputGain = gain;
+}
+
+void DuvoAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, float gainStart, float gainEnd, float mix) noexcept
+{
+    const auto m = juce::jlimit (0.0f, 1.0f, mix);
+
+    transientShaper.amount = juce::jlimit (0.0f, 1.0f, transientValue->load() * m);
+    transientShaper.process (buffer);
+    punchStage.process (buffer, punchValue->load() * m);
+    toneStage.process (buffer, toneValue->load() * m);
+
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    if (qfx::approximatelyEqual (gainStart, gainEnd))
+    {
+        if (! qfx::approximatelyEqual (gainEnd, 1.0f))
+            buffer.applyGain (gainEnd);
+    }
+    else if (! buffer.hasBeenCleared())
+    {
+        for (int c = 0; c < numChannels; ++c)
+            buffer.applyGainRamp (c, 0, numSamples, gainStart, gainEnd);
+    }
+
+    if (buffer.hasBeenCleared())
+        return;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* samples = buffer.getWritePointer (c);
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = softClip (samples[i]);
+    }
+}
+
+void DuvoAudioProcessor::updateMeters (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+    const auto cleared = buffer.hasBeenCleared();
+
+    const auto peakLeft = numChannels > 0 && ! cleared ? buffer.getMagnitude (0, 0, numSamples) : 0.0f;
+    const auto peakRight = numChannels > 1 ? (cleared ? 0.0f : buffer.getMagnitude (1, 0, numSamples)) : peakLeft;
+
+    meterLevelLeft.store (std::max (meterLevelLeft.load() * meterDecayPerBlock, peakLeft));
+    meterLevelRight.store (std::max (meterLevelRight.load() * meterDecayPerBlock, peakRight));
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new DuvoAudioProcessor();
+}

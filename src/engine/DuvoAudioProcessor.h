@@ -1,0 +1,102 @@
+#pragma once
+
+#include "engine/KickHandOver.h"
+#include "engine/KickVoice.h"
+#include "engine/ProcessingStages.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+
+/** The DUVO instrument as the host sees it: five parameters, MIDI in, one stereo output.
+
+    Every note-on plays the loaded kick at its recorded pitch through the voice, then the chain
+    TRANSIENT, PUNCH, TONE, output gain and soft clip.
+*/
+class DuvoAudioProcessor : public juce::AudioProcessor
+{
+public:
+    DuvoAudioProcessor();
+    ~DuvoAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    /** The linear output gain for a value of the OUTPUT parameter: silence at -59.9 dB and below. */
+    static float outputGainForDecibels (float decibels) noexcept;
+
+    /** Runs the chain over a buffer that holds the voice's output: TRANSIENT, PUNCH and TONE at
+        their amounts times `mix`, the output gain ramped from `gainStart` to `gainEnd`, and the
+        soft clip. */
+    void processChain (juce::AudioBuffer<float>& buffer, float gainStart, float gainEnd, float mix) noexcept;
+
+    /** Message thread: the current kick. */
+    const LoadedSample& loadedSample() const noexcept { return kickHandOver.current(); }
+
+    /** Message thread: makes `next` the current kick; the audio thread picks it up at its next
+        block, stopping whatever the old kick was playing. */
+    void replaceLoadedSample (std::unique_ptr<LoadedSample> next);
+
+    //==============================================================================
+    std::function<void()> onHistoryApplied;
+    juce::AudioProcessorValueTreeState parameters;
+    std::atomic<bool> compareEnabled { false };
+    juce::MidiKeyboardState keyboardState;
+    juce::String samplePath;
+    float uiScale = 1.0f;
+    bool uiDarkMode = false;
+    std::atomic<uint32_t> lastTriggerMs { 0 };
+    std::atomic<float> meterLevelLeft { 0.0f };
+    std::atomic<float> meterLevelRight { 0.0f };
+
+private:
+    void updateCompareRamp (int numSamples) noexcept;
+    void renderVoiceAndMidi (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
+    void runChain (juce::AudioBuffer<float>& buffer, float gain) noexcept;
+    void updateMeters (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    float compareMix = 1.0f;
+    float previousCompareMix = 1.0f;
+    double hostSampleRate = 44100.0;
+    KickHandOver kickHandOver;
+    KickVoice voice;
+    TransientShaper transientShaper;
+    PunchStage punchStage;
+    ToneStage toneStage;
+    float lastOutputGain = 1.0f;
+
+    // Parameter values, read lock-free on the audio thread.
+    std::atomic<float>* transientValue = nullptr;
+    std::atomic<float>* punchValue = nullptr;
+    std::atomic<float>* lengthValue = nullptr;
+    std::atomic<float>* toneValue = nullptr;
+    std::atomic<float>* outputValue = nullptr;
+
+    // Host MIDI plus the notes of the user interface; sized once so the audio thread never grows it.
+    juce::MidiBuffer blockMidi;
+
+    friend class DuvoProcessorTestAccess;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuvoAudioProcessor)
+};

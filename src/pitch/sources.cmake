@@ -1,0 +1,2 @@
+list(APPEND DUVO_SOURCES
+)
