@@ -53,16 +53,25 @@ target_compile_definitions(Duvo
         JUCE_MODAL_LOOPS_PERMITTED=0
         DUVO_VERSION_STRING="${PROJECT_VERSION}")
 
+# The modules are linked privately: linking them publicly would make every consumer compile
+# JUCE's sources again. Consumers get the core's include paths and definitions through
+# duvo_core instead (the same re-export JUCE uses for its own format targets).
 target_link_libraries(Duvo
-    PUBLIC
+    PRIVATE
         juce::juce_audio_utils
         juce::juce_audio_formats
         juce::juce_audio_processors
         juce::juce_dsp
         juce::juce_gui_extra
-        PkgConfig::DUVO_CODECS
-    PRIVATE
-        juce::juce_recommended_config_flags)
+        juce::juce_recommended_config_flags
+    PUBLIC
+        PkgConfig::DUVO_CODECS)
+
+# What tests, benchmarks and tools link: the core library plus its build settings.
+add_library(duvo_core INTERFACE)
+target_link_libraries(duvo_core INTERFACE Duvo)
+target_include_directories(duvo_core INTERFACE $<TARGET_PROPERTY:Duvo,INCLUDE_DIRECTORIES>)
+target_compile_definitions(duvo_core INTERFACE $<TARGET_PROPERTY:Duvo,COMPILE_DEFINITIONS>)
 
 # The factory kicks sit next to the standalone and beside each bundle, as after install.
 function(duvo_place_factory_kicks format_target destination)

@@ -3,30 +3,19 @@
 #include "editor/DuvoAudioProcessorEditor.h"
 #include "engine/ApproximatelyEqual.h"
 #include "engine/ParameterIds.h"
+#include "library/KickLibrary.h"
+#include "library/SampleLoader.h"
 #include "ui/Theme.h"
 
 namespace
 {
 constexpr int compareSliceLength = 8;      // sub-block length while the compare mix moves
 constexpr float meterDecayPerBlock = 0.9f;
-constexpr float softClipKnee = 0.9f;
-const float softClipWidth = 1.0f - softClipKnee; // 0.100000024 in single precision
 
 std::unique_ptr<juce::AudioParameterFloat> makeParameter (const char* id, const char* name,
                                                           juce::NormalisableRange<float> range, float defaultValue)
 {
     return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 0 }, name, range, defaultValue);
-}
-
-float softClip (float x) noexcept
-{
-    const auto magnitude = std::abs (x);
-
-    if (magnitude <= softClipKnee)
-        return x;
-
-    const auto shaped = softClipKnee + softClipWidth * std::tanh ((magnitude - softClipKnee) / softClipWidth);
-    return x < 0.0f ? -shaped : shaped;
 }
 } // namespace
 
@@ -59,6 +48,11 @@ DuvoAudioProcessor::DuvoAudioProcessor()
     blockMidi.ensureSize (32768);
 
     voice.attach (&kickHandOver.current());
+
+    loadFavourites (favourites);
+    registerKickFormats (formatManager);
+    loadUiPrefs (uiPrefsLocation, uiScale, uiDarkMode);
+    loadFirstKickOf (factoryKicksFolder());
 }
 
 DuvoAudioProcessor::~DuvoAudioProcessor() = default;
@@ -85,18 +79,6 @@ juce::AudioProcessorEditor* DuvoAudioProcessor::createEditor()
 bool DuvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
-}
-
-void DuvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void DuvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
 //==============================================================================
@@ -232,36 +214,8 @@ void DuvoAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, float gain)
 
 void DuvoAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, float gainStart, float gainEnd, float mix) noexcept
 {
-    const auto m = juce::jlimit (0.0f, 1.0f, mix);
-
-    transientShaper.amount = juce::jlimit (0.0f, 1.0f, transientValue->load() * m);
-    transientShaper.process (buffer);
-    punchStage.process (buffer, punchValue->load() * m);
-    toneStage.process (buffer, toneValue->load() * m);
-
-    const auto numChannels = buffer.getNumChannels();
-    const auto numSamples = buffer.getNumSamples();
-
-    if (qfx::approximatelyEqual (gainStart, gainEnd))
-    {
-        if (! qfx::approximatelyEqual (gainEnd, 1.0f))
-            buffer.applyGain (gainEnd);
-    }
-    else if (! buffer.hasBeenCleared())
-    {
-        for (int c = 0; c < numChannels; ++c)
-            buffer.applyGainRamp (c, 0, numSamples, gainStart, gainEnd);
-    }
-
-    if (buffer.hasBeenCleared())
-        return;
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        auto* samples = buffer.getWritePointer (c);
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = softClip (samples[i]);
-    }
+    const ChainAmounts amounts { transientValue->load(), punchValue->load(), toneValue->load() };
+    runProcessingChain (buffer, transientShaper, punchStage, toneStage, amounts, gainStart, gainEnd, mix);
 }
 
 void DuvoAudioProcessor::updateMeters (const juce::AudioBuffer<float>& buffer) noexcept

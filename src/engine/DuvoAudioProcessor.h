@@ -1,13 +1,20 @@
 #pragma once
 
+#include "engine/History.h"
 #include "engine/KickHandOver.h"
 #include "engine/KickVoice.h"
 #include "engine/ProcessingStages.h"
+#include "library/Favourites.h"
+#include "persistence/UiPreferences.h"
+#include "pitch/KeyCache.h"
+#include "pitch/PitchDetection.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 /** The DUVO instrument as the host sees it: five parameters, MIDI in, one stereo output.
 
@@ -58,14 +65,66 @@ public:
         block, stopping whatever the old kick was playing. */
     void replaceLoadedSample (std::unique_ptr<LoadedSample> next);
 
+    /** Message thread: decodes a kick file, makes it the current kick and measures its pitch.
+        Returns false, changing nothing, when the file cannot be decoded. */
+    bool loadSample (const juce::File& file);
+
+    /** Loads the first kick a folder lists (start-up uses the factory folder). Nothing happens
+        when the folder is empty or that kick cannot be decoded. */
+    void loadFirstKickOf (const juce::File& folder);
+
+    /** Message thread: renders the current kick through the current settings, offline at the
+        kick's own rate, with private copies of the voice and stages. The result is trimmed after
+        its last audible sample and is mono when both channels match. False when no kick is loaded. */
+    bool renderProcessedKick (juce::AudioBuffer<float>& buffer, double& sampleRateOut);
+
+    /** Message thread: renders the kick and writes it as a 24-bit WAV file into the drag folder
+        for dragging out. Returns an empty File when nothing could be written. */
+    juce::File createDragFile();
+
+    //==============================================================================
+    /** Message thread: the knobs, the output gain and the kick as they are now. */
+    StateSnapshot captureSnapshot() const;
+
+    /** Message thread: loads the snapshot's kick when it differs and still exists, then sets
+        the five parameters as host gestures. */
+    void applySnapshot (const StateSnapshot& snapshot);
+
+    /** Message thread: records the current state before a user change; clears redo. */
+    void pushUndoSnapshot();
+
+    /** Message thread: one step back or forward; false when there is none. */
+    bool undo();
+    bool redo();
+    bool canUndo() const noexcept;
+    bool canRedo() const noexcept;
+
+    /** Message thread: new random values for the four macro knobs, as one undoable step. */
+    void randomizeKnobs();
+
+    /** Message thread: sets a parameter from its plain value as one host change gesture. */
+    void setParameterPlain (const juce::String& parameterId, float plainValue);
+
+    /** Message thread: the editor's scale (snapped to 75 % or 100 %) and theme; an effective
+        change is written to the preferences file for new instances. */
+    void setUiScale (float scale);
+    void setUiDarkMode (bool dark);
+
     //==============================================================================
     std::function<void()> onHistoryApplied;
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<bool> compareEnabled { false };
     juce::MidiKeyboardState keyboardState;
     juce::String samplePath;
+    PitchInfo currentPitch;                 // pitch of the last kick that loaded
+    juce::AudioFormatManager formatManager;
+    juce::StringArray favourites;           // favourite kick ids, refreshed from the shared favourites file
+    qfx::KeyCache keyCache;                 // pitches of the library kicks, measured in the background
     float uiScale = 1.0f;
     bool uiDarkMode = false;
+    std::vector<StateSnapshot> undoHistory; // oldest first
+    std::vector<StateSnapshot> redoHistory;
+    juce::File uiPrefsLocation { uiPrefsFile() }; // read at construction; tests point it elsewhere
     std::atomic<uint32_t> lastTriggerMs { 0 };
     std::atomic<float> meterLevelLeft { 0.0f };
     std::atomic<float> meterLevelRight { 0.0f };

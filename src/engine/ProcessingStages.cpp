@@ -9,6 +9,12 @@ namespace
 {
 constexpr float inactiveAmount = 1.0e-4f; // at or below this a stage leaves the signal alone
 constexpr float shelfQ = 0.707f;
+constexpr float punchDrive = 3.5f;
+// tanh (3.5) in single precision, so that an input of +-1 saturates to exactly +-1. A plain
+// constant rather than a function-local static: the first call of that would take a guard.
+const float punchDriveCeiling = std::tanh (punchDrive);
+constexpr float softClipKnee = 0.9f;
+const float softClipWidth = 1.0f - softClipKnee; // 0.100000024 in single precision
 
 double validRate (double rate) noexcept { return rate > 0.0 ? rate : 44100.0; }
 
@@ -90,8 +96,6 @@ void PunchStage::process (juce::AudioBuffer<float>& buffer, float amountIn) noex
     const auto design = juce::dsp::IIR::ArrayCoefficients<float>::makeLowShelf (
         sampleRate, 90.0f, shelfQ, std::pow (10.0f, amount * 6.0f / 20.0f)); // up to +6 dB
 
-    static const float normaliser = 1.0f / std::tanh (3.5f); // keeps +-1 at +-1
-
     for (int c = 0; c < numChannels; ++c)
     {
         auto& filter = filters[c];
@@ -102,7 +106,7 @@ void PunchStage::process (juce::AudioBuffer<float>& buffer, float amountIn) noex
         {
             const auto x = samples[i];
             const auto y = filter.processSample (x);
-            const auto saturated = std::tanh (3.5f * y) * normaliser;
+            const auto saturated = std::tanh (punchDrive * y) / punchDriveCeiling;
             samples[i] = x + (saturated - x) * amount;
         }
     }
@@ -163,5 +167,58 @@ void ToneStage::process (juce::AudioBuffer<float>& buffer, float toneIn) noexcep
         auto* samples = buffer.getWritePointer (c);
         for (int i = 0; i < numSamples; ++i)
             samples[i] = highShelves[c].processSample (lowShelves[c].processSample (samples[i]));
+    }
+}
+
+//==============================================================================
+float softClip (float x) noexcept
+{
+    const auto magnitude = std::abs (x);
+
+    if (magnitude <= softClipKnee)
+        return x;
+
+    const auto shaped = softClipKnee + softClipWidth * std::tanh ((magnitude - softClipKnee) / softClipWidth);
+    return x < 0.0f ? -shaped : shaped;
+}
+
+void runProcessingChain (juce::AudioBuffer<float>& buffer,
+                         TransientShaper& transientShaper,
+                         PunchStage& punchStage,
+                         ToneStage& toneStage,
+                         const ChainAmounts& amounts,
+                         float gainStart,
+                         float gainEnd,
+                         float mix) noexcept
+{
+    const auto m = juce::jlimit (0.0f, 1.0f, mix);
+
+    transientShaper.amount = juce::jlimit (0.0f, 1.0f, amounts.transient * m);
+    transientShaper.process (buffer);
+    punchStage.process (buffer, amounts.punch * m);
+    toneStage.process (buffer, amounts.tone * m);
+
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    if (qfx::approximatelyEqual (gainStart, gainEnd))
+    {
+        if (! qfx::approximatelyEqual (gainEnd, 1.0f))
+            buffer.applyGain (gainEnd);
+    }
+    else if (! buffer.hasBeenCleared())
+    {
+        for (int c = 0; c < numChannels; ++c)
+            buffer.applyGainRamp (c, 0, numSamples, gainStart, gainEnd);
+    }
+
+    if (buffer.hasBeenCleared())
+        return;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* samples = buffer.getWritePointer (c);
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = softClip (samples[i]);
     }
 }

@@ -67,3 +67,28 @@ private:
     std::array<float, 6> highDesign {};
     int numDesigns = 0;
 };
+
+//==============================================================================
+/** The macro amounts for one pass of the chain, before the compare mix scales them. */
+struct ChainAmounts
+{
+    float transient = 0.0f; // 0..1
+    float punch = 0.0f;     // 0..1
+    float tone = 0.0f;      // -1..1
+};
+
+/** The fixed chain over a buffer that already holds the voice's output: TRANSIENT, PUNCH and TONE
+    at their amounts times `mix` (clamped to 0..1), the output gain ramped linearly from
+    `gainStart` to `gainEnd` across the buffer, then a soft clip that keeps every sample within
+    +-1. The processor and the offline render run it, each with its own stages. */
+void runProcessingChain (juce::AudioBuffer<float>& buffer,
+                         TransientShaper& transientShaper,
+                         PunchStage& punchStage,
+                         ToneStage& toneStage,
+                         const ChainAmounts& amounts,
+                         float gainStart,
+                         float gainEnd,
+                         float mix) noexcept;
+
+/** Untouched up to 0.9, then bent smoothly towards +-1, which it never exceeds. */
+float softClip (float x) noexcept;

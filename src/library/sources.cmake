@@ -1,2 +1,5 @@
 list(APPEND DUVO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/Favourites.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KickLibrary.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SampleLoader.cpp
 )

@@ -1,2 +1,4 @@
 list(APPEND DUVO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/PluginState.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UiPreferences.cpp
 )

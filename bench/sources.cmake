@@ -1,0 +1,3 @@
+list(APPEND DUVO_BENCH_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/PitchBench.cpp
+)

@@ -1,0 +1,35 @@
+// Feeds arbitrary bytes, as the content of a per-user XML file, to the readers of those files.
+// Users edit these files, other versions write them and disks corrupt them; no content may
+// crash an instance on start-up.
+
+#include "persistence/UiPreferences.h"
+
+#include "engine/ApproximatelyEqual.h"
+
+#include <cstdlib>
+
+namespace
+{
+const juce::File& scratchFile()
+{
+    static const juce::TemporaryFile temporary (".xml");
+    return temporary.getFile();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    const auto& file = scratchFile();
+
+    if (! file.replaceWithData (data, size))
+        return 0;
+
+    float scale = 0.0f;
+    bool dark = false;
+    loadUiPrefs (file, scale, dark);
+
+    if (! (qfx::approximatelyEqual (scale, 0.75f) || qfx::approximatelyEqual (scale, 1.0f)))
+        std::abort();
+
+    return 0;
+}

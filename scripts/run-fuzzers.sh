@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (ASan + UBSan) in their own build folder and runs each
+# for a short while. Exits non-zero when a fuzzer finds a crash, a leak or undefined behaviour;
+# the input that triggered it is kept in <build folder>/fuzz/artifacts.
+#
+#   scripts/run-fuzzers.sh [build folder]     (default build-fuzz)
+#   DUVO_FUZZ_SECONDS=300 scripts/run-fuzzers.sh    run each fuzzer longer
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+build_dir="${1:-build-fuzz}"
+seconds="${DUVO_FUZZ_SECONDS:-30}"
+jobs="${DUVO_FUZZ_JOBS:-$(nproc)}"
+
+if ! command -v clang++ > /dev/null; then
+    bash scripts/setup.sh
+fi
+
+# Lets ccache share objects between build folders and clones of the repository.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+
+CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DDUVO_BUILD_FUZZERS=ON -DDUVO_BUILD_TESTS=OFF -DDUVO_BUILD_BENCHMARKS=OFF > /dev/null
+
+fuzzers=(duvo_fuzz_state duvo_fuzz_xml_files)
+cmake --build "$build_dir" --parallel "$jobs" --target "${fuzzers[@]}"
+
+# Seeds: the saved-state fixtures for the state reader, the XML files of the tests for the rest.
+declare -A seeds=(
+    [duvo_fuzz_state]="$root/tests/data/state"
+    [duvo_fuzz_xml_files]="$root/tests/data/xml"
+)
+
+artifacts="$build_dir/fuzz/artifacts"
+mkdir -p "$artifacts"
+failed=()
+
+for fuzzer in "${fuzzers[@]}"; do
+    corpus="$build_dir/fuzz/corpus/$fuzzer"
+    mkdir -p "$corpus"
+    seed_dirs=()
+    if [ -d "${seeds[$fuzzer]}" ]; then seed_dirs+=("${seeds[$fuzzer]}"); fi
+
+    echo "== $fuzzer: ${seconds}s"
+    # New inputs go to the first folder only, so the seed folders in the tree stay untouched.
+    if ! "$build_dir/fuzz/$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+            -print_final_stats=1 -artifact_prefix="$artifacts/$fuzzer-" \
+            "$corpus" "${seed_dirs[@]}" 2>&1 | tail -n 40; then
+        failed+=("$fuzzer")
+    fi
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+    echo "Fuzzers that found a problem: ${failed[*]} (inputs in $artifacts)"
+    exit 1
+fi
+
+echo "All fuzzers ran ${seconds}s without a finding."

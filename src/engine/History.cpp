@@ -1,0 +1,121 @@
+#include "engine/History.h"
+
+#include "engine/DuvoAudioProcessor.h"
+#include "engine/ParameterIds.h"
+
+namespace
+{
+/** The range randomize draws one knob from, in plain parameter values. */
+struct RandomizeRange
+{
+    const char* parameterId;
+    float low;
+    float high;
+};
+
+// Wide enough to surprise, narrow enough that every result still sounds like a kick.
+// The output gain is left alone so randomize never jumps the level.
+constexpr RandomizeRange randomizeRanges[] = {
+    { ParameterIds::transientAmount, 0.0f, 0.7f },
+    { ParameterIds::punchAmount, 0.0f, 0.75f },
+    { ParameterIds::lengthAmount, 0.0f, 1.0f },
+    { ParameterIds::toneAmount, -0.55f, 0.55f },
+};
+} // namespace
+
+StateSnapshot DuvoAudioProcessor::captureSnapshot() const
+{
+    StateSnapshot snapshot;
+    snapshot.transient = transientValue->load();
+    snapshot.punch = punchValue->load();
+    snapshot.length = lengthValue->load();
+    snapshot.tone = toneValue->load();
+    snapshot.output = outputValue->load();
+    snapshot.path = samplePath;
+    return snapshot;
+}
+
+void DuvoAudioProcessor::applySnapshot (const StateSnapshot& snapshot)
+{
+    // A kick deleted since the snapshot was taken keeps the current one; the knobs still move.
+    if (snapshot.path != samplePath && juce::File::isAbsolutePath (snapshot.path))
+    {
+        const juce::File kick (snapshot.path);
+
+        if (kick.existsAsFile() && loadSample (kick))
+            samplePath = snapshot.path;
+    }
+
+    setParameterPlain (ParameterIds::transientAmount, snapshot.transient);
+    setParameterPlain (ParameterIds::punchAmount, snapshot.punch);
+    setParameterPlain (ParameterIds::lengthAmount, snapshot.length);
+    setParameterPlain (ParameterIds::toneAmount, snapshot.tone);
+    setParameterPlain (ParameterIds::outputGainDb, snapshot.output);
+}
+
+void DuvoAudioProcessor::pushUndoSnapshot()
+{
+    undoHistory.push_back (captureSnapshot());
+    redoHistory.clear();
+
+    if (undoHistory.size() > maxUndoSteps)
+        undoHistory.erase (undoHistory.begin());
+}
+
+bool DuvoAudioProcessor::undo()
+{
+    if (undoHistory.empty())
+        return false;
+
+    redoHistory.push_back (captureSnapshot());
+    const auto snapshot = undoHistory.back();
+    undoHistory.pop_back();
+    applySnapshot (snapshot);
+
+    if (onHistoryApplied)
+        onHistoryApplied();
+
+    return true;
+}
+
+bool DuvoAudioProcessor::redo()
+{
+    if (redoHistory.empty())
+        return false;
+
+    undoHistory.push_back (captureSnapshot());
+    const auto snapshot = redoHistory.back();
+    redoHistory.pop_back();
+    applySnapshot (snapshot);
+
+    if (onHistoryApplied)
+        onHistoryApplied();
+
+    return true;
+}
+
+bool DuvoAudioProcessor::canUndo() const noexcept { return ! undoHistory.empty(); }
+bool DuvoAudioProcessor::canRedo() const noexcept { return ! redoHistory.empty(); }
+
+void DuvoAudioProcessor::randomizeKnobs()
+{
+    pushUndoSnapshot();
+
+    auto& random = juce::Random::getSystemRandom();
+
+    for (const auto& range : randomizeRanges)
+        setParameterPlain (range.parameterId, range.low + random.nextFloat() * (range.high - range.low));
+}
+
+void DuvoAudioProcessor::setParameterPlain (const juce::String& parameterId, float plainValue)
+{
+    auto* parameter = parameters.getParameter (parameterId);
+
+    if (parameter == nullptr)
+        return;
+
+    // A whole gesture per change, so hosts record it like a user's move of the knob.
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    parameter->endChangeGesture();
+}

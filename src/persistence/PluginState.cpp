@@ -1,0 +1,178 @@
+#include "persistence/PluginState.h"
+
+#include "engine/ApproximatelyEqual.h"
+#include "engine/DuvoAudioProcessor.h"
+#include "engine/LengthCurve.h"
+#include "engine/ParameterIds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" as little-endian bytes, JUCE's binary XML tag
+constexpr int stateHeaderSize = 8;               // magic and text length
+
+// Every element needs a '<', so their count bounds how deeply the text can nest. JUCE's parser
+// recurses once per level, and a hostile block of nothing but open tags would otherwise run
+// the host out of stack. Our own states hold seven.
+constexpr int maxStateTagCount = 1024;
+
+const juce::Identifier samplePathAttribute ("samplePath");
+const juce::Identifier uiScaleAttribute ("uiScale");
+const juce::Identifier uiDarkModeAttribute ("uiDarkMode");
+const juce::Identifier lengthCurveAttribute ("lengthCurve");
+const juce::Identifier valueAttribute ("value");
+
+juce::uint32 readLittleEndian32 (const juce::uint8* bytes) noexcept
+{
+    return (juce::uint32) bytes[0] | ((juce::uint32) bytes[1] << 8) | ((juce::uint32) bytes[2] << 16)
+           | ((juce::uint32) bytes[3] << 24);
+}
+
+/** The LENGTH knob-to-factor mapping of curve 1 or 2, as states of that version stored it. */
+double oldLengthFactor (int version, double knob) noexcept
+{
+    if (version == 2)
+    {
+        const double width = 1.0 - 0.9; // 0.09999999999999998, exactly as version 2 computed it
+
+        if (knob <= 0.9)
+            return std::pow (2.0, (knob - 0.9) * 5.0 / 0.9);
+
+        return 1.0 / std::max (1.0 - (knob - 0.9) / width, 0.0001);
+    }
+
+    return knob / std::max (1.0 - knob, 0.0001);
+}
+
+float toFloatScale (double value) noexcept
+{
+    // Keeps absurd stored numbers inside float range before narrowing; they snap to 1.0 anyway.
+    return (float) juce::jlimit (-1.0e6, 1.0e6, value);
+}
+
+/** A parameter value that is not a finite number would reach the audio thread as NaN;
+    without its value the parameter takes its default instead. */
+void dropNonFiniteValues (juce::XmlElement& stateRoot)
+{
+    for (auto* child : stateRoot.getChildIterator())
+        if (child->hasAttribute (valueAttribute) && ! std::isfinite (child->getDoubleAttribute (valueAttribute)))
+            child->removeAttribute (valueAttribute);
+}
+} // namespace
+
+//==============================================================================
+float snapUiScale (float requested) noexcept
+{
+    if (qfx::approximatelyEqual (requested, 0.75f) || qfx::approximatelyEqual (requested, 1.0f))
+        return requested;
+
+    return 1.0f;
+}
+
+void migrateLengthCurve (juce::XmlElement& stateRoot)
+{
+    const auto version = stateRoot.getIntAttribute (lengthCurveAttribute, 1);
+
+    if (version >= currentLengthCurveVersion)
+        return;
+
+    for (auto* child : stateRoot.getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase ("PARAM")
+            || child->getStringAttribute ("id") != ParameterIds::lengthAmount)
+            continue;
+
+        const auto stored = (float) juce::jlimit (-1.0, 2.0, child->getDoubleAttribute (valueAttribute, 1.0));
+        const auto knob = stored > 0.0f ? std::min (stored, 1.0f) : 0.0f; // NaN reads as 0 too
+
+        const auto converted = knob >= lengthEnvelopeOffKnob
+                                   ? 1.0f
+                                   : knobForLengthFactor (oldLengthFactor (version, (double) knob));
+
+        child->setAttribute (valueAttribute, (double) converted);
+    }
+}
+
+std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= stateHeaderSize)
+        return {};
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if (readLittleEndian32 (bytes) != stateMagic)
+        return {};
+
+    // The length is read as a signed number, so a huge one counts as negative and is refused.
+    const auto storedLength = (juce::int32) readLittleEndian32 (bytes + 4);
+
+    if (storedLength <= 0)
+        return {};
+
+    const auto textLength = (size_t) std::min (storedLength, sizeInBytes - stateHeaderSize);
+    const auto* text = reinterpret_cast<const char*> (bytes + stateHeaderSize);
+
+    if (std::count (text, text + textLength, '<') > maxStateTagCount)
+        return {};
+
+    // JUCE's UTF-8 decoder may look one byte past a truncated multi-byte sequence, so the text
+    // is decoded from a zero-terminated copy rather than straight out of the host's block.
+    juce::MemoryBlock terminated (text, textLength);
+    terminated.append ("", 1);
+
+    return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (terminated.getData()),
+                                                   (int) textLength));
+}
+
+//==============================================================================
+void DuvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto xml = parameters.copyState().createXml();
+
+    if (xml == nullptr)
+        return;
+
+    // A restored state leaves its own copies of these in the tree; the values in force win.
+    for (const auto& name : { samplePathAttribute, uiScaleAttribute, uiDarkModeAttribute, lengthCurveAttribute })
+        xml->removeAttribute (name);
+
+    if (loadedSample().buffer.getNumSamples() > 0 && samplePath.isNotEmpty())
+        xml->setAttribute (samplePathAttribute, samplePath);
+
+    xml->setAttribute (uiScaleAttribute, (double) uiScale);
+    xml->setAttribute (uiDarkModeAttribute, uiDarkMode ? 1 : 0);
+    xml->setAttribute (lengthCurveAttribute, currentLengthCurveVersion);
+
+    copyXmlToBinary (*xml, destData);
+}
+
+void DuvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = xmlFromStateBlock (data, sizeInBytes);
+
+    if (xml == nullptr)
+        return;
+
+    migrateLengthCurve (*xml);
+    dropNonFiniteValues (*xml);
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+
+    if (xml->hasAttribute (uiScaleAttribute))
+        uiScale = snapUiScale (toFloatScale (xml->getDoubleAttribute (uiScaleAttribute)));
+
+    if (xml->hasAttribute (uiDarkModeAttribute))
+        uiDarkMode = xml->getBoolAttribute (uiDarkModeAttribute);
+
+    const auto storedPath = xml->getStringAttribute (samplePathAttribute);
+
+    // A relative path would depend on the host's working folder, so it names nothing.
+    if (storedPath.isEmpty() || ! juce::File::isAbsolutePath (storedPath))
+        return;
+
+    const juce::File kick (storedPath);
+
+    if (kick.getFullPathName().isNotEmpty() && kick.existsAsFile() && loadSample (kick))
+        samplePath = storedPath;
+}

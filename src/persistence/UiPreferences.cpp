@@ -1,0 +1,72 @@
+#include "persistence/UiPreferences.h"
+
+#include "engine/ApproximatelyEqual.h"
+#include "engine/DuvoAudioProcessor.h"
+#include "persistence/PluginState.h"
+
+juce::File uiPrefsFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Quillfen")
+        .getChildFile ("DUVO")
+        .getChildFile ("ui.xml");
+}
+
+void loadUiPrefs (const juce::File& file, float& scale, bool& dark)
+{
+    scale = 1.0f;
+    dark = false;
+
+    const auto xml = juce::parseXML (file);
+
+    if (xml == nullptr)
+        return;
+
+    // Keeps absurd stored numbers inside float range before narrowing; they snap to 1.0 anyway.
+    scale = snapUiScale ((float) juce::jlimit (-1.0e6, 1.0e6, xml->getDoubleAttribute ("uiScale", 1.0)));
+    dark = xml->getBoolAttribute ("uiDarkMode", false);
+}
+
+void loadUiPrefs (float& scale, bool& dark)
+{
+    loadUiPrefs (uiPrefsFile(), scale, dark);
+}
+
+bool saveUiPrefs (const juce::File& file, float scale, bool dark)
+{
+    if (file.getParentDirectory().createDirectory().failed())
+        return false;
+
+    juce::XmlElement root ("DUVO_UI");
+    root.setAttribute ("uiScale", (double) scale);
+    root.setAttribute ("uiDarkMode", dark ? 1 : 0);
+
+    // XmlElement writes a temporary file beside the target and then moves it into place.
+    return root.writeTo (file);
+}
+
+bool saveUiPrefs (float scale, bool dark)
+{
+    return saveUiPrefs (uiPrefsFile(), scale, dark);
+}
+
+//==============================================================================
+void DuvoAudioProcessor::setUiScale (float requestedScale)
+{
+    const auto scale = snapUiScale (requestedScale);
+
+    if (qfx::approximatelyEqual (scale, uiScale))
+        return;
+
+    uiScale = scale;
+    saveUiPrefs (uiPrefsLocation, uiScale, uiDarkMode);
+}
+
+void DuvoAudioProcessor::setUiDarkMode (bool dark)
+{
+    if (dark == uiDarkMode)
+        return;
+
+    uiDarkMode = dark;
+    saveUiPrefs (uiPrefsLocation, uiScale, uiDarkMode);
+}

@@ -1,0 +1,183 @@
+// Loads the built bundles the way a DAW does and checks what a host sees.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct HostedFormat
+{
+    const char* name;
+    std::function<std::unique_ptr<juce::AudioPluginInstance> (juce::String& error)> load;
+};
+
+void PrintTo (const HostedFormat& format, std::ostream* os) { *os << format.name; }
+
+std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format,
+                                                        const juce::PluginDescription& description,
+                                                        juce::String& error)
+{
+    return format.createInstanceFromDescription (description, 48000.0, 512, error);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadVst3 (juce::String& error)
+{
+    static juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, DUVO_VST3_BUNDLE);
+
+    if (types.size() != 1)
+    {
+        error = "expected one plug-in in " + juce::String (DUVO_VST3_BUNDLE) + ", found " + juce::String (types.size());
+        return {};
+    }
+
+    return instantiate (format, *types[0], error);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadLv2 (juce::String& error)
+{
+    static juce::LV2PluginFormat format;
+    const auto bundle = juce::File (DUVO_LV2_BUNDLE);
+    const auto uris = format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+
+    // The manifest must name the same URI as the library; a mismatch makes the bundle unloadable.
+    if (! uris.contains (DUVO_LV2_URI))
+    {
+        error = "URI " + juce::String (DUVO_LV2_URI) + " not among: " + uris.joinIntoString (", ");
+        return {};
+    }
+
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, DUVO_LV2_URI);
+
+    if (types.size() != 1)
+    {
+        error = "no description for " + juce::String (DUVO_LV2_URI);
+        return {};
+    }
+
+    return instantiate (format, *types[0], error);
+}
+
+class BundleHosting : public ::testing::TestWithParam<HostedFormat>
+{
+protected:
+    void SetUp() override
+    {
+        juce::String error;
+        plugin = GetParam().load (error);
+        ASSERT_NE (plugin, nullptr) << GetParam().name << ": " << error;
+    }
+
+    void TearDown() override
+    {
+        plugin.reset();
+    }
+
+    juce::AudioProcessorParameter* findParameter (const juce::String& name) const
+    {
+        for (auto* parameter : plugin->getParameters())
+            if (parameter->getName (64) == name)
+                return parameter;
+        return nullptr;
+    }
+
+    /** Runs `numBlocks` blocks of 512 samples, the first with `midi`; returns the peak output. */
+    float render (const juce::MidiBuffer& midi, int numBlocks)
+    {
+        plugin->setPlayConfigDetails (0, 2, 48000.0, 512);
+        plugin->prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        float peak = 0.0f;
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            buffer.clear();
+            juce::MidiBuffer events;
+            if (block == 0)
+                events = midi;
+
+            plugin->processBlock (buffer, events);
+            peak = std::max (peak, buffer.getMagnitude (0, 512));
+        }
+
+        plugin->releaseResources();
+        return peak;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+} // namespace
+
+TEST_P (BundleHosting, ShowsAStereoInstrumentWithMidiIn)
+{
+    EXPECT_EQ (plugin->getName(), "DUVO");
+    EXPECT_EQ (plugin->getBusCount (true), 0);
+    ASSERT_EQ (plugin->getBusCount (false), 1);
+    EXPECT_EQ (plugin->getBus (false, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), 2.0);
+    EXPECT_LE (plugin->getNumPrograms(), 1);
+    EXPECT_TRUE (plugin->getProgramName (0).isEmpty());
+}
+
+TEST_P (BundleHosting, ExposesTheFiveAutomatableParameters)
+{
+    struct Expected
+    {
+        const char* name;
+        float defaultNormalised;
+        const char* textAtMinimum;
+        const char* textAtMaximum;
+    };
+
+    // OUTPUT's default (0 dB) sits at ((0 + 60) / 72) ^ (ln 0.5 / ln (2/3)) of the travel.
+    const auto outputDefault = (float) std::pow (60.0 / 72.0, std::log (0.5) / std::log (2.0 / 3.0));
+
+    const Expected expected[] = {
+        { "Transient", 0.0f, "0", "1" },
+        { "Punch", 0.0f, "0", "1" },
+        { "Length", 1.0f, "0", "1" },
+        { "Tone", 0.5f, "-1", "1" },
+        { "Output", outputDefault, "-60", "12" },
+    };
+
+    for (const auto& e : expected)
+    {
+        auto* parameter = findParameter (e.name);
+        ASSERT_NE (parameter, nullptr) << e.name;
+        EXPECT_TRUE (parameter->isAutomatable()) << e.name;
+        EXPECT_NEAR (parameter->getDefaultValue(), e.defaultNormalised, 1e-4f) << e.name;
+        EXPECT_NEAR (parameter->getValue(), e.defaultNormalised, 1e-4f) << e.name;
+        EXPECT_EQ (parameter->getText (0.0f, 16).getFloatValue(), juce::String (e.textAtMinimum).getFloatValue()) << e.name;
+        EXPECT_EQ (parameter->getText (1.0f, 16).getFloatValue(), juce::String (e.textAtMaximum).getFloatValue()) << e.name;
+    }
+}
+
+TEST_P (BundleHosting, ParameterIdsAreOurs)
+{
+    // LV2 hosts see the IDs as port symbols; VST3 hosts see numeric IDs derived from them.
+    juce::StringArray ids;
+    for (auto* parameter : plugin->getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            ids.add (hosted->getParameterID());
+
+    for (const auto* id : { "transientAmount", "punchAmount", "lengthAmount", "toneAmount", "outputGainDb" })
+    {
+        if (juce::String (GetParam().name) == "LV2")
+            EXPECT_TRUE (ids.contains (id)) << id << " among " << ids.joinIntoString (",");
+        else
+            EXPECT_TRUE (ids.contains (juce::String (juce::String (id).hashCode()))
+                         || ids.contains (juce::String ((juce::uint32) juce::String (id).hashCode())))
+                << id << " among " << ids.joinIntoString (",");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Built, BundleHosting,
+                          ::testing::Values (HostedFormat { "VST3", loadVst3 }, HostedFormat { "LV2", loadLv2 }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });

@@ -1,0 +1,266 @@
+#include "ProcessorTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace processortest;
+
+TEST (Processor, HostFacingShape)
+{
+    DuvoAudioProcessor p;
+    EXPECT_EQ (p.getName(), "DUVO");
+    EXPECT_EQ (p.getBusCount (true), 0);
+    EXPECT_EQ (p.getBusCount (false), 1);
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (p.getMainBusNumOutputChannels(), 2);
+    EXPECT_TRUE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_EQ (p.getTailLengthSeconds(), 2.0);
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getProgramName (0), "");
+
+    for (const auto& layout : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::disabled() })
+    {
+        juce::AudioProcessor::BusesLayout buses;
+        buses.outputBuses.add (layout);
+        EXPECT_FALSE (p.isBusesLayoutSupported (buses)) << layout.getDescription();
+    }
+
+    juce::AudioProcessor::BusesLayout stereo;
+    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (p.isBusesLayoutSupported (stereo));
+}
+
+TEST (Processor, ParameterLayout)
+{
+    DuvoAudioProcessor p;
+    struct Expected { const char* id; const char* name; float low, high, defaultValue; };
+    const Expected expected[] = {
+        { ParameterIds::transientAmount, "Transient", 0.0f, 1.0f, 0.0f },
+        { ParameterIds::punchAmount, "Punch", 0.0f, 1.0f, 0.0f },
+        { ParameterIds::lengthAmount, "Length", 0.0f, 1.0f, 1.0f },
+        { ParameterIds::toneAmount, "Tone", -1.0f, 1.0f, 0.0f },
+        { ParameterIds::outputGainDb, "Output", -60.0f, 12.0f, 0.0f },
+    };
+
+    const auto& all = p.getParameters();
+    ASSERT_EQ (all.size(), 5);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* parameter = dynamic_cast<juce::AudioParameterFloat*> (all[i]);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->getParameterID(), expected[i].id);
+        EXPECT_EQ (parameter->getName (32), expected[i].name);
+        EXPECT_EQ (parameter->range.start, expected[i].low);
+        EXPECT_EQ (parameter->range.end, expected[i].high);
+        EXPECT_EQ (parameter->get(), expected[i].defaultValue);
+        EXPECT_TRUE (parameter->isAutomatable());
+    }
+
+    const auto& output = dynamic_cast<juce::AudioParameterFloat*> (all[4])->range;
+    EXPECT_FLOAT_EQ (output.interval, 0.1f);
+    EXPECT_NEAR (output.skew, std::log (0.5) / std::log (2.0 / 3.0), 1e-5);
+    EXPECT_NEAR (output.convertFrom0to1 (0.5f), -12.0f, 1e-3f);
+}
+
+TEST (Processor, OutputGainFloorIsSilence)
+{
+    EXPECT_EQ (DuvoAudioProcessor::outputGainForDecibels (-60.0f), 0.0f);
+    EXPECT_EQ (DuvoAudioProcessor::outputGainForDecibels (-59.9f), 0.0f);
+    EXPECT_NEAR (DuvoAudioProcessor::outputGainForDecibels (-59.8f), 0.00102f, 1e-5f);
+    EXPECT_EQ (DuvoAudioProcessor::outputGainForDecibels (-150.0f), 0.0f);
+    EXPECT_FLOAT_EQ (DuvoAudioProcessor::outputGainForDecibels (0.0f), 1.0f);
+
+    // Through the parameter, which snaps to 0.1 dB steps: -59.9 is silent.
+    auto p = makeProcessor (testkicks::constant (0.5f, 4410));
+    setPlain (*p, ParameterIds::outputGainDb, -59.9f);
+    run (*p, 512, 512);
+    const auto out = run (*p, 512, 512, noteOn (0));
+    EXPECT_EQ (out.getMagnitude (0, 512), 0.0f);
+}
+
+TEST (Processor, FirstBlockRampsFromUnityToTheOutputGain)
+{
+    auto p = makeProcessor (testkicks::constant (0.5f, 44100));
+    setPlain (*p, ParameterIds::outputGainDb, -6.0f);
+    const auto out = run (*p, 1024, 512, noteOn (0));
+    const auto g = std::pow (10.0f, -6.0f / 20.0f);
+
+    EXPECT_FLOAT_EQ (out.getSample (0, 0), 0.5f);                               // starts at unity
+    EXPECT_NEAR (out.getSample (0, 256), 0.5f * (1.0f + (g - 1.0f) * 0.5f), 1e-6f); // halfway along the ramp
+    EXPECT_NEAR (out.getSample (0, 600), 0.5f * g, 1e-6f);                       // then steady
+}
+
+TEST (Processor, OnlyNoteOnsWithVelocityTrigger)
+{
+    struct Case { juce::MidiMessage message; bool sounds; };
+    const Case cases[] = {
+        { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), false },
+        { juce::MidiMessage::noteOff (1, 60), false },
+        { juce::MidiMessage::controllerEvent (1, 7, 100), false },
+        { juce::MidiMessage::pitchWheel (1, 9000), false },
+        { juce::MidiMessage::noteOn (16, 0, (juce::uint8) 1), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor (testkicks::constant (0.5f, 4410));
+        juce::MidiBuffer midi;
+        midi.addEvent (c.message, 0);
+        EXPECT_EQ (run (*p, 512, 512, midi).getMagnitude (0, 512) > 0.0f, c.sounds) << c.message.getDescription();
+    }
+}
+
+TEST (Processor, NoteOffDoesNotStopButAllNotesAndAllSoundOffDo)
+{
+    for (const int controller : { 120, 123 })
+    {
+        for (const int channel : { 1, 10, 16 })
+        {
+            auto p = makeProcessor (testkicks::constant (0.5f, 44100));
+            auto midi = noteOn (0);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60), 10);
+            midi.addEvent (juce::MidiMessage::controllerEvent (channel, controller, 0), 100);
+            const auto out = run (*p, 512, 512, midi);
+
+            EXPECT_EQ (out.getSample (0, 99), 0.5f);
+            EXPECT_EQ (out.getMagnitude (0, 100, 412), 0.0f) << "controller " << controller << " channel " << channel;
+        }
+    }
+}
+
+TEST (Processor, NoteAtTheBlockEndStartsInTheNextBlock)
+{
+    auto p = makeProcessor (testkicks::constant (0.5f, 4410));
+    const auto out = run (*p, 1024, 512, noteOn (512));
+    EXPECT_EQ (out.getMagnitude (0, 0, 512), 0.0f);
+    EXPECT_EQ (out.getSample (0, 512), 0.5f);
+}
+
+TEST (Processor, EventPositionsOutsideTheBlockAreClamped)
+{
+    auto p = makeProcessor (testkicks::constant (0.5f, 4410));
+    const auto out = run (*p, 512, 512, noteOn (-40));
+    EXPECT_EQ (out.getSample (0, 0), 0.5f);
+
+    auto late = makeProcessor (testkicks::constant (0.5f, 4410));
+    const auto lateOut = run (*late, 1024, 512, noteOn (100000));
+    EXPECT_EQ (lateOut.getMagnitude (0, 512), 0.0f);
+    EXPECT_EQ (lateOut.getSample (0, 512), 0.5f);
+}
+
+TEST (Processor, EveryNoteAndChannelPlaysTheSameKick)
+{
+    auto a = makeProcessor (testkicks::sineKick (0.8f, 8000));
+    auto b = makeProcessor (testkicks::sineKick (0.8f, 8000));
+    const auto outA = run (*a, 4096, 512, noteOn (10, 10, 36));
+    const auto outB = run (*b, 4096, 512, noteOn (10, 1, 100));
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 4096; ++i)
+            ASSERT_EQ (outA.getSample (c, i), outB.getSample (c, i));
+}
+
+TEST (Processor, DefaultsLeaveTheVoiceOutputBitIdentical)
+{
+    auto kick = testkicks::sineKick (0.85f, 6000);
+    const auto reference = kick->buffer;
+    auto p = makeProcessor (std::move (kick));
+    const auto out = run (*p, 6000, 512, noteOn (0));
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 6000; ++i)
+            ASSERT_EQ (out.getSample (c, i), reference.getSample (c, i)) << c << ", " << i;
+}
+
+TEST (Processor, SoftClipAboveNinetyPercent)
+{
+    auto p = makeProcessor (testkicks::constant (0.95f, 4410));
+    const auto out = run (*p, 512, 512, noteOn (0));
+    EXPECT_NEAR (out.getSample (0, 0), 0.9f + 0.1f * std::tanh (0.5f), 1e-6f); // about 0.9462
+    EXPECT_NEAR (out.getSample (0, 0), 0.9462f, 1e-4f);
+
+    // +12 dB on a full-scale kick: in single precision the clip reaches exactly 1.0, never more.
+    auto hot = makeProcessor (testkicks::make (2, 4410, 44100.0, [] (int, int i) { return i % 2 == 0 ? 1.0f : -1.0f; }));
+    setPlain (*hot, ParameterIds::outputGainDb, 12.0f);
+    run (*hot, 512, 512);
+    const auto hotOut = run (*hot, 2048, 512, noteOn (0));
+    EXPECT_LE (hotOut.getMagnitude (0, 2048), 1.0f);
+    EXPECT_GT (hotOut.getMagnitude (0, 2048), 0.999f);
+}
+
+TEST (Processor, CompareBypassesTheMacrosInEightyMillisecondsAtAnyBlockSize)
+{
+    for (const int blockSize : { 32, 441, 512, 1000 })
+    {
+        auto p = makeProcessor (testkicks::constant (0.25f, 44100 * 2), 44100.0, blockSize);
+        setPlain (*p, ParameterIds::lengthAmount, 0.0f);
+        setPlain (*p, ParameterIds::outputGainDb, -6.0f);
+        run (*p, blockSize, blockSize); // let the output ramp settle
+        p->compareEnabled = true;
+
+        // 80 ms is 3 528 samples; the mix lands within one block of it (float accumulation may
+        // take one block more when 80 ms is a whole number of blocks).
+        const auto total = 3528 + 2 * blockSize;
+        const auto out = run (*p, total + 2000, blockSize, noteOn (0));
+        const auto g = std::pow (10.0f, -6.0f / 20.0f);
+
+        // LENGTH 0 would have silenced a constant kick by ~84 ms: in compare it plays on at the
+        // output gain, which stays applied.
+        EXPECT_NEAR (out.getSample (0, total + 1000), 0.25f * g, 1e-6f) << "block " << blockSize;
+    }
+}
+
+TEST (Processor, MetersHoldPeaksAndDecayPerBlock)
+{
+    auto p = makeProcessor (testkicks::make (2, 256, 44100.0, [] (int c, int) { return c == 0 ? 0.5f : 0.25f; }));
+    run (*p, 512, 512, noteOn (0));
+    EXPECT_FLOAT_EQ (p->meterLevelLeft.load(), 0.5f);
+    EXPECT_FLOAT_EQ (p->meterLevelRight.load(), 0.25f);
+
+    for (int block = 1; block <= 3; ++block)
+    {
+        run (*p, 512, 512);
+        EXPECT_FLOAT_EQ (p->meterLevelLeft.load(), 0.5f * std::pow (0.9f, (float) block));
+        EXPECT_FLOAT_EQ (p->meterLevelRight.load(), 0.25f * std::pow (0.9f, (float) block));
+    }
+}
+
+TEST (Processor, SurvivesOddRatesAndBlockSizes)
+{
+    for (const double rate : { 0.0, -48000.0, 44100.0 })
+    {
+        auto p = makeProcessor (testkicks::sineKick (0.5f, 20000), rate, 512);
+
+        for (const int n : { 0, 1, 8192, 7 })
+        {
+            juce::AudioBuffer<float> buffer (2, n);
+            auto midi = noteOn (0);
+            midi.addEvent (juce::MidiMessage::noteOn (2, 40, (juce::uint8) 90), n + 50);
+            midi.addEvent (juce::MidiMessage::noteOn (2, 40, (juce::uint8) 90), -3);
+            p->processBlock (buffer, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+        }
+    }
+}
+
+TEST (Processor, NoKickMeansSilenceAndDecayingMeters)
+{
+    auto p = makeProcessor (nullptr);
+    const auto out = run (*p, 2048, 512, noteOn (0));
+    EXPECT_EQ (out.getMagnitude (0, 2048), 0.0f);
+    EXPECT_EQ (p->meterLevelLeft.load(), 0.0f);
+}
+
+TEST (Processor, KeyboardStateNotesPlayTheKick)
+{
+    auto p = makeProcessor (testkicks::constant (0.5f, 4410));
+    p->keyboardState.noteOn (1, 60, 1.0f);
+    p->keyboardState.noteOff (1, 60, 0.0f);
+    const auto out = run (*p, 512, 512);
+    EXPECT_GT (out.getMagnitude (0, 512), 0.49f);
+    EXPECT_GT (p->lastTriggerMs.load(), 0u);
+}

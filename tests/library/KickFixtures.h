@@ -1,0 +1,86 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <memory>
+
+/** Small kick files written on the spot for the library tests. */
+namespace KickFixtures
+{
+/** A fresh folder in the temporary folder, deleted with everything in it at the end of scope. */
+struct TemporaryFolder
+{
+    TemporaryFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("duvo-test", {}, false))
+    {
+        folder.createDirectory();
+    }
+
+    ~TemporaryFolder() { folder.deleteRecursively(); }
+
+    /** A child path; its parent folders are created. */
+    juce::File file (const juce::String& relativePath) const
+    {
+        const auto f = folder.getChildFile (relativePath);
+        f.getParentDirectory().createDirectory();
+        return f;
+    }
+
+    const juce::File folder;
+};
+
+/** A sine of `hz` at half scale, the same on every channel. */
+inline juce::AudioBuffer<float> sine (int numChannels, int numSamples, double rate, double hz)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto value = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * hz * i / rate));
+
+        for (int c = 0; c < numChannels; ++c)
+            buffer.setSample (c, i, value);
+    }
+
+    return buffer;
+}
+
+/** Writes `audio` with the given format (WAV, AIFF, FLAC or Ogg); false when it could not. */
+inline bool write (const juce::File& file, juce::AudioFormat& format, const juce::AudioBuffer<float>& audio,
+                   double rate, int bitsPerSample)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+
+    if (stream == nullptr)
+        return false;
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), rate,
+                                                                             (unsigned int) audio.getNumChannels(),
+                                                                             bitsPerSample, {}, 0));
+    if (writer == nullptr)
+        return false;
+
+    stream.release(); // the writer owns it now
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+inline bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bitsPerSample = 24)
+{
+    juce::WavAudioFormat wav;
+    return write (file, wav, audio, rate, bitsPerSample);
+}
+
+/** A copy of `source` holding only its first `numBytes` bytes. */
+inline bool writeTruncatedCopy (const juce::File& source, const juce::File& destination, size_t numBytes)
+{
+    juce::MemoryBlock bytes;
+
+    if (! source.loadFileAsData (bytes))
+        return false;
+
+    bytes.setSize (std::min (numBytes, bytes.getSize()));
+    return destination.replaceWithData (bytes.getData(), bytes.getSize());
+}
+} // namespace KickFixtures
