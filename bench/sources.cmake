@@ -1,3 +1,4 @@
 list(APPEND DUVO_BENCH_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ProcessorBench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PitchBench.cpp
 )

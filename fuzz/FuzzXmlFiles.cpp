@@ -2,9 +2,9 @@
 // Users edit these files, other versions write them and disks corrupt them; no content may
 // crash an instance on start-up.
 
-#include "persistence/UiPreferences.h"
-
 #include "engine/ApproximatelyEqual.h"
+#include "library/Favourites.h"
+#include "persistence/UiPreferences.h"
 
 #include <cstdlib>
 
@@ -30,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (! (qfx::approximatelyEqual (scale, 0.75f) || qfx::approximatelyEqual (scale, 1.0f)))
         std::abort();
+
+    for (const auto& id : readFavouritesFile (file))
+        if (id.isEmpty())
+            std::abort();
 
     return 0;
 }

@@ -13,7 +13,7 @@ packages=(
     libgl-dev
     libvorbis-dev libogg-dev libflac-dev    # system codecs JUCE links against
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth                              # GUI tests and standalone smoke test without a display
+    xvfb xauth x11-utils                    # GUI tests and the standalone smoke test without a display
     clang libclang-rt-14-dev                # sanitizer and fuzzer builds
 )
 

@@ -14,8 +14,8 @@ int main (int argc, char** argv)
     if (argc != 5)
         return 2;
 
-    const juce::File file (juce::CharPointer_UTF8 (argv[1]));
-    const juce::String name (juce::CharPointer_UTF8 (argv[2]));
+    const auto file = juce::File (juce::CharPointer_UTF8 (argv[1]));
+    const auto name = juce::String (juce::CharPointer_UTF8 (argv[2]));
     const auto numIds = juce::String (argv[3]).getIntValue();
     const auto rounds = juce::String (argv[4]).getIntValue();
 

@@ -107,7 +107,8 @@ void PunchStage::process (juce::AudioBuffer<float>& buffer, float amountIn) noex
             const auto x = samples[i];
             const auto y = filter.processSample (x);
             const auto saturated = std::tanh (punchDrive * y) / punchDriveCeiling;
-            samples[i] = x + (saturated - x) * amount;
+            // Written as a crossfade so that amount 1 yields the saturated path exactly.
+            samples[i] = x * (1.0f - amount) + saturated * amount;
         }
     }
 }

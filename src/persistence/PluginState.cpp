@@ -122,8 +122,14 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeI
     juce::MemoryBlock terminated (text, textLength);
     terminated.append ("", 1);
 
-    return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (terminated.getData()),
-                                                   (int) textLength));
+    const auto xmlText = juce::String::fromUTF8 (static_cast<const char*> (terminated.getData()), (int) textLength);
+
+    // JUCE's parser accepts a text that stops inside the root's opening tag as a root without
+    // children; restoring that would reset every knob. Our text always ends with a tag.
+    if (! xmlText.trimEnd().endsWithChar ('>'))
+        return {};
+
+    return juce::parseXML (xmlText);
 }
 
 //==============================================================================

@@ -121,7 +121,11 @@ TEST_P (BundleHosting, ShowsAStereoInstrumentWithMidiIn)
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
     EXPECT_TRUE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
-    EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), 2.0);
+    // LV2 has no way to carry a tail length; VST3 does.
+    if (juce::String (GetParam().name) == "VST3")
+    {
+        EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), 2.0);
+    }
     EXPECT_LE (plugin->getNumPrograms(), 1);
     EXPECT_TRUE (plugin->getProgramName (0).isEmpty());
 }
@@ -131,20 +135,19 @@ TEST_P (BundleHosting, ExposesTheFiveAutomatableParameters)
     struct Expected
     {
         const char* name;
-        float defaultNormalised;
-        const char* textAtMinimum;
-        const char* textAtMaximum;
+        float defaultValue, minimum, maximum; // plain values, read back through the host's text
     };
 
-    // OUTPUT's default (0 dB) sits at ((0 + 60) / 72) ^ (ln 0.5 / ln (2/3)) of the travel.
-    const auto outputDefault = (float) std::pow (60.0 / 72.0, std::log (0.5) / std::log (2.0 / 3.0));
-
     const Expected expected[] = {
-        { "Transient", 0.0f, "0", "1" },
-        { "Punch", 0.0f, "0", "1" },
-        { "Length", 1.0f, "0", "1" },
-        { "Tone", 0.5f, "-1", "1" },
-        { "Output", outputDefault, "-60", "12" },
+        { "Transient", 0.0f, 0.0f, 1.0f },
+        { "Punch", 0.0f, 0.0f, 1.0f },
+        { "Length", 1.0f, 0.0f, 1.0f },
+        { "Tone", 0.0f, -1.0f, 1.0f },
+        { "Output", 0.0f, -60.0f, 12.0f },
+    };
+
+    const auto plainText = [] (juce::AudioProcessorParameter& parameter, float normalised) {
+        return parameter.getText (normalised, 16).getFloatValue();
     };
 
     for (const auto& e : expected)
@@ -152,16 +155,25 @@ TEST_P (BundleHosting, ExposesTheFiveAutomatableParameters)
         auto* parameter = findParameter (e.name);
         ASSERT_NE (parameter, nullptr) << e.name;
         EXPECT_TRUE (parameter->isAutomatable()) << e.name;
-        EXPECT_NEAR (parameter->getDefaultValue(), e.defaultNormalised, 1e-4f) << e.name;
-        EXPECT_NEAR (parameter->getValue(), e.defaultNormalised, 1e-4f) << e.name;
-        EXPECT_EQ (parameter->getText (0.0f, 16).getFloatValue(), juce::String (e.textAtMinimum).getFloatValue()) << e.name;
-        EXPECT_EQ (parameter->getText (1.0f, 16).getFloatValue(), juce::String (e.textAtMaximum).getFloatValue()) << e.name;
+        EXPECT_NEAR (plainText (*parameter, parameter->getDefaultValue()), e.defaultValue, 1e-3f) << e.name;
+        EXPECT_NEAR (plainText (*parameter, parameter->getValue()), e.defaultValue, 1e-3f) << e.name;
+        EXPECT_NEAR (plainText (*parameter, 0.0f), e.minimum, 1e-3f) << e.name;
+        EXPECT_NEAR (plainText (*parameter, 1.0f), e.maximum, 1e-3f) << e.name;
     }
+
+    // Nothing else a host would offer for automation, apart from the wrapper's own bypass.
+    // (The VST3 wrapper also lists non-automatable MIDI CC mappings, so CC 120/123 reach us.)
+    int automatable = 0;
+    for (auto* parameter : plugin->getParameters())
+        if (parameter->isAutomatable() && parameter != plugin->getBypassParameter())
+            ++automatable;
+
+    EXPECT_EQ (automatable, 5);
 }
 
 TEST_P (BundleHosting, ParameterIdsAreOurs)
 {
-    // LV2 hosts see the IDs as port symbols; VST3 hosts see numeric IDs derived from them.
+    // LV2 hosts see each ID under the plug-in's URI; VST3 hosts see 31-bit hashes of them.
     juce::StringArray ids;
     for (auto* parameter : plugin->getParameters())
         if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
@@ -169,12 +181,10 @@ TEST_P (BundleHosting, ParameterIdsAreOurs)
 
     for (const auto* id : { "transientAmount", "punchAmount", "lengthAmount", "toneAmount", "outputGainDb" })
     {
-        if (juce::String (GetParam().name) == "LV2")
-            EXPECT_TRUE (ids.contains (id)) << id << " among " << ids.joinIntoString (",");
-        else
-            EXPECT_TRUE (ids.contains (juce::String (juce::String (id).hashCode()))
-                         || ids.contains (juce::String ((juce::uint32) juce::String (id).hashCode())))
-                << id << " among " << ids.joinIntoString (",");
+        const auto expectedId = juce::String (GetParam().name) == "LV2"
+                                    ? "des:" + juce::String (DUVO_LV2_URI) + ":" + id
+                                    : juce::String ((int) (juce::String (id).hashCode() & 0x7fffffff));
+        EXPECT_TRUE (ids.contains (expectedId)) << id << " among " << ids.joinIntoString (",").substring (0, 300);
     }
 }
 

@@ -62,7 +62,9 @@ TEST (Favourites, ReadsIdsOnceEachInFileOrder)
         const auto file = temp.file (juce::String (c.name) + ".xml");
 
         if (c.content != nullptr)
+        {
             ASSERT_TRUE (file.replaceWithText (c.content));
+        }
 
         juce::StringArray list { "stale.wav" };
         loadFavourites (list, file);

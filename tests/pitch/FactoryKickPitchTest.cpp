@@ -26,7 +26,9 @@ TEST (FactoryKicks, EveryKickMeasuresAtItsIntendedNote)
         EXPECT_EQ ((int) reader->numChannels, recipe.channels);
 
         if (recipe.format != kickgen::KickFormat::ogg)
+        {
             EXPECT_EQ ((int) reader->bitsPerSample, recipe.bitsPerSample);
+        }
 
         const auto expectedLength = recipe.sampleRate * recipe.lengthMs / 1000.0;
         EXPECT_NEAR ((double) reader->lengthInSamples, expectedLength, 1.0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace
@@ -237,26 +238,35 @@ TEST_F (KeyCacheTest, DestroyingWithFilesQueuedStopsPromptly)
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2000.0);
 }
 
-TEST_F (KeyCacheTest, NotificationInFlightNeverReachesADestroyedCache)
+TEST (KeyCacheLifetime, NotificationInFlightNeverReachesADestroyedCache)
 {
+    const KickFixtures::TemporaryFolder temp;
     const auto file = temp.file ("Kick.wav");
     writeKick (file, kickA);
 
-    auto delivered = std::make_shared<int> (0);
-    cache->onChange = [delivered] { ++*delivered; };
+    // Built in storage we keep, so that a successor takes the exact address: a message meant for
+    // the first cache must not arrive at the second.
+    alignas (qfx::KeyCache) unsigned char storage[sizeof (qfx::KeyCache)];
+    auto* first = new (storage) qfx::KeyCache();
+    int calls = 0;
+    first->onChange = [&calls] { ++calls; };
 
     PitchInfo pitch;
-    cache->lookup (file.getFullPathName(), pitch);
+    first->lookup (file.getFullPathName(), pitch);
 
-    // Let the worker measure and post without delivering anything.
+    // Let the worker measure and post, delivering nothing.
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) patienceMs;
-    while (cache->getNumQueued() > 0 && juce::Time::getMillisecondCounter() < end)
+    while (first->getNumQueued() > 0 && juce::Time::getMillisecondCounter() < end)
         juce::Thread::sleep (5);
 
-    ASSERT_EQ (cache->getNumQueued(), 0);
+    EXPECT_EQ (first->getNumQueued(), 0);
     juce::Thread::sleep (200);
+    first->~KeyCache();
 
-    cache.reset();
+    auto* second = new (storage) qfx::KeyCache();
+    second->onChange = [&calls] { ++calls; };
     testpump::forMs (300);
-    EXPECT_EQ (*delivered, 0);
+    second->~KeyCache();
+
+    EXPECT_EQ (calls, 0);
 }

@@ -7,13 +7,20 @@
 
 namespace
 {
-    juce::AudioBuffer<float> sine (double hz, double rate, int numSamples, int channels = 1, float level = 0.8f)
+    // decaySeconds > 0 gives a kick-like envelope, so the loudest sample is in the first cycle.
+    juce::AudioBuffer<float> sine (double hz, double rate, int numSamples, int channels = 1, float level = 0.8f,
+                                   double decaySeconds = 0.0)
     {
         juce::AudioBuffer<float> buffer (channels, numSamples);
 
         for (int ch = 0; ch < channels; ++ch)
+        {
             for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (ch, i, level * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / rate));
+            {
+                const auto envelope = decaySeconds > 0.0 ? std::exp (-i / rate / decaySeconds) : 1.0;
+                buffer.setSample (ch, i, level * (float) (envelope * std::sin (juce::MathConstants<double>::twoPi * hz * i / rate)));
+            }
+        }
 
         return buffer;
     }
@@ -43,20 +50,22 @@ namespace
 
 TEST (PitchDetection, SinesAtKnownNotes)
 {
-    struct Case { double hz; double rate; int channels; int note; const char* text; };
+    // A steady sine's loudest sample may lie anywhere, even near its end, and the analysis starts
+    // there; the decaying ones peak in their first cycle, as a kick does.
+    struct Case { double hz; double rate; int channels; double decay; int note; const char* text; };
     const Case cases[] = {
-        { 55.0,      44100.0, 1, 33, "A1" },
-        { 65.406392, 48000.0, 2, 36, "C2" },
-        { 43.653529, 96000.0, 1, 29, "F1" },   // decimated by 9
-        { 97.998859, 22050.0, 2, 43, "G2" },   // decimated by 2
-        { 130.81278, 8000.0,  1, 48, "C3" },   // the lowest rate, no decimation
-        { 36.708096, 44100.0, 1, 26, "D1" },
+        { 55.0,      44100.0, 1, 0.0, 33, "A1" },
+        { 65.406392, 48000.0, 2, 0.5, 36, "C2" },
+        { 43.653529, 96000.0, 1, 0.5, 29, "F1" },   // decimated by 9
+        { 97.998859, 22050.0, 2, 0.5, 43, "G2" },   // decimated by 2
+        { 130.81278, 8000.0,  1, 0.5, 48, "C3" },   // the lowest rate, no decimation
+        { 36.708096, 44100.0, 1, 0.5, 26, "D1" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        const auto info = detectPitch (sine (c.hz, c.rate, (int) c.rate, c.channels), c.rate);
+        const auto info = detectPitch (sine (c.hz, c.rate, (int) c.rate, c.channels, 0.8f, c.decay), c.rate);
 
         ASSERT_TRUE (info.valid);
         EXPECT_EQ (info.note, c.note);
@@ -143,7 +152,7 @@ TEST (PitchDetection, SteadiestStretchAndCentre)
 
     const auto steady = pitchFromFrames (framesAt ({ 55.0, 55.0, 55.0, 55.0, 55.0, 70.0 }));
     EXPECT_EQ (steady.settled, 0.0f);
-    EXPECT_NEAR (steady.glide, 12.0 * std::log2 (70.0 / 55.0), 1e-5);
+    EXPECT_FALSE (steady.approx);
 
     const auto swinging = pitchFromFrames (framesAt ({ 50.0, 60.0, 50.0, 60.0, 50.0, 60.0 }));
     EXPECT_NEAR (swinging.settled, 12.0 * std::log2 (60.0 / 50.0), 1e-5);

@@ -5,6 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -36,6 +37,70 @@ namespace
         return 0;
     }
 
+    // Ogg page checksum: CRC-32, polynomial 0x04c11db7, not reflected, zero start.
+    juce::uint32 oggChecksum (const juce::uint8* data, size_t size) noexcept
+    {
+        juce::uint32 crc = 0;
+
+        for (size_t i = 0; i < size; ++i)
+        {
+            crc ^= (juce::uint32) data[i] << 24;
+
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+        }
+
+        return crc;
+    }
+
+    // JUCE's Ogg writer numbers the stream from the system random generator, which cannot be
+    // seeded; give every page a fixed serial number instead, so each build writes the same bytes.
+    bool setOggSerialNumber (const juce::File& file, juce::uint32 serial)
+    {
+        juce::MemoryBlock data;
+
+        if (! file.loadFileAsData (data))
+            return false;
+
+        auto* bytes = static_cast<juce::uint8*> (data.getData());
+        const auto size = data.getSize();
+        size_t page = 0;
+
+        while (page + 27 <= size)
+        {
+            if (std::memcmp (bytes + page, "OggS", 4) != 0)
+                return false;
+
+            const auto segments = (size_t) bytes[page + 26];
+            auto pageSize = 27 + segments;
+
+            if (page + pageSize > size)
+                return false;
+
+            for (size_t i = 0; i < segments; ++i)
+                pageSize += bytes[page + 27 + i];
+
+            if (page + pageSize > size)
+                return false;
+
+            // Serial number at byte 14, checksum at 22 (zero while it is computed), little-endian.
+            for (int i = 0; i < 4; ++i)
+            {
+                bytes[page + 14 + (size_t) i] = (juce::uint8) (serial >> (8 * i));
+                bytes[page + 22 + (size_t) i] = 0;
+            }
+
+            const auto crc = oggChecksum (bytes + page, pageSize);
+
+            for (int i = 0; i < 4; ++i)
+                bytes[page + 22 + (size_t) i] = (juce::uint8) (crc >> (8 * i));
+
+            page += pageSize;
+        }
+
+        return page == size && file.replaceWithData (data.getData(), size);
+    }
+
     bool writeKick (const kickgen::KickRecipe& recipe, const juce::File& folder)
     {
         auto format = formatFor (recipe.format);
@@ -52,10 +117,6 @@ namespace
         if (stream == nullptr)
             return false;
 
-        // The Ogg writer numbers its stream from the shared random generator; a fixed seed keeps
-        // the file identical from build to build.
-        juce::Random::getSystemRandom().setSeed (recipe.seed);
-
         std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(),
                                                                                   recipe.sampleRate,
                                                                                   (unsigned int) audio.getNumChannels(),
@@ -67,7 +128,12 @@ namespace
 
         stream.release(); // the writer owns it now
 
-        return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+            return false;
+
+        writer.reset(); // flushes and closes the file
+
+        return recipe.format != kickgen::KickFormat::ogg || setOggSerialNumber (file, (juce::uint32) recipe.seed);
     }
 }
 

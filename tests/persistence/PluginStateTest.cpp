@@ -1,0 +1,486 @@
+#include "persistence/PluginState.h"
+
+#include "engine/ApproximatelyEqual.h"
+#include "engine/DuvoAudioProcessor.h"
+#include "engine/LengthCurve.h"
+#include "engine/ParameterIds.h"
+#include "library/KickFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+const juce::File stateFixtures = juce::File (DUVO_TEST_DATA_DIR).getChildFile ("state");
+
+const char* const parameterIds[] = { ParameterIds::transientAmount, ParameterIds::punchAmount, ParameterIds::lengthAmount,
+                                     ParameterIds::toneAmount, ParameterIds::outputGainDb };
+
+float plain (DuvoAudioProcessor& p, const char* id)
+{
+    return p.parameters.getRawParameterValue (id)->load();
+}
+
+void setPlain (DuvoAudioProcessor& p, const char* id, float value)
+{
+    auto* parameter = p.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+juce::MemoryBlock wrap (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.write ("VC2!", 4);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
+    out << xmlText;
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+void restore (DuvoAudioProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+juce::MemoryBlock save (DuvoAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+/** A processor with a kick of our own and every value away from its default, so a restore
+    that changes anything shows. */
+struct StateFixture : public ::testing::Test
+{
+    StateFixture()
+    {
+        kickA = folder.file ("Kicks/Kick A.wav");
+        kickB = folder.file ("Kicks/Kick B.wav");
+        KickFixtures::writeWav (kickA, KickFixtures::sine (1, 2000, 44100.0, 60.0), 44100.0);
+        KickFixtures::writeWav (kickB, KickFixtures::sine (2, 3000, 48000.0, 50.0), 48000.0);
+
+        processor.uiPrefsLocation = folder.file ("prefs/ui.xml");
+        setCurrentState();
+    }
+
+    void setCurrentState()
+    {
+        ASSERT_TRUE (processor.loadSample (kickB));
+        setPlain (processor, ParameterIds::transientAmount, 0.875f);
+        setPlain (processor, ParameterIds::punchAmount, 0.625f);
+        setPlain (processor, ParameterIds::lengthAmount, 0.3125f);
+        setPlain (processor, ParameterIds::toneAmount, 0.75f);
+        setPlain (processor, ParameterIds::outputGainDb, -3.0f);
+        processor.uiScale = 1.0f;
+        processor.uiDarkMode = false;
+    }
+
+    /** True when nothing a restore can touch differs from what `before` holds. */
+    bool unchangedSince (const juce::MemoryBlock& before, const LoadedSample* kickBefore)
+    {
+        return save (processor) == before && &processor.loadedSample() == kickBefore;
+    }
+
+    KickFixtures::TemporaryFolder folder;
+    juce::File kickA, kickB;
+    DuvoAudioProcessor processor;
+};
+
+using PluginStateTest = StateFixture;
+} // namespace
+
+//==============================================================================
+TEST (SnapUiScale, KeepsOnlyTheTwoScalesThatExist)
+{
+    const struct { float requested, expected; } cases[] = {
+        { 0.75f, 0.75f }, { 1.0f, 1.0f }, { 0.5f, 1.0f }, { 2.0f, 1.0f }, { 0.8f, 1.0f },
+        { 0.0f, 1.0f }, { -0.75f, 1.0f }, { std::nanf (""), 1.0f }, { 0.75f + 1e-8f, 0.75f + 1e-8f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (snapUiScale (c.requested), c.expected) << c.requested;
+}
+
+TEST (MigrateLengthCurve, KeepsTheFadeLengthOfOlderCurves)
+{
+    // `version` null: no lengthCurve attribute. `stored` null: PARAM without a value.
+    const struct { const char* version; const char* stored; float expected; } cases[] = {
+        { nullptr, "0.5", 0.4847f },    // old factor 1
+        { nullptr, "0.75", 0.7516f },   // old factor 3
+        { nullptr, "0.9995", 1.0f },
+        { nullptr, nullptr, 1.0f },
+        { nullptr, "0.0", 0.0f },
+        { nullptr, "-0.3", 0.0f },
+        { nullptr, "nan", 0.0f },
+        { "0", "0.5", 0.4847f },        // anything below 2 is curve 1
+        { "1", "0.75", 0.7516f },
+        { "2", "0.9", 0.4847f },        // old factor 1
+        { "2", "0.95", 0.6531f },       // old factor 2
+        { "2", "0.0", 0.0f },
+        { "2", "1.0", 1.0f },
+        { "3", "0.5", 0.5f },           // the current curve is left alone
+        { "7", "0.5", 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::XmlElement root ("PARAMETERS");
+        if (c.version != nullptr)
+            root.setAttribute ("lengthCurve", c.version);
+
+        auto* length = root.createNewChildElement ("PARAM");
+        length->setAttribute ("id", ParameterIds::lengthAmount);
+        if (c.stored != nullptr)
+            length->setAttribute ("value", c.stored);
+
+        auto* punch = root.createNewChildElement ("param"); // the tag is matched without regard to case
+        punch->setAttribute ("id", ParameterIds::punchAmount);
+        punch->setAttribute ("value", "0.5");
+
+        migrateLengthCurve (root);
+
+        const auto where = juce::String (c.version == nullptr ? "none" : c.version) + " / " + (c.stored == nullptr ? "none" : c.stored);
+        EXPECT_NEAR (length->getDoubleAttribute ("value"), c.expected, 1.0e-4) << where;
+        EXPECT_EQ (punch->getStringAttribute ("value"), "0.5") << where;
+        EXPECT_EQ (root.getStringAttribute ("lengthCurve"), juce::String (c.version == nullptr ? "" : c.version)) << where;
+    }
+}
+
+TEST (MigrateLengthCurve, ConvertsLowerCaseParamTags)
+{
+    juce::XmlElement root ("PARAMETERS");
+    auto* length = root.createNewChildElement ("param");
+    length->setAttribute ("id", ParameterIds::lengthAmount);
+    length->setAttribute ("value", 0.5);
+
+    migrateLengthCurve (root);
+    EXPECT_NEAR (length->getDoubleAttribute ("value"), 0.4847, 1.0e-4);
+}
+
+//==============================================================================
+TEST_F (PluginStateTest, SavesTheWrapperByteForByte)
+{
+    ASSERT_TRUE (processor.loadSample (kickA));
+    setPlain (processor, ParameterIds::transientAmount, 0.25f);
+    setPlain (processor, ParameterIds::punchAmount, 0.5f);
+    setPlain (processor, ParameterIds::lengthAmount, 0.75f);
+    setPlain (processor, ParameterIds::toneAmount, -0.5f);
+    setPlain (processor, ParameterIds::outputGainDb, -12.0f);
+    processor.uiScale = 0.75f;
+    processor.uiDarkMode = true;
+
+    const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS samplePath=\"" + kickA.getFullPathName()
+                      + "\" uiScale=\"0.75\" uiDarkMode=\"1\" lengthCurve=\"3\">"
+                        "<PARAM id=\"lengthAmount\" value=\"0.75\"/>"
+                        "<PARAM id=\"outputGainDb\" value=\"-12.0\"/>"
+                        "<PARAM id=\"punchAmount\" value=\"0.5\"/>"
+                        "<PARAM id=\"toneAmount\" value=\"-0.5\"/>"
+                        "<PARAM id=\"transientAmount\" value=\"0.25\"/>"
+                        "</PARAMETERS>";
+
+    const auto block = save (processor);
+    const auto textBytes = text.getNumBytesAsUTF8();
+    ASSERT_EQ (block.getSize(), textBytes + 9);
+
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), "VC2!");
+    EXPECT_EQ ((size_t) bytes[4] | ((size_t) bytes[5] << 8) | ((size_t) bytes[6] << 16) | ((size_t) bytes[7] << 24), textBytes);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes + 8, (int) textBytes), text);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+}
+
+TEST_F (PluginStateTest, RoundTripChangesNothing)
+{
+    processor.uiScale = 0.75f;
+    processor.uiDarkMode = true;
+    const auto saved = save (processor);
+
+    setPlain (processor, ParameterIds::lengthAmount, 0.0f);
+    processor.uiScale = 1.0f;
+    processor.uiDarkMode = false;
+    ASSERT_TRUE (processor.loadSample (kickA));
+    restore (processor, saved);
+
+    EXPECT_EQ (save (processor), saved);
+    EXPECT_FLOAT_EQ (plain (processor, ParameterIds::lengthAmount), 0.3125f);
+    EXPECT_EQ (processor.samplePath, kickB.getFullPathName());
+    EXPECT_EQ (processor.loadedSample().fileName, "Kick B.wav");
+    EXPECT_FLOAT_EQ (processor.uiScale, 0.75f);
+    EXPECT_TRUE (processor.uiDarkMode);
+}
+
+TEST_F (PluginStateTest, WritesNoKickPathWithoutAKick)
+{
+    processor.replaceLoadedSample (std::make_unique<LoadedSample>());
+    const auto xml = xmlFromStateBlock (save (processor).getData(), (int) save (processor).getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_FALSE (xml->hasAttribute ("samplePath"));
+
+    // Nor does a path that a restore could not load linger in the next save.
+    restore (processor, wrap ("<PARAMETERS samplePath=\"/Kicks that moved/Gone.wav\"/>"));
+    const auto again = save (processor);
+    const auto resaved = xmlFromStateBlock (again.getData(), (int) again.getSize());
+    ASSERT_NE (resaved, nullptr);
+    EXPECT_FALSE (resaved->hasAttribute ("samplePath"));
+    EXPECT_EQ (resaved->getIntAttribute ("lengthCurve"), 3);
+}
+
+TEST_F (PluginStateTest, RestoresSavedStatesOfEveryCurveVersion)
+{
+    // Set DUVO_REGENERATE_FIXTURES=1 to write the current version's fixture afresh from this
+    // state (only when the format changes on purpose; older projects must keep loading).
+    if (std::getenv ("DUVO_REGENERATE_FIXTURES") != nullptr)
+    {
+        DuvoAudioProcessor fresh;
+        fresh.replaceLoadedSample (std::make_unique<LoadedSample>());
+        setPlain (fresh, ParameterIds::transientAmount, 0.5f);
+        setPlain (fresh, ParameterIds::punchAmount, 0.25f);
+        setPlain (fresh, ParameterIds::lengthAmount, 0.5f);
+        setPlain (fresh, ParameterIds::toneAmount, -0.75f);
+        setPlain (fresh, ParameterIds::outputGainDb, -24.0f);
+        fresh.uiScale = 0.75f;
+        fresh.uiDarkMode = true;
+        const auto block = save (fresh);
+        stateFixtures.getChildFile ("curve3.bin").replaceWithData (block.getData(), block.getSize());
+    }
+
+    const struct { const char* file; float transient, punch, length, tone, output, scale; bool dark; } cases[] = {
+        { "curve1.xml", 0.25f, 0.5f, 0.7516f, -0.25f, -6.0f, 0.75f, true },
+        { "curve2.xml", 0.125f, 0.375f, 0.6531f, 0.5f, -12.0f, 1.0f, false },
+        { "curve3.bin", 0.5f, 0.25f, 0.5f, -0.75f, -24.0f, 0.75f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        setCurrentState();
+        processor.uiScale = 0.75f - c.scale + 1.0f; // the other scale
+        processor.uiDarkMode = ! c.dark;
+
+        const auto fixture = stateFixtures.getChildFile (c.file);
+        juce::MemoryBlock block;
+        ASSERT_TRUE (fixture.loadFileAsData (block)) << c.file;
+
+        if (fixture.hasFileExtension ("xml"))
+            block = wrap (block.toString());
+
+        restore (processor, block);
+
+        EXPECT_NEAR (plain (processor, ParameterIds::transientAmount), c.transient, 1.0e-6) << c.file;
+        EXPECT_NEAR (plain (processor, ParameterIds::punchAmount), c.punch, 1.0e-6) << c.file;
+        EXPECT_NEAR (plain (processor, ParameterIds::lengthAmount), c.length, 1.0e-4) << c.file;
+        EXPECT_NEAR (plain (processor, ParameterIds::toneAmount), c.tone, 1.0e-6) << c.file;
+        EXPECT_NEAR (plain (processor, ParameterIds::outputGainDb), c.output, 1.0e-4) << c.file;
+        EXPECT_FLOAT_EQ (processor.uiScale, c.scale) << c.file;
+        EXPECT_EQ (processor.uiDarkMode, c.dark) << c.file;
+
+        // The kicks these projects named are not on this machine: the current one stays.
+        EXPECT_EQ (processor.samplePath, kickB.getFullPathName()) << c.file;
+        EXPECT_EQ (processor.loadedSample().fileName, "Kick B.wav") << c.file;
+    }
+}
+
+TEST_F (PluginStateTest, RestoresTheScaleAndThemeOnlyWhenStoredAndSnapsTheScale)
+{
+    const struct { const char* attributes; float scale; bool dark; } cases[] = {
+        { "uiScale=\"0.5\"", 1.0f, true },
+        { "uiScale=\"2.0\"", 1.0f, true },
+        { "uiScale=\"0.75\"", 0.75f, true },
+        { "uiScale=\"loud\"", 1.0f, true },
+        { "uiScale=\"1e999\" uiDarkMode=\"0\"", 1.0f, false },
+        { "uiDarkMode=\"yes\"", 0.75f, true },
+        { "uiDarkMode=\"0\"", 0.75f, false },
+        { "", 0.75f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor.uiScale = 0.75f;
+        processor.uiDarkMode = true;
+        restore (processor, wrap (juce::String ("<PARAMETERS ") + c.attributes + "/>"));
+
+        EXPECT_FLOAT_EQ (processor.uiScale, c.scale) << c.attributes;
+        EXPECT_EQ (processor.uiDarkMode, c.dark) << c.attributes;
+    }
+
+    EXPECT_FALSE (processor.uiPrefsLocation.exists()); // a restore never writes the preferences
+}
+
+TEST_F (PluginStateTest, LoadsTheStoredKickOrKeepsTheCurrentOne)
+{
+    const auto stateNaming = [] (const juce::String& path)
+    {
+        juce::XmlElement root ("PARAMETERS");
+        root.setAttribute ("samplePath", path);
+        return wrap (root.toString (juce::XmlElement::TextFormat().singleLine()));
+    };
+
+    restore (processor, stateNaming (kickA.getFullPathName()));
+    EXPECT_EQ (processor.samplePath, kickA.getFullPathName());
+    EXPECT_EQ (processor.loadedSample().fileName, "Kick A.wav");
+
+    ASSERT_TRUE (processor.loadSample (kickB));
+    const auto* current = &processor.loadedSample();
+    const auto notAKick = folder.file ("Kicks/notes.txt");
+    notAKick.replaceWithText ("not audio");
+    kickA.deleteFile();
+
+    for (const auto& path : { kickA.getFullPathName(), folder.file ("Kicks").getFullPathName(),
+                              notAKick.getFullPathName(), juce::String ("Kick A.wav"), juce::String() })
+    {
+        restore (processor, stateNaming (path));
+        EXPECT_EQ (processor.samplePath, kickB.getFullPathName()) << path;
+        EXPECT_EQ (&processor.loadedSample(), current) << path;
+    }
+}
+
+TEST_F (PluginStateTest, ParametersMissingFromTheStateTakeTheirDefaults)
+{
+    restore (processor, wrap ("<PARAMETERS><PARAM id=\"transientAmount\" value=\"0.5\"/>"
+                              "<PARAM id=\"outputGainDb\" value=\"nan\"/>"
+                              "<PARAM id=\"punchAmount\"/></PARAMETERS>"));
+
+    EXPECT_FLOAT_EQ (plain (processor, ParameterIds::transientAmount), 0.5f);
+    EXPECT_FLOAT_EQ (plain (processor, ParameterIds::toneAmount), 0.0f);   // no child
+    EXPECT_FLOAT_EQ (plain (processor, ParameterIds::punchAmount), 0.0f);  // no value
+    EXPECT_FLOAT_EQ (plain (processor, ParameterIds::outputGainDb), 0.0f); // not a number
+    EXPECT_FLOAT_EQ (plain (processor, ParameterIds::lengthAmount), 1.0f); // curve 1, no child
+}
+
+TEST_F (PluginStateTest, RejectsBlocksThatAreNotStatesWithoutChangingAnything)
+{
+    const auto valid = save (processor);
+    const auto text = juce::String ("<PARAMETERS uiScale=\"0.75\"><PARAM id=\"toneAmount\" value=\"-1.0\"/></PARAMETERS>");
+
+    const auto withCount = [&] (juce::uint32 count)
+    {
+        auto block = wrap (text);
+        block.copyFrom (&count, 4, 4); // the machines we build for are little-endian, as the format
+        return block;
+    };
+
+    auto wrongMagic = wrap (text);
+    static_cast<char*> (wrongMagic.getData())[3] = '?';
+
+    const struct { const char* what; juce::MemoryBlock block; } cases[] = {
+        { "empty", {} },
+        { "header only", juce::MemoryBlock (valid.getData(), 8) },
+        { "wrong magic", wrongMagic },
+        { "count 0", withCount (0) },
+        { "count -1", withCount (0xffffffffu) },
+        { "count above the signed range", withCount (0x80000000u) },
+        { "not XML", wrap ("PARAMETERS uiScale=0.75") },
+        { "cut inside a child", wrap (text.dropLastCharacters (20)) },
+        { "cut inside the root's tag", wrap ("<PARAMETERS uiScale=\"0.75\"") },
+        { "nested without end", wrap (juce::String::repeatedString ("<a>", 200000)) },
+        { "nested and closed", wrap (juce::String::repeatedString ("<a>", 5000) + juce::String::repeatedString ("</a>", 5000)) },
+    };
+
+    const auto* kickBefore = &processor.loadedSample();
+
+    for (const auto& c : cases)
+    {
+        restore (processor, c.block);
+        EXPECT_TRUE (unchangedSince (valid, kickBefore)) << c.what;
+    }
+
+    processor.setStateInformation (nullptr, 0);
+    EXPECT_TRUE (unchangedSince (valid, kickBefore));
+
+    // A count beyond the block reads what is there, the zero byte ends the text, and it applies.
+    restore (processor, withCount (0x7fffffffu));
+    EXPECT_FLOAT_EQ (plain (processor, ParameterIds::toneAmount), -1.0f);
+    EXPECT_FLOAT_EQ (processor.uiScale, 0.75f);
+}
+
+TEST_F (PluginStateTest, DamagedBlocksNeverCrashNorApplyHalfway)
+{
+    ASSERT_TRUE (processor.loadSample (kickA));
+    for (const auto* id : parameterIds)
+        setPlain (processor, id, 0.125f);
+    processor.uiScale = 0.75f;
+    processor.uiDarkMode = true;
+    const auto source = save (processor);
+    const auto* original = static_cast<const char*> (source.getData());
+    const auto size = source.getSize();
+
+    // The processor holds different values, so a block that applies shows, and one that is
+    // refused must leave everything as it was.
+    setCurrentState();
+    const auto current = save (processor);
+    const auto* kick = &processor.loadedSample();
+
+    const auto check = [&] (const juce::MemoryBlock& block, const juce::String& what)
+    {
+        const auto accepted = xmlFromStateBlock (block.getData(), (int) block.getSize()) != nullptr;
+        restore (processor, block);
+
+        if (! accepted)
+        {
+            ASSERT_TRUE (unchangedSince (current, kick)) << what;
+            return;
+        }
+
+        for (const auto* id : parameterIds)
+        {
+            const auto range = processor.parameters.getParameterRange (id);
+            const auto value = plain (processor, id);
+            ASSERT_TRUE (std::isfinite (value) && value >= range.start && value <= range.end) << what << " " << id;
+        }
+
+        ASSERT_TRUE (qfx::approximatelyEqual (processor.uiScale, 0.75f) || qfx::approximatelyEqual (processor.uiScale, 1.0f)) << what;
+        setCurrentState();
+        kick = &processor.loadedSample();
+    };
+
+    // Every truncation is refused, down to one that cuts the root's opening tag (which JUCE's
+    // parser alone would take as a root without children), except the one that only drops the
+    // final zero byte: that applies as a whole.
+    for (size_t length = 0; length < size; ++length)
+    {
+        restore (processor, juce::MemoryBlock (original, length));
+
+        if (length + 1 < size)
+            ASSERT_TRUE (unchangedSince (current, kick)) << "truncated to " << length;
+        else
+            EXPECT_EQ (save (processor), source);
+    }
+
+    setCurrentState();
+    kick = &processor.loadedSample();
+
+    juce::Random random (20240611); // fixed, so a failure can be replayed
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        juce::MemoryBlock block (original, size);
+        auto* bytes = static_cast<juce::uint8*> (block.getData());
+
+        switch (i % 3)
+        {
+            case 0: // a few bytes anywhere, header included
+                for (int n = 1 + random.nextInt (4); --n >= 0;)
+                    bytes[random.nextInt ((int) size)] = (juce::uint8) random.nextInt (256);
+                break;
+
+            case 1: // any count at all, the block cut anywhere
+            {
+                const auto count = (juce::uint32) random.nextInt();
+                block.copyFrom (&count, 4, 4);
+                block.setSize ((size_t) 8 + (size_t) random.nextInt ((int) size - 7));
+                break;
+            }
+
+            default: // pure noise behind a valid header
+                for (size_t b = 8; b < size; ++b)
+                    bytes[b] = (juce::uint8) random.nextInt (256);
+                break;
+        }
+
+        check (block, "case " + juce::String (i));
+    }
+}

@@ -1,0 +1,161 @@
+#include "persistence/UiPreferences.h"
+
+#include "engine/DuvoAudioProcessor.h"
+#include "library/KickFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace
+{
+/** Runs `write` while no file of this process may grow: works as root too, where permissions
+    would not stop it. */
+template <typename Fn>
+void withFileWritesFailing (Fn&& write)
+{
+    rlimit saved {};
+    getrlimit (RLIMIT_FSIZE, &saved);
+    auto* previousHandler = std::signal (SIGXFSZ, SIG_IGN); // EFBIG instead of the signal
+
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    setrlimit (RLIMIT_FSIZE, &none);
+
+    write();
+
+    setrlimit (RLIMIT_FSIZE, &saved);
+    std::signal (SIGXFSZ, previousHandler);
+}
+} // namespace
+
+TEST (UiPreferences, LivesInTheUsersApplicationDataFolder)
+{
+    const auto expected = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("Quillfen/DUVO/ui.xml");
+    EXPECT_EQ (uiPrefsFile(), expected);
+}
+
+TEST (UiPreferences, ReadsWhatTheFileHoldsAndDefaultsTheRest)
+{
+    KickFixtures::TemporaryFolder folder;
+    const auto file = folder.file ("ui.xml");
+
+    // Content null: no file at all.
+    const struct { const char* content; float scale; bool dark; } cases[] = {
+        { nullptr, 1.0f, false },
+        { "", 1.0f, false },
+        { "<DUVO_UI uiScale=\"0.75", 1.0f, false },                      // cut inside a value
+        { "uiScale=0.75", 1.0f, false },
+        { "<DUVO_UI uiScale=\"0.75\" uiDarkMode=\"1\"/>", 0.75f, true },
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<DUVO_UI uiScale=\"1.0\" uiDarkMode=\"0\"/>\r\n", 1.0f, false },
+        { "<SOMETHING_ELSE uiScale=\"0.75\"/>", 0.75f, false },
+        { "<DUVO_UI uiScale=\"0.8\" uiDarkMode=\"true\"/>", 1.0f, true },
+        { "<DUVO_UI uiScale=\"2\" uiDarkMode=\"yes\"/>", 1.0f, true },
+        { "<DUVO_UI uiScale=\"-1e300\" uiDarkMode=\"no\"/>", 1.0f, false },
+        { "<DUVO_UI uiDarkMode=\"1\"/>", 1.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        file.deleteFile();
+        if (c.content != nullptr)
+            file.replaceWithText (c.content);
+
+        float scale = 0.0f;
+        bool dark = ! c.dark;
+        loadUiPrefs (file, scale, dark);
+
+        EXPECT_FLOAT_EQ (scale, c.scale) << (c.content == nullptr ? "no file" : c.content);
+        EXPECT_EQ (dark, c.dark) << (c.content == nullptr ? "no file" : c.content);
+    }
+}
+
+TEST (UiPreferences, WritesTheDocumentThroughMissingFolders)
+{
+    KickFixtures::TemporaryFolder folder;
+    const auto file = folder.folder.getChildFile ("Quillfen/DUVO/ui.xml");
+
+    ASSERT_TRUE (saveUiPrefs (file, 0.75f, true));
+    EXPECT_EQ (file.loadFileAsString(),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<DUVO_UI uiScale=\"0.75\" uiDarkMode=\"1\"/>\r\n");
+
+    ASSERT_TRUE (saveUiPrefs (file, 1.0f, false));
+    float scale = 0.0f;
+    bool dark = true;
+    loadUiPrefs (file, scale, dark);
+    EXPECT_FLOAT_EQ (scale, 1.0f);
+    EXPECT_FALSE (dark);
+    EXPECT_EQ (folder.folder.getChildFile ("Quillfen/DUVO").getNumberOfChildFiles (juce::File::findFiles), 1); // no temporary left
+}
+
+TEST (UiPreferences, ProcessorWritesOnlyEffectiveChanges)
+{
+    KickFixtures::TemporaryFolder folder;
+    DuvoAudioProcessor processor;
+    processor.uiPrefsLocation = folder.folder.getChildFile ("Quillfen/DUVO/ui.xml");
+    processor.uiScale = 1.0f;
+    processor.uiDarkMode = false;
+    const auto& file = processor.uiPrefsLocation;
+
+    processor.setUiScale (1.0f);
+    processor.setUiScale (0.8f); // snaps to the scale in force
+    processor.setUiDarkMode (false);
+    EXPECT_FALSE (file.exists());
+
+    processor.setUiDarkMode (true);
+    EXPECT_TRUE (processor.uiDarkMode);
+    EXPECT_TRUE (file.loadFileAsString().contains ("<DUVO_UI uiScale=\"1.0\" uiDarkMode=\"1\"/>"));
+
+    processor.setUiScale (0.75f);
+    EXPECT_FLOAT_EQ (processor.uiScale, 0.75f);
+    EXPECT_TRUE (file.loadFileAsString().contains ("<DUVO_UI uiScale=\"0.75\" uiDarkMode=\"1\"/>"));
+
+    file.deleteFile();
+    processor.setUiScale (0.75f);
+    processor.setUiDarkMode (true);
+    EXPECT_FALSE (file.exists());
+
+    processor.setUiScale (2.0f); // snaps to 1.0: a change
+    EXPECT_FLOAT_EQ (processor.uiScale, 1.0f);
+    EXPECT_TRUE (file.loadFileAsString().contains ("<DUVO_UI uiScale=\"1.0\" uiDarkMode=\"1\"/>"));
+}
+
+TEST (UiPreferences, FailedWritesKeepTheOldFileAndTheNewValuesInForce)
+{
+    KickFixtures::TemporaryFolder folder;
+    DuvoAudioProcessor processor;
+    processor.uiScale = 1.0f;
+    processor.uiDarkMode = false;
+
+    // A folder that cannot be created, because a plain file has its parent's name.
+    const auto blocker = folder.file ("Quillfen");
+    blocker.replaceWithText ("in the way");
+    processor.uiPrefsLocation = blocker.getChildFile ("DUVO/ui.xml");
+
+    EXPECT_FALSE (saveUiPrefs (processor.uiPrefsLocation, 0.75f, true));
+    processor.setUiDarkMode (true);
+    processor.setUiScale (0.75f);
+    EXPECT_TRUE (processor.uiDarkMode);
+    EXPECT_FLOAT_EQ (processor.uiScale, 0.75f);
+    EXPECT_EQ (blocker.loadFileAsString(), "in the way");
+
+    // A write that fails part way leaves the previous file whole.
+    const auto file = folder.file ("DUVO/ui.xml");
+    ASSERT_TRUE (saveUiPrefs (file, 1.0f, false));
+    const auto before = file.loadFileAsString();
+    processor.uiPrefsLocation = file;
+
+    bool written = true;
+    withFileWritesFailing ([&] {
+        written = saveUiPrefs (file, 0.75f, true);
+        processor.setUiScale (1.0f);
+    });
+
+    EXPECT_FALSE (written);
+    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_FLOAT_EQ (processor.uiScale, 1.0f);
+    EXPECT_TRUE (processor.uiDarkMode);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1); // no temporary left
+}
