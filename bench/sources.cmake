@@ -1,4 +1,5 @@
 list(APPEND DUVO_BENCH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ProcessorBench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KeyCacheBench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PitchBench.cpp
 )

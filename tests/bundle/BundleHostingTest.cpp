@@ -84,15 +84,16 @@ protected:
         return nullptr;
     }
 
-    /** Runs `numBlocks` blocks of 512 samples, the first with `midi`; returns the peak output. */
-    float render (const juce::MidiBuffer& midi, int numBlocks)
+    /** Runs a silent block (so the output gain has settled), then `numBlocks` blocks of 512
+        samples, the first with `midi`; returns those blocks' left channel. */
+    std::vector<float> renderLeft (const juce::MidiBuffer& midi, int numBlocks)
     {
         plugin->setPlayConfigDetails (0, 2, 48000.0, 512);
         plugin->prepareToPlay (48000.0, 512);
         juce::AudioBuffer<float> buffer (2, 512);
-        float peak = 0.0f;
+        std::vector<float> left;
 
-        for (int block = 0; block < numBlocks; ++block)
+        for (int block = -1; block < numBlocks; ++block)
         {
             buffer.clear();
             juce::MidiBuffer events;
@@ -100,10 +101,20 @@ protected:
                 events = midi;
 
             plugin->processBlock (buffer, events);
-            peak = std::max (peak, buffer.getMagnitude (0, 512));
+
+            if (block >= 0)
+                left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
         }
 
         plugin->releaseResources();
+        return left;
+    }
+
+    float render (const juce::MidiBuffer& midi, int numBlocks)
+    {
+        float peak = 0.0f;
+        for (auto sample : renderLeft (midi, numBlocks))
+            peak = std::max (peak, std::abs (sample));
         return peak;
     }
 
@@ -186,6 +197,76 @@ TEST_P (BundleHosting, ParameterIdsAreOurs)
                                     : juce::String ((int) (juce::String (id).hashCode() & 0x7fffffff));
         EXPECT_TRUE (ids.contains (expectedId)) << id << " among " << ids.joinIntoString (",").substring (0, 300);
     }
+}
+
+TEST_P (BundleHosting, NoteOnPlaysTheFirstFactoryKick)
+{
+    // The factory folder sits beside the bundle, so a fresh instance starts with a kick.
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0);
+
+    EXPECT_EQ (render ({}, 8), 0.0f);
+    EXPECT_GT (render (midi, 8), 0.05f);
+}
+
+TEST_P (BundleHosting, StateRestoresIntoAFreshInstance)
+{
+    struct Setting { const char* name; float normalised; };
+    const Setting settings[] = { { "Transient", 0.25f }, { "Punch", 0.5f }, { "Length", 0.4f }, { "Tone", 0.8f }, { "Output", 0.3f } };
+
+    for (const auto& setting : settings)
+    {
+        auto* parameter = findParameter (setting.name);
+        ASSERT_NE (parameter, nullptr);
+        parameter->setValueNotifyingHost (setting.normalised);
+    }
+
+    render ({}, 1); // hosts hand parameter changes to the processor with the next block
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 8u);
+
+    juce::String error;
+    auto fresh = GetParam().load (error);
+    ASSERT_NE (fresh, nullptr) << error;
+    fresh->setStateInformation (state.getData(), (int) state.getSize());
+
+    // JUCE's LV2 host does not refresh its parameter objects from a restored state (the ports
+    // are restored, as the sound below shows), so the values are read back through VST3 only.
+    if (juce::String (GetParam().name) == "VST3")
+    {
+        for (const auto& setting : settings)
+        {
+            juce::AudioProcessorParameter* restored = nullptr;
+            for (auto* parameter : fresh->getParameters())
+                if (parameter->getName (64) == setting.name)
+                    restored = parameter;
+
+            ASSERT_NE (restored, nullptr);
+            // Output snaps to 0.1 dB steps, so compare as the host shows it.
+            EXPECT_EQ (restored->getText (restored->getValue(), 16), findParameter (setting.name)->getText (setting.normalised, 16)) << setting.name;
+        }
+    }
+
+    // The same kick through the same settings: both instances give the same samples.
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0);
+    const auto original = renderLeft (midi, 4);
+    const auto unshaped = [&] { juce::String e; auto p = GetParam().load (e); std::swap (plugin, p); auto out = renderLeft (midi, 4); std::swap (plugin, p); return out; }();
+    std::swap (plugin, fresh);
+    const auto restored = renderLeft (midi, 4);
+
+    ASSERT_EQ (restored.size(), original.size());
+    float difference = 0.0f, differenceFromDefaults = 0.0f;
+    for (size_t i = 0; i < original.size(); ++i)
+    {
+        difference = std::max (difference, std::abs (restored[i] - original[i]));
+        differenceFromDefaults = std::max (differenceFromDefaults, std::abs (unshaped[i] - original[i]));
+    }
+
+    EXPECT_GT (differenceFromDefaults, 0.01f); // the settings do change the sound ...
+    EXPECT_LT (difference, 1e-6f);             // ... and the restored instance has them all
 }
 
 INSTANTIATE_TEST_SUITE_P (Built, BundleHosting,

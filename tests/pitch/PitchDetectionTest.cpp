@@ -103,12 +103,13 @@ TEST (PitchDetection, SyntheticKicksSettleOnTheirNote)
 
 TEST (PitchDetection, SameSignalOnEveryChannelGivesTheSameResult)
 {
-    const auto mono = detectPitch (sine (61.0, 44100.0, 30000, 1), 44100.0);
-    const auto stereo = detectPitch (sine (61.0, 44100.0, 30000, 2), 44100.0);
+    const auto mono = detectPitch (sine (61.0, 44100.0, 30000, 1, 0.8f, 0.4), 44100.0);
+    const auto stereo = detectPitch (sine (61.0, 44100.0, 30000, 2, 0.8f, 0.4), 44100.0);
 
     ASSERT_TRUE (mono.valid);
     EXPECT_EQ (stereo.hz, mono.hz);
     EXPECT_EQ (stereo.note, mono.note);
+    EXPECT_EQ (stereo.cents, mono.cents);
     EXPECT_EQ (stereo.glide, mono.glide);
     EXPECT_EQ (stereo.settled, mono.settled);
 }
