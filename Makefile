@@ -13,7 +13,7 @@ export CCACHE_NOHASHDIR := true
 ARTEFACTS := $(BUILD_DIR)/Duvo_artefacts/$(BUILD_TYPE)
 STANDALONE := $(ARTEFACTS)/Standalone/DUVO
 
-.PHONY: setup configure build run test install bench sanitize-test clean
+.PHONY: setup configure build run check-display test install bench sanitize-test clean
 
 setup:
 	@bash scripts/setup.sh
@@ -24,10 +24,12 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
-run: build
-	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-		echo "DUVO needs a graphical display to start (DISPLAY is not set)."; exit 1; fi
+run: check-display build
 	@"$(STANDALONE)"
+
+check-display:
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+		echo "DUVO needs a graphical display to start: DISPLAY is not set." >&2; exit 1; fi
 
 test: build
 	@bash scripts/run-tests.sh $(BUILD_DIR)

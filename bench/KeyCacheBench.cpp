@@ -76,6 +76,7 @@ void keyCacheThroughput (benchmark::State& state)
     {
         state.PauseTiming();
         auto cache = std::make_unique<qfx::KeyCache>();
+        cache->startThread (juce::Thread::Priority::low);
         state.ResumeTiming();
 
         kicks.countMeasured (*cache); // queues every kick
@@ -94,6 +95,7 @@ void keyCacheLookupHit (benchmark::State& state)
 {
     const auto& kicks = library();
     qfx::KeyCache cache;
+    cache.startThread (juce::Thread::Priority::low);
     kicks.countMeasured (cache);
     kicks.waitUntilMeasured (cache);
 

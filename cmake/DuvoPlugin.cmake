@@ -76,6 +76,7 @@ target_compile_definitions(duvo_core INTERFACE $<TARGET_PROPERTY:Duvo,COMPILE_DE
 # The factory kicks sit next to the standalone and beside each bundle, as after install.
 function(duvo_place_factory_kicks format_target destination)
     add_custom_command(TARGET ${format_target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E rm -rf "${destination}/DUVO Presets"
         COMMAND ${CMAKE_COMMAND} -E make_directory "${destination}/DUVO Presets"
         COMMAND ${CMAKE_COMMAND} -E copy_directory "${DUVO_FACTORY_KICKS_DIR}" "${destination}/DUVO Presets"
         VERBATIM)

@@ -50,6 +50,7 @@ DuvoAudioProcessor::DuvoAudioProcessor()
     voice.attach (&kickHandOver.current());
 
     loadFavourites (favourites);
+    keyCache.startThread (juce::Thread::Priority::low);
     registerKickFormats (formatManager);
     loadUiPrefs (uiPrefsLocation, uiScale, uiDarkMode);
     loadFirstKickOf (factoryKicksFolder());

@@ -89,7 +89,7 @@ std::unique_ptr<LoadedSample> decodeKickFile (juce::AudioFormatManager& formats,
         return nullptr;
     }
 
-    const auto length = reader->lengthInSamples;
+    const auto length = framesPresentInFile (formats, *reader, file);
 
     if (length < 1)
     {

@@ -4,6 +4,7 @@
 #include "engine/DuvoAudioProcessor.h"
 #include "engine/LengthCurve.h"
 #include "engine/ParameterIds.h"
+#include "persistence/BoundedXml.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +13,6 @@ namespace
 {
 constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" as little-endian bytes, JUCE's binary XML tag
 constexpr int stateHeaderSize = 8;               // magic and text length
-
-// Every element needs a '<', so their count bounds how deeply the text can nest. JUCE's parser
-// recurses once per level, and a hostile block of nothing but open tags would otherwise run
-// the host out of stack. Our own states hold seven.
-constexpr int maxStateTagCount = 1024;
 
 const juce::Identifier samplePathAttribute ("samplePath");
 const juce::Identifier uiScaleAttribute ("uiScale");
@@ -114,9 +110,6 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeI
     const auto textLength = (size_t) std::min (storedLength, sizeInBytes - stateHeaderSize);
     const auto* text = reinterpret_cast<const char*> (bytes + stateHeaderSize);
 
-    if (std::count (text, text + textLength, '<') > maxStateTagCount)
-        return {};
-
     // JUCE's UTF-8 decoder may look one byte past a truncated multi-byte sequence, so the text
     // is decoded from a zero-terminated copy rather than straight out of the host's block.
     juce::MemoryBlock terminated (text, textLength);
@@ -129,7 +122,7 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeI
     if (! xmlText.trimEnd().endsWithChar ('>'))
         return {};
 
-    return juce::parseXML (xmlText);
+    return parseBoundedXml (xmlText);
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "engine/ApproximatelyEqual.h"
 #include "engine/DuvoAudioProcessor.h"
+#include "persistence/BoundedXml.h"
 #include "persistence/PluginState.h"
 
 juce::File uiPrefsFile()
@@ -17,7 +18,7 @@ void loadUiPrefs (const juce::File& file, float& scale, bool& dark)
     scale = 1.0f;
     dark = false;
 
-    const auto xml = juce::parseXML (file);
+    const auto xml = parseBoundedXml (file);
 
     if (xml == nullptr)
         return;

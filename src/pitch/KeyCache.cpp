@@ -13,7 +13,7 @@ namespace
 {
 constexpr double maxSecondsMeasured = 1.5;           // a kick's body is well inside this
 constexpr juce::uint32 notificationIntervalMs = 149; // at most about one repaint per 150 ms
-constexpr int stopTimeoutMs = 2000;
+constexpr int stopTimeoutMs = 2000;                  // then the framework kills the worker
 
 struct FileStamp
 {
@@ -22,15 +22,14 @@ struct FileStamp
 };
 
 // juce::File wants absolute paths; anything else names no kick.
-bool namesExistingFile (const juce::String& path)
+juce::File fileForPath (const juce::String& path)
 {
-    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
+    return path.isNotEmpty() && juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
 
 // Both read as 0 when the file system cannot report them.
-FileStamp stampOf (const juce::String& path)
+FileStamp stampOf (const juce::File& file)
 {
-    const juce::File file (path);
     return { file.getSize(), file.getLastModificationTime().toMilliseconds() };
 }
 } // namespace
@@ -48,7 +47,6 @@ KeyCache::KeyCache()
     // The same readers as the processor's, but our own: the worker shares no decoder.
     registerKickFormats (formatManager);
     link->owner = this;
-    startThread (juce::Thread::Priority::low);
 }
 
 KeyCache::~KeyCache()
@@ -63,10 +61,12 @@ KeyCache::~KeyCache()
 
 bool KeyCache::lookup (const juce::String& path, PitchInfo& pitch)
 {
-    if (! namesExistingFile (path))
+    const auto file = fileForPath (path);
+
+    if (! file.existsAsFile())
         return false;
 
-    const auto stamp = stampOf (path);
+    const auto stamp = stampOf (file);
 
     {
         const juce::ScopedLock sl (lock);
@@ -115,7 +115,7 @@ void KeyCache::run()
             continue;
         }
 
-        const auto stamp = stampOf (path);
+        const auto stamp = stampOf (fileForPath (path));
         const auto pitch = analyseFile (path);
 
         if (threadShouldExit())
@@ -168,10 +168,12 @@ void KeyCache::postNotification (bool queueIsEmpty)
 
 PitchInfo KeyCache::analyseFile (const juce::String& path)
 {
-    if (! namesExistingFile (path))
+    const auto file = fileForPath (path);
+
+    if (! file.existsAsFile())
         return {};
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (juce::File (path)));
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
 
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels == 0)
         return {};

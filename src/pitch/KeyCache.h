@@ -30,7 +30,8 @@ struct KeyCacheEntry
 class KeyCache : public juce::Thread
 {
 public:
-    /** Registers the decoders and starts the worker at low priority. */
+    /** Registers the decoders. The owner starts the worker, at low priority:
+        `startThread (juce::Thread::Priority::low)`; until then lookups only queue. */
     KeyCache();
 
     /** Stops the worker (waiting at most 2 seconds); queued files are dropped. */

@@ -411,7 +411,7 @@ TEST_F (PluginStateTest, DamagedBlocksNeverCrashNorApplyHalfway)
     // The processor holds different values, so a block that applies shows, and one that is
     // refused must leave everything as it was.
     setCurrentState();
-    const auto current = save (processor);
+    auto current = save (processor);
     const auto* kick = &processor.loadedSample();
 
     const auto check = [&] (const juce::MemoryBlock& block, const juce::String& what)
@@ -433,7 +433,9 @@ TEST_F (PluginStateTest, DamagedBlocksNeverCrashNorApplyHalfway)
         }
 
         ASSERT_TRUE (qfx::approximatelyEqual (processor.uiScale, 0.75f) || qfx::approximatelyEqual (processor.uiScale, 1.0f)) << what;
+        // An accepted block may leave its own tag, attributes and children in the tree.
         setCurrentState();
+        current = save (processor);
         kick = &processor.loadedSample();
     };
 
@@ -451,6 +453,7 @@ TEST_F (PluginStateTest, DamagedBlocksNeverCrashNorApplyHalfway)
     }
 
     setCurrentState();
+    current = save (processor);
     kick = &processor.loadedSample();
 
     juce::Random random (20240611); // fixed, so a failure can be replayed

@@ -70,6 +70,14 @@ TEST (UiPreferences, ReadsWhatTheFileHoldsAndDefaultsTheRest)
         EXPECT_FLOAT_EQ (scale, c.scale) << (c.content == nullptr ? "no file" : c.content);
         EXPECT_EQ (dark, c.dark) << (c.content == nullptr ? "no file" : c.content);
     }
+
+    // Nested far deeper than a parser's stack allows: refused, not a crash.
+    file.replaceWithText ("<DUVO_UI uiScale=\"0.75\">" + juce::String::repeatedString ("<a>", 200000));
+    float scale = 0.0f;
+    bool dark = true;
+    loadUiPrefs (file, scale, dark);
+    EXPECT_FLOAT_EQ (scale, 1.0f);
+    EXPECT_FALSE (dark);
 }
 
 TEST (UiPreferences, WritesTheDocumentThroughMissingFolders)

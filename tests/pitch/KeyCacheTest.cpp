@@ -28,7 +28,10 @@ struct KeyCacheTest : ::testing::Test
         cache->onChange = [this] { ++notifications; };
     }
 
-    // Delivers notifications until `path` has a result; false on time-out.
+    // Until the worker starts, lookups only queue, so tests can look at the queue without racing it.
+    void start() { cache->startThread (juce::Thread::Priority::low); }
+
+    // Delivers notifications until `file` has a result; false on time-out.
     bool measured (const juce::File& file, PitchInfo& pitch)
     {
         return testpump::until ([&] { return cache->lookup (file.getFullPathName(), pitch); }, patienceMs);
@@ -56,6 +59,7 @@ TEST_F (KeyCacheTest, QueuesOnceWhateverTheLetterCaseThenReturnsTheMeasuredPitch
     EXPECT_EQ (cache->getNumQueued(), 1);
     EXPECT_EQ (pitch.hz, -1.0);
 
+    start();
     ASSERT_TRUE (testpump::until ([&] { return notifications > 0 && cache->getNumQueued() == 0; }, patienceMs));
 
     ASSERT_TRUE (cache->lookup (upper.getFullPathName(), pitch));
@@ -65,7 +69,6 @@ TEST_F (KeyCacheTest, QueuesOnceWhateverTheLetterCaseThenReturnsTheMeasuredPitch
     // The lower-case file was never queued, so it has no result; it is queued now.
     PitchInfo other;
     EXPECT_FALSE (cache->lookup (lower.getFullPathName(), other));
-    EXPECT_EQ (cache->getNumQueued(), 1);
     ASSERT_TRUE (measured (lower, other));
     EXPECT_EQ (other.note, kickB.midiNote);
 }
@@ -81,6 +84,7 @@ TEST_F (KeyCacheTest, ChangedFileIsMeasuredAgain)
 
     const Case cases[] = { { "rewritten with another kick", true, kickB.midiNote },
                            { "only touched", false, kickA.midiNote } };
+    start();
 
     for (const auto& c : cases)
     {
@@ -102,7 +106,6 @@ TEST_F (KeyCacheTest, ChangedFileIsMeasuredAgain)
 
         PitchInfo again;
         EXPECT_FALSE (cache->lookup (file.getFullPathName(), again));
-        EXPECT_EQ (cache->getNumQueued(), 1);
         ASSERT_TRUE (measured (file, again));
         EXPECT_TRUE (again.valid);
         EXPECT_EQ (again.note, c.expectedNote);
@@ -116,6 +119,7 @@ TEST_F (KeyCacheTest, PathsThatNameNoFileAreNeverQueued)
     deleted.deleteFile();
 
     const juce::String paths[] = { {}, temp.folder.getFullPathName(), deleted.getFullPathName(), "Kick.wav" };
+    start();
 
     for (const auto& path : paths)
     {
@@ -133,6 +137,7 @@ TEST_F (KeyCacheTest, UndecodableFileIsStoredWithoutPitchAndNotMeasuredAgain)
     const auto file = temp.file ("Not Audio.wav");
     ASSERT_TRUE (file.replaceWithText ("just text"));
 
+    start();
     PitchInfo pitch;
     pitch.valid = true;
     ASSERT_TRUE (measured (file, pitch));
@@ -158,6 +163,7 @@ TEST_F (KeyCacheTest, MeasuresOnlyTheFirstSecondAndAHalf)
 
     const auto file = temp.file ("Long.wav");
     ASSERT_TRUE (KickFixtures::writeWav (file, audio, rate));
+    start();
 
     PitchInfo pitch;
     ASSERT_TRUE (measured (file, pitch));
@@ -198,9 +204,10 @@ TEST_F (KeyCacheTest, ThrottlesNotificationsOverAHundredFiles)
     std::vector<Notification> seen;
     cache->onChange = [&] { seen.push_back ({ juce::Time::getMillisecondCounterHiRes(), countReady() }); };
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
     EXPECT_EQ (countReady(), 0);
     EXPECT_EQ (cache->getNumQueued(), numFiles);
+    start();
 
     ASSERT_TRUE (testpump::until ([&] { return ! seen.empty() && seen.back().ready == numFiles; }, 60000));
 
@@ -216,7 +223,7 @@ TEST_F (KeyCacheTest, ThrottlesNotificationsOverAHundredFiles)
     for (size_t i = 1; i + 1 < seen.size(); ++i)
         EXPECT_GT (seen[i].ms - seen[i - 1].ms, 75.0) << "notification " << i;
 
-    const auto elapsed = seen.back().ms - start;
+    const auto elapsed = seen.back().ms - startMs;
     EXPECT_LE ((double) seen.size(), elapsed / 150.0 + 2.0) << seen.size() << " notifications in " << elapsed << " ms";
 }
 
@@ -224,6 +231,7 @@ TEST_F (KeyCacheTest, DestroyingWithFilesQueuedStopsPromptly)
 {
     const auto kick = kickgen::renderKick (kickB);
     PitchInfo pitch;
+    start();
 
     for (int i = 0; i < 100; ++i)
     {
@@ -248,6 +256,7 @@ TEST (KeyCacheLifetime, NotificationInFlightNeverReachesADestroyedCache)
     // the first cache must not arrive at the second.
     alignas (qfx::KeyCache) unsigned char storage[sizeof (qfx::KeyCache)];
     auto* first = new (storage) qfx::KeyCache();
+    first->startThread (juce::Thread::Priority::low);
     int calls = 0;
     first->onChange = [&calls] { ++calls; };
 
@@ -264,6 +273,7 @@ TEST (KeyCacheLifetime, NotificationInFlightNeverReachesADestroyedCache)
     first->~KeyCache();
 
     auto* second = new (storage) qfx::KeyCache();
+    second->startThread (juce::Thread::Priority::low);
     second->onChange = [&calls] { ++calls; };
     testpump::forMs (300);
     second->~KeyCache();

@@ -1,0 +1,4 @@
+list(APPEND DUVO_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AnalyseCommandTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RenderCommandTest.cpp
+)
