@@ -26,10 +26,10 @@ CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Rele
 fuzzers=(duvo_fuzz_state duvo_fuzz_xml_files)
 cmake --build "$build_dir" --parallel "$jobs" --target "${fuzzers[@]}"
 
-# Seeds: the saved-state fixtures for the state reader, the XML files of the tests for the rest.
+# Seeds: the saved-state fixtures of the tests for the state reader, small sample files for the rest.
 declare -A seeds=(
     [duvo_fuzz_state]="$root/tests/data/state"
-    [duvo_fuzz_xml_files]="$root/tests/data/xml"
+    [duvo_fuzz_xml_files]="$root/fuzz/seeds/xml"
 )
 
 artifacts="$build_dir/fuzz/artifacts"

@@ -2,10 +2,26 @@
 
 #include <gtest/gtest.h>
 
-// JUCE needs its message manager (and, for editors, its GUI singletons) alive for the whole run.
+#include <cstdlib>
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+
+    // Every test, and every plug-in instance a test creates, reads and writes per-user files
+    // (favourites, preferences, user kicks): keep them in a private home, never the real one.
+    const auto home = juce::File::createTempFile ("duvo-test-home");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+
+    int result = 0;
+    {
+        // JUCE needs its message manager (and, for editors, its GUI singletons) alive for the whole run.
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+
+    home.deleteRecursively();
+    return result;
 }

@@ -3,7 +3,47 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
+
+/** A second-order section in transposed direct form II, computing exactly what
+    juce::dsp::IIR::Filter::processSample computes, with its two state values in plain members so
+    that a stage's loop can keep them in registers and run both channels side by side. */
+struct Biquad
+{
+    /** Takes a design as juce::dsp::IIR::ArrayCoefficients gives it (b0 b1 b2 a0 a1 a2) and
+        normalises it by a0 the way the framework's filters do. The state is kept. */
+    void setCoefficients (const std::array<float, 6>& design) noexcept;
+    void reset() noexcept { s1 = s2 = 0.0f; }
+
+    float process (float x) noexcept
+    {
+        const auto out = b0 * x + s1;
+        s1 = b1 * x - a1 * out + s2;
+        s2 = b2 * x - a2 * out;
+        return out;
+    }
+
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f; // pass-through until designed
+    float s1 = 0.0f, s2 = 0.0f;
+};
+
+/** tanh for single precision, as a rational function that vectorises: within 6 ulp
+    (3.6e-7) of the exact value everywhere, odd, and never beyond +-1. The saturator calls it for
+    every sample, where std::tanh alone would cost more than the rest of the chain. */
+inline float saturatingTanh (float x) noexcept
+{
+    const auto c = std::min (std::max (x, -9.0f), 9.0f); // tanh is 1 in single precision beyond 9
+    const auto z = c * c;
+    const auto p = ((((((-7.5009201157600838e-14f * z + 4.8573734756813195e-11f) * z - 1.9277301531021708e-8f) * z
+                       + 1.0905003480948911e-5f) * z + 0.0030791805045473924f) * z + 0.13061540899312355f) * z
+                    + 0.99999997562335276f) * c;
+    const auto q = ((0.00025106313969942262f * z + 0.024395610253765827f) * z + 0.46394856044093086f) * z + 1.0f;
+    return std::min (std::max (p / q, -1.0f), 1.0f);
+}
+
+/** The stages work through a block in runs of this many samples, using fixed scratch space. */
+inline constexpr int stageRunLength = 256;
 
 /** TRANSIENT: a level-dependent gain that lifts the attack. It follows a fast (4 ms) and a slow
     (25 ms) mean-square envelope and raises the gain while the fast one is above the slow one. */
@@ -24,6 +64,7 @@ private:
     float slowCoefficient = 0.0f;
     float fastEnergy = 0.0f;
     float slowEnergy = 0.0f;
+    std::array<float, stageRunLength> fastRun {}, slowRun {}, gainRun {};
 };
 
 /** PUNCH: a 90 Hz low shelf of up to +6 dB into a normalised tanh, blended with the dry signal
@@ -40,7 +81,8 @@ public:
 
 private:
     double sampleRate = 44100.0;
-    juce::dsp::IIR::Filter<float> filters[2];
+    Biquad filters[2]; // index = output channel
+    std::array<float, stageRunLength> boosted[2] {};
 };
 
 /** TONE: a tilt around 700 Hz, a low and a high shelf with opposite gains of up to 6 dB. */
@@ -60,9 +102,9 @@ public:
 private:
     double sampleRate = 44100.0;
     float lastTone;
-    juce::dsp::IIR::Filter<float> lowShelves[2];
-    juce::dsp::IIR::Filter<float> highShelves[2];
-    // Last designs, kept by value: designing into a new Coefficients object would allocate.
+    Biquad lowShelves[2];  // index = output channel
+    Biquad highShelves[2];
+    // The last designs, by value: computing them allocates nothing.
     std::array<float, 6> lowDesign {};
     std::array<float, 6> highDesign {};
     int numDesigns = 0;

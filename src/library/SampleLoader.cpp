@@ -9,12 +9,10 @@
 
 namespace
 {
-bool fail (juce::String* whyNot, const char* reason)
+void fail (juce::String* whyNot, const char* reason)
 {
     if (whyNot != nullptr)
         *whyNot = reason;
-
-    return false;
 }
 
 /** WAV and AIFF readers trust the header's data size and pad whatever the file lacks with
@@ -65,8 +63,8 @@ void registerKickFormats (juce::AudioFormatManager& formats)
     formats.registerBasicFormats();
 
    #if JUCE_USE_MP3AUDIOFORMAT
-    // JUCE's own MP3 reader stands in for the Windows Media one; newer JUCE builds may already
-    // have registered it.
+    // JUCE's own MP3 reader stands in for the Windows Media one. registerBasicFormats already
+    // adds it when JUCE_USE_MP3AUDIOFORMAT is on; a second copy would only be tried twice.
     if (formats.findFormatForFileExtension (".mp3") == nullptr)
         formats.registerFormat (new juce::MP3AudioFormat(), false);
    #endif

@@ -74,6 +74,13 @@ TEST (Favourites, ReadsIdsOnceEachInFileOrder)
     juce::StringArray list { "stale.wav" };
     loadFavourites (list, temp.folder); // a folder reads as no favourites
     EXPECT_TRUE (list.isEmpty());
+
+    // Nothing but open tags: read as no favourites instead of parsed into a stack overflow.
+    const auto nested = temp.file ("nested.xml");
+    ASSERT_TRUE (nested.replaceWithText ("<DUVO_FAVORITES>" + juce::String::repeatedString ("<a>", 200000)));
+    list = { "stale.wav" };
+    loadFavourites (list, nested);
+    EXPECT_TRUE (list.isEmpty());
 }
 
 TEST (Favourites, ToggleCreatesTheFileThenRemovesTheIdAgain)

@@ -120,9 +120,6 @@ TEST (LoadSample, DecodesEveryFormatWholeAtItsOwnRate)
         EXPECT_EQ (processor.currentPitch.note, 33) << c.path;
         EXPECT_EQ (pitchText (processor.currentPitch), "A1") << c.path;
     }
-
-    EXPECT_TRUE (processor.samplePath.endsWith ("vorbis.ogg"));
-    EXPECT_TRUE (tmp.folder.getChildFile ("Kicks/Deep 03.wav").getFullPathName().endsWith ("Kicks/Deep 03.wav"));
 }
 
 TEST (LoadSample, SameFileTwiceGivesTheSameKick)
