@@ -15,9 +15,12 @@ namespace
 {
 DuvoAudioProcessor& processor()
 {
-    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    static DuvoAudioProcessor instance;
-    return instance;
+    // Made once and never destroyed: JUCE's shutdown at exit would otherwise run after statics
+    // it needs are gone. Both stay reachable, so the leak checker says nothing.
+    static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+    static auto* instance = new DuvoAudioProcessor();
+    juce::ignoreUnused (juceInitialiser);
+    return *instance;
 }
 
 juce::MemoryBlock wrapAsState (const uint8_t* text, size_t size)
@@ -32,6 +35,8 @@ juce::MemoryBlock wrapAsState (const uint8_t* text, size_t size)
     return block;
 }
 } // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

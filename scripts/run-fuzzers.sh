@@ -26,9 +26,10 @@ CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Rele
 fuzzers=(duvo_fuzz_state duvo_fuzz_xml_files)
 cmake --build "$build_dir" --parallel "$jobs" --target "${fuzzers[@]}"
 
-# Seeds: the saved-state fixtures of the tests for the state reader, small sample files for the rest.
+# Seeds: the saved-state fixtures of the tests, small sample files, and every input that once
+# found a problem (kept in fuzz/seeds so each run checks it again).
 declare -A seeds=(
-    [duvo_fuzz_state]="$root/tests/data/state"
+    [duvo_fuzz_state]="$root/tests/data/state $root/fuzz/seeds/state"
     [duvo_fuzz_xml_files]="$root/fuzz/seeds/xml"
 )
 
@@ -40,7 +41,9 @@ for fuzzer in "${fuzzers[@]}"; do
     corpus="$build_dir/fuzz/corpus/$fuzzer"
     mkdir -p "$corpus"
     seed_dirs=()
-    if [ -d "${seeds[$fuzzer]}" ]; then seed_dirs+=("${seeds[$fuzzer]}"); fi
+    for dir in ${seeds[$fuzzer]}; do
+        if [ -d "$dir" ]; then seed_dirs+=("$dir"); fi
+    done
 
     echo "== $fuzzer: ${seconds}s"
     # New inputs go to the first folder only, so the seed folders in the tree stay untouched.

@@ -29,8 +29,10 @@ struct Biquad
 };
 
 /** tanh for single precision, as a rational function that vectorises: within 6 ulp
-    (3.6e-7) of the exact value everywhere, odd, and never beyond +-1. The saturator calls it for
-    every sample, where std::tanh alone would cost more than the rest of the chain. */
+    (3.6e-7) of the exact value over every float, odd, and never beyond +-1. The saturator calls
+    it for every sample, where std::tanh alone would cost more than the rest of the chain.
+    The coefficients are a least-squares fit of tanh (x) / x as a ratio of polynomials in x^2
+    over (0, 9]. */
 inline float saturatingTanh (float x) noexcept
 {
     const auto c = std::min (std::max (x, -9.0f), 9.0f); // tanh is 1 in single precision beyond 9

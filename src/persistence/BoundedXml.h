@@ -4,14 +4,23 @@
 
 #include <memory>
 
-/** Elements a document from outside may hold. JUCE's parser recurses once per nesting level,
-    so a hostile file or state of nothing but open tags would run the thread out of stack;
-    every element needs a '<', so counting them bounds the depth. Our own documents hold a
-    handful. */
-inline constexpr int maxXmlElements = 1024;
+/** juce::parseXML for text from outside (a host's project, a file a user may have edited),
+    refusing (nullptr) what JUCE 7.0.5's parser cannot take safely:
 
-/** juce::parseXML, refusing (nullptr) a text with more than `maxXmlElements` elements. */
-std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::String& text);
+    - bytes that are not well-formed UTF-8: its decoder trusts every lead byte and walks past
+      the end of the text;
+    - a processing instruction ("<?...?>") anywhere but at the very start: followed by text
+      inside an element, it sends the parser round the same spot for ever;
+    - more than `maxXmlElements` elements: it recurses once per nesting level, and every
+      element needs a '<', so their count bounds the depth the stack has to hold;
+    - more than `maxXmlBytes` bytes.
 
-/** The same for a file; nullptr when it is missing or unreadable. */
+    The text ends at `numBytes` or at its first zero byte. Our own documents hold a handful of
+    elements, no instruction but the XML declaration, and a few hundred bytes. */
+std::unique_ptr<juce::XmlElement> parseBoundedXml (const char* utf8, size_t numBytes);
+
+/** The same for a whole file; nullptr when it is missing or unreadable. */
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::File& file);
+
+inline constexpr int maxXmlElements = 1024;
+inline constexpr size_t maxXmlBytes = 1 << 20;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace
 {
@@ -107,22 +108,18 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeI
     if (storedLength <= 0)
         return {};
 
-    const auto textLength = (size_t) std::min (storedLength, sizeInBytes - stateHeaderSize);
     const auto* text = reinterpret_cast<const char*> (bytes + stateHeaderSize);
-
-    // JUCE's UTF-8 decoder may look one byte past a truncated multi-byte sequence, so the text
-    // is decoded from a zero-terminated copy rather than straight out of the host's block.
-    juce::MemoryBlock terminated (text, textLength);
-    terminated.append ("", 1);
-
-    const auto xmlText = juce::String::fromUTF8 (static_cast<const char*> (terminated.getData()), (int) textLength);
+    auto textLength = (size_t) std::min (storedLength, sizeInBytes - stateHeaderSize);
+    textLength = (size_t) (std::find (text, text + textLength, '\0') - text);
 
     // JUCE's parser accepts a text that stops inside the root's opening tag as a root without
     // children; restoring that would reset every knob. Our text always ends with a tag.
-    if (! xmlText.trimEnd().endsWithChar ('>'))
+    const auto lastNonSpace = std::string_view (text, textLength).find_last_not_of (" \t\r\n");
+
+    if (lastNonSpace == std::string_view::npos || text[lastNonSpace] != '>')
         return {};
 
-    return parseBoundedXml (xmlText);
+    return parseBoundedXml (text, textLength);
 }
 
 //==============================================================================

@@ -183,6 +183,7 @@ TEST (DragExport, ShortestLengthEndsWhereTheFadeReachesSilence)
 
     auto p = processorWith (std::move (kick));
     setPlain (*p, ParameterIds::lengthAmount, 0.0f);
+    p->compareEnabled = true; // compare is for listening in the instrument; the export ignores it
 
     juce::AudioBuffer<float> rendered;
     double renderedRate = 0.0;

@@ -175,6 +175,46 @@ TEST (ProcessingStages, FullPunchNeverExceedsItsCeiling)
 
         EXPECT_GT (signal.getMagnitude (0, 0, signal.getNumSamples()), 0.99f) << c.name;
     }
+
+    // Nothing of the dry signal is left: wherever the saturator is flat out, the output is one and
+    // the same value, however hot the input there.
+    const auto dry = makeSignal (1, 24000, [] (int, int i) { return sine (50.0, 20.0f, i); });
+    auto hot = dry;
+    PunchStage punch;
+    punch.prepare (rate);
+    punch.process (hot, 1.0f);
+    const auto top = hot.getMagnitude (0, 0, hot.getNumSamples());
+    int flatOut = 0;
+
+    for (int i = 0; i < hot.getNumSamples(); ++i)
+    {
+        if (std::abs (dry.getSample (0, i)) > 10.0f) // boosted to well beyond tanh's reach
+        {
+            ASSERT_EQ (std::abs (hot.getSample (0, i)), top) << i;
+            ++flatOut;
+        }
+    }
+
+    EXPECT_GT (flatOut, 10000);
+    EXPECT_LE (top, ceiling);
+}
+
+TEST (ProcessingStages, SaturatorTanhMatchesTheExactValue)
+{
+    double worst = 0.0;
+
+    for (int i = -2000000; i <= 2000000; ++i)
+    {
+        const auto x = (float) i * 6.0e-6f; // -12 .. 12
+        const auto y = saturatingTanh (x);
+        worst = std::max (worst, std::abs ((double) y - std::tanh ((double) x)));
+        ASSERT_EQ (saturatingTanh (-x), -y) << x; // exactly odd
+        ASSERT_LE (std::abs (y), 1.0f) << x;
+    }
+
+    EXPECT_LT (worst, 4.0e-7);
+    EXPECT_EQ (saturatingTanh (30.0f), 1.0f);
+    EXPECT_FLOAT_EQ (saturatingTanh (1.0e-20f), 1.0e-20f);
 }
 
 TEST (ProcessingStages, IdenticalChannelsStayIdenticalThroughTheChain)

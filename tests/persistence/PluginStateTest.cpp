@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -29,16 +30,27 @@ void setPlain (DuvoAudioProcessor& p, const char* id, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-juce::MemoryBlock wrap (const juce::String& xmlText)
+/** The block `text` (raw bytes, taken as they are) makes in JUCE's binary XML wrapper. */
+juce::MemoryBlock wrap (const std::string& text)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out (block, false);
     out.write ("VC2!", 4);
-    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
-    out << xmlText;
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
     out.writeByte (0);
     out.flush();
     return block;
+}
+
+juce::MemoryBlock wrap (const juce::String& xmlText)
+{
+    return wrap (xmlText.toStdString());
+}
+
+juce::MemoryBlock wrap (const char* xmlText)
+{
+    return wrap (std::string (xmlText));
 }
 
 void restore (DuvoAudioProcessor& p, const juce::MemoryBlock& block)
@@ -376,6 +388,9 @@ TEST_F (PluginStateTest, RejectsBlocksThatAreNotStatesWithoutChangingAnything)
         { "not XML", wrap ("PARAMETERS uiScale=0.75") },
         { "cut inside a child", wrap (text.dropLastCharacters (20)) },
         { "cut inside the root's tag", wrap ("<PARAMETERS uiScale=\"0.75\"") },
+        { "not UTF-8", wrap ("<PARAMETERS uiScale=\"0.75\"><PARAM id=\"\xc8\"/>\xc8</PARAMETERS>") },
+        { "overlong UTF-8", wrap ("<PARAMETERS uiScale=\"0.75\"><a>\xc0\x80</a></PARAMETERS>") },
+        { "instruction inside an element", wrap ("<PARAMETERS uiScale=\"0.75\"><?x?>text</PARAMETERS>") },
         { "nested without end", wrap (juce::String::repeatedString ("<a>", 200000)) },
         { "nested and closed", wrap (juce::String::repeatedString ("<a>", 5000) + juce::String::repeatedString ("</a>", 5000)) },
     };

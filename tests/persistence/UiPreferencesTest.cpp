@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace
@@ -55,13 +56,16 @@ TEST (UiPreferences, ReadsWhatTheFileHoldsAndDefaultsTheRest)
         { "<DUVO_UI uiScale=\"2\" uiDarkMode=\"yes\"/>", 1.0f, true },
         { "<DUVO_UI uiScale=\"-1e300\" uiDarkMode=\"no\"/>", 1.0f, false },
         { "<DUVO_UI uiDarkMode=\"1\"/>", 1.0f, true },
+        { "\xef\xbb\xbf<DUVO_UI uiScale=\"0.75\"/>", 0.75f, false },   // byte-order mark
+        { "<DUVO_UI uiScale=\"0.75\">\xc8</DUVO_UI>", 1.0f, false },     // not UTF-8
+        { "<DUVO_UI uiScale=\"0.75\"><?x?>text</DUVO_UI>", 1.0f, false }, // would hang JUCE's parser
     };
 
     for (const auto& c : cases)
     {
         file.deleteFile();
         if (c.content != nullptr)
-            file.replaceWithText (c.content);
+            file.replaceWithData (c.content, strlen (c.content));
 
         float scale = 0.0f;
         bool dark = ! c.dark;
