@@ -20,7 +20,7 @@ double validRate (double rate) noexcept { return rate > 0.0 ? rate : 44100.0; }
 /** Both filters of each channel in series, the channels side by side in one loop: each filter's
     recursion waits on its own previous sample, so independent ones interleave for free. */
 template <size_t numChannels>
-void runShelves (Biquad* lowShelves, Biquad* highShelves, float* const* channels, int start, int numSamples) noexcept
+void runShelves (Biquad* lowShelves, Biquad* highShelves, float* const* channels, int numSamples) noexcept
 {
     Biquad low[numChannels], high[numChannels];
 
@@ -30,7 +30,7 @@ void runShelves (Biquad* lowShelves, Biquad* highShelves, float* const* channels
         high[c] = highShelves[c];
     }
 
-    for (int i = start; i < start + numSamples; ++i)
+    for (int i = 0; i < numSamples; ++i)
         for (size_t c = 0; c < numChannels; ++c)
             channels[c][i] = high[c].process (low[c].process (channels[c][i]));
 
@@ -253,9 +253,9 @@ void ToneStage::process (juce::AudioBuffer<float>& buffer, float toneIn) noexcep
     auto* const* channels = buffer.getArrayOfWritePointers();
 
     if (numChannels == 2)
-        runShelves<2> (lowShelves, highShelves, channels, 0, numSamples);
+        runShelves<2> (lowShelves, highShelves, channels, numSamples);
     else if (numChannels == 1)
-        runShelves<1> (lowShelves, highShelves, channels, 0, numSamples);
+        runShelves<1> (lowShelves, highShelves, channels, numSamples);
 }
 
 //==============================================================================

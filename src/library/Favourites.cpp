@@ -1,5 +1,7 @@
 #include "library/Favourites.h"
 
+#include "persistence/BoundedXml.h"
+
 namespace
 {
 // Entered without a time-out; when it cannot be had at all, the operation goes ahead without it.
@@ -20,66 +22,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (FavouritesLock)
 };
-
-// JUCE's parser recurses once per nesting level, so a damaged file of nothing but open tags
-// could run the thread out of stack. Ours is two levels deep.
-constexpr int maxNesting = 16;
-
-bool nestingWithinLimit (const juce::String& text)
-{
-    int depth = 0;
-    auto p = text.getCharPointer();
-
-    while (! p.isEmpty())
-    {
-        if (p.getAndAdvance() != '<')
-            continue;
-
-        const auto next = *p;
-
-        if (next == '/')
-        {
-            --depth;
-            continue;
-        }
-
-        if (next == '?' || next == '!') // declaration or comment
-            continue;
-
-        if (++depth > maxNesting)
-            return false;
-
-        // To the end of the tag, past quoted attribute values; "/>" closes the element at once.
-        juce::juce_wchar quote = 0;
-        juce::juce_wchar previous = 0;
-
-        while (! p.isEmpty())
-        {
-            const auto c = p.getAndAdvance();
-
-            if (quote != 0)
-            {
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-            {
-                quote = c;
-            }
-            else if (c == '>')
-            {
-                if (previous == '/')
-                    --depth;
-
-                break;
-            }
-
-            previous = c;
-        }
-    }
-
-    return true;
-}
 } // namespace
 
 juce::File favouritesFile()
@@ -97,12 +39,8 @@ juce::StringArray readFavouritesFile (const juce::File& file)
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return ids;
 
-    const auto text = file.loadFileAsString();
-
-    if (! nestingWithinLimit (text))
-        return ids;
-
-    const auto root = juce::parseXML (text);
+    // The file is outside input: a damaged one must read as empty, never hang or crash.
+    const auto root = parseBoundedXml (file);
 
     if (root == nullptr)
         return ids;

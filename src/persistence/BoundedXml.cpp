@@ -31,6 +31,104 @@ bool hasNoInstructionAfterTheStart (std::string_view text)
 
     return rest.find ("<?") == std::string_view::npos;
 }
+/** The deepest element nesting in `text`, or a value above `limit` as soon as it is exceeded or
+    the text ends inside markup. Counts as the parser reads: "<!--", "<![CDATA[", "<?" and
+    other "<!" constructs open no element, "</" closes one, "/>" ends an element at once. */
+int elementDepth (std::string_view text, int limit)
+{
+    const auto tooDeep = limit + 1;
+    int depth = 0;
+    int deepest = 0;
+    size_t i = 0;
+
+    const auto skipPast = [&text, &i] (std::string_view end) {
+        const auto found = text.find (end, i);
+        if (found == std::string_view::npos)
+            return false;
+        i = found + end.size();
+        return true;
+    };
+
+    while ((i = text.find ('<', i)) != std::string_view::npos)
+    {
+        const auto rest = text.substr (i);
+
+        if (rest.substr (0, 4) == "<!--")
+        {
+            i += 4;
+            if (! skipPast ("-->"))
+                return tooDeep;
+        }
+        else if (rest.substr (0, 9) == "<![CDATA[")
+        {
+            i += 9;
+            if (! skipPast ("]]>"))
+                return tooDeep;
+        }
+        else if (rest.substr (0, 2) == "<?")
+        {
+            i += 2;
+            if (! skipPast ("?>"))
+                return tooDeep;
+        }
+        else if (rest.substr (0, 2) == "<!")
+        {
+            // A document type declaration; an internal subset ("[...]") is not something we write.
+            const auto end = rest.find ('>');
+            if (end == std::string_view::npos || rest.substr (0, end).find ('[') != std::string_view::npos)
+                return tooDeep;
+            i += end + 1;
+        }
+        else if (rest.substr (0, 2) == "</")
+        {
+            --depth;
+            i += 2;
+            if (! skipPast (">"))
+                return tooDeep;
+        }
+        else
+        {
+            // An opening tag: to its '>', past quoted attribute values.
+            char quote = 0;
+            char previous = 0;
+            size_t j = i + 1;
+
+            for (; j < text.size(); ++j)
+            {
+                const auto c = text[j];
+
+                if (quote != 0)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                {
+                    quote = c;
+                }
+                else if (c == '>')
+                {
+                    break;
+                }
+
+                previous = c;
+            }
+
+            if (j >= text.size())
+                return tooDeep;
+
+            if (previous != '/')
+                deepest = std::max (deepest, ++depth);
+
+            if (deepest > limit)
+                return tooDeep;
+
+            i = j + 1;
+        }
+    }
+
+    return deepest;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const char* utf8, size_t numBytes)
@@ -41,7 +139,7 @@ std::unique_ptr<juce::XmlElement> parseBoundedXml (const char* utf8, size_t numB
     const std::string_view text (utf8, (size_t) (std::find (utf8, utf8 + numBytes, '\0') - utf8));
 
     if (! isWellFormedUtf8 (text) || ! hasNoInstructionAfterTheStart (text)
-        || std::count (text.begin(), text.end(), '<') > maxXmlElements)
+        || elementDepth (text, maxXmlDepth) > maxXmlDepth)
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));

@@ -11,16 +11,17 @@
       the end of the text;
     - a processing instruction ("<?...?>") anywhere but at the very start: followed by text
       inside an element, it sends the parser round the same spot for ever;
-    - more than `maxXmlElements` elements: it recurses once per nesting level, and every
-      element needs a '<', so their count bounds the depth the stack has to hold;
+    - elements nested deeper than `maxXmlDepth`: it recurses once per level, so deep nesting
+      runs the thread out of stack (comments, CDATA and quoted values are skipped when
+      counting, so they cannot hide a level);
     - more than `maxXmlBytes` bytes.
 
-    The text ends at `numBytes` or at its first zero byte. Our own documents hold a handful of
-    elements, no instruction but the XML declaration, and a few hundred bytes. */
+    The text ends at `numBytes` or at its first zero byte. Our own documents are two levels
+    deep, hold no instruction but the XML declaration, and stay far below the size limit. */
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const char* utf8, size_t numBytes);
 
 /** The same for a whole file; nullptr when it is missing or unreadable. */
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::File& file);
 
-inline constexpr int maxXmlElements = 1024;
+inline constexpr int maxXmlDepth = 32;
 inline constexpr size_t maxXmlBytes = 1 << 20;

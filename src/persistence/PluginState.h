@@ -14,7 +14,8 @@ float snapUiScale (float requested) noexcept;
 void migrateLengthCurve (juce::XmlElement& stateRoot);
 
 /** Unwraps JUCE's binary XML block ("VC2!", little-endian text length, UTF-8 text, zero
-    byte). Returns nullptr for anything that is not such a block or whose text is not XML.
+    byte). Returns nullptr for anything that is not such a block or whose text is not XML,
+    including a text cut off before its last tag and anything `parseBoundedXml` refuses.
 
     Never reads outside the block, whatever its header claims. */
 std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeInBytes);

@@ -75,12 +75,32 @@ TEST (Favourites, ReadsIdsOnceEachInFileOrder)
     loadFavourites (list, temp.folder); // a folder reads as no favourites
     EXPECT_TRUE (list.isEmpty());
 
-    // Nothing but open tags: read as no favourites instead of parsed into a stack overflow.
-    const auto nested = temp.file ("nested.xml");
-    ASSERT_TRUE (nested.replaceWithText ("<DUVO_FAVORITES>" + juce::String::repeatedString ("<a>", 200000)));
-    list = { "stale.wav" };
-    loadFavourites (list, nested);
-    EXPECT_TRUE (list.isEmpty());
+    // Damaged files that would send the parser into a stack overflow or an endless loop read
+    // as no favourites.
+    const juce::String damaged[] = {
+        "<DUVO_FAVORITES>" + juce::String::repeatedString ("<a>", 200000),
+        "<DUVO_FAVORITES>" + juce::String::repeatedString ("<a><!--</-->", 100000), // comments hiding the depth
+        "<DUVO_FAVORITES><?x?>text</DUVO_FAVORITES>",
+    };
+
+    for (const auto& text : damaged)
+    {
+        const auto file = temp.file ("damaged.xml");
+        ASSERT_TRUE (file.replaceWithText (text));
+        list = { "stale.wav" };
+        loadFavourites (list, file);
+        EXPECT_TRUE (list.isEmpty()) << text.substring (0, 40);
+    }
+
+    // A long but sound list reads whole.
+    juce::StringArray many;
+    for (int i = 0; i < 5000; ++i)
+        many.add ("Kick " + juce::String (i) + ".wav");
+
+    const auto large = temp.file ("large.xml");
+    writeFavouritesFile (many, large);
+    loadFavourites (list, large);
+    EXPECT_EQ (list, many);
 }
 
 TEST (Favourites, ToggleCreatesTheFileThenRemovesTheIdAgain)
