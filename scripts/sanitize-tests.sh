@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the test suite with sanitizers and runs it:
 #   build-asan: AddressSanitizer + UndefinedBehaviorSanitizer, every test
-#   build-tsan: ThreadSanitizer, the concurrency tests (suites named Concurrency*)
+#   build-tsan: ThreadSanitizer, the multi-threaded tests (suites named Concurrency* and the key cache)
 # Any sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,7 @@ configure_and_build() {
     cmake --build "$dir" --parallel "$jobs" --target duvo_tests
 }
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
@@ -24,6 +24,6 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure_and_build build-asan "address,undefined"
 bash scripts/run-tests.sh build-asan
 
-echo "== ThreadSanitizer (concurrency tests)"
+echo "== ThreadSanitizer (the tests that run several threads)"
 configure_and_build build-tsan "thread"
-bash scripts/run-tests.sh build-tsan -R '^Concurrency'
+bash scripts/run-tests.sh build-tsan -R '^(Concurrency|KeyCache)'

@@ -1,3 +1,4 @@
+#include "CliRunner.h"
 #include "library/KickFixtures.h"
 
 #include <gtest/gtest.h>
@@ -6,31 +7,7 @@ using KickFixtures::TemporaryFolder;
 
 namespace
 {
-struct CliRun
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-/** Runs the built duvo-cli and waits for it; `streams` picks stdout, stderr or both. */
-CliRun runCli (const juce::StringArray& args, int streams = juce::ChildProcess::wantStdOut)
-{
-    juce::StringArray command { DUVO_CLI_PATH };
-    command.addArray (args);
-
-    juce::ChildProcess process;
-
-    if (! process.start (command, streams))
-        return {};
-
-    CliRun run;
-    run.output = process.readAllProcessOutput();
-
-    if (process.waitForProcessToFinish (60000))
-        run.exitCode = (int) process.getExitCode();
-
-    return run;
-}
+using cli::runCli;
 
 juce::StringArray lines (const juce::String& text)
 {

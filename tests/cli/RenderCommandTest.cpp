@@ -1,3 +1,4 @@
+#include "CliRunner.h"
 #include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
 #include "library/KickFixtures.h"
@@ -8,29 +9,12 @@ using KickFixtures::TemporaryFolder;
 
 namespace
 {
-struct CliRun
+/** duvo-cli render with `args`, stdout and stderr together. */
+cli::Run runCli (const juce::StringArray& args)
 {
-    int exitCode = -1;
-    juce::String output; // stdout and stderr together
-};
-
-CliRun runCli (const juce::StringArray& args)
-{
-    juce::StringArray command { DUVO_CLI_PATH, "render" };
-    command.addArray (args);
-
-    juce::ChildProcess process;
-
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-
-    CliRun run;
-    run.output = process.readAllProcessOutput();
-
-    if (process.waitForProcessToFinish (60000))
-        run.exitCode = (int) process.getExitCode();
-
-    return run;
+    juce::StringArray all { "render" };
+    all.addArray (args);
+    return cli::runCli (all, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
 }
 
 /** A decaying 50 Hz kick with different channels, 0.4 s at 44.1 kHz. */

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace cli
+{
+struct Run
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+/** Runs the built duvo-cli with `args` and waits for it; `streams` picks stdout, stderr or both. */
+inline Run runCli (const juce::StringArray& args, int streams = juce::ChildProcess::wantStdOut)
+{
+    juce::StringArray command { DUVO_CLI_PATH };
+    command.addArray (args);
+
+    juce::ChildProcess process;
+
+    if (! process.start (command, streams))
+        return {};
+
+    Run run;
+    run.output = process.readAllProcessOutput();
+
+    if (process.waitForProcessToFinish (60000))
+        run.exitCode = (int) process.getExitCode();
+
+    return run;
+}
+} // namespace cli
