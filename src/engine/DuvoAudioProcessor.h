@@ -130,6 +130,8 @@ public:
     std::atomic<float> meterLevelRight { 0.0f };
 
 private:
+    /** Moves one snapshot from `from` to the present, the present to `to`. */
+    bool stepHistory (std::vector<StateSnapshot>& from, std::vector<StateSnapshot>& to);
     void updateCompareRamp (int numSamples) noexcept;
     void renderVoiceAndMidi (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
     void runChain (juce::AudioBuffer<float>& buffer, float gain) noexcept;

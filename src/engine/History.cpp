@@ -64,28 +64,23 @@ void DuvoAudioProcessor::pushUndoSnapshot()
 
 bool DuvoAudioProcessor::undo()
 {
-    if (undoHistory.empty())
-        return false;
-
-    redoHistory.push_back (captureSnapshot());
-    const auto snapshot = undoHistory.back();
-    undoHistory.pop_back();
-    applySnapshot (snapshot);
-
-    if (onHistoryApplied)
-        onHistoryApplied();
-
-    return true;
+    return stepHistory (undoHistory, redoHistory);
 }
 
 bool DuvoAudioProcessor::redo()
 {
-    if (redoHistory.empty())
+    return stepHistory (redoHistory, undoHistory);
+}
+
+bool DuvoAudioProcessor::stepHistory (std::vector<StateSnapshot>& from, std::vector<StateSnapshot>& to)
+{
+    if (from.empty())
         return false;
 
-    undoHistory.push_back (captureSnapshot());
-    const auto snapshot = redoHistory.back();
-    redoHistory.pop_back();
+    // The present state goes to the other history, so the step can be taken back.
+    to.push_back (captureSnapshot());
+    const auto snapshot = from.back();
+    from.pop_back();
     applySnapshot (snapshot);
 
     if (onHistoryApplied)

@@ -1,4 +1,5 @@
 #include "CliRunner.h"
+#include "WavContents.h"
 #include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
 #include "library/KickFixtures.h"
@@ -30,29 +31,6 @@ juce::AudioBuffer<float> stereoKick()
     return kick;
 }
 
-struct Decoded
-{
-    juce::AudioBuffer<float> audio;
-    double rate = 0.0;
-    unsigned int bits = 0;
-};
-
-Decoded readWav (const juce::File& file)
-{
-    Decoded decoded;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-
-    if (reader != nullptr)
-    {
-        decoded.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&decoded.audio, 0, (int) reader->lengthInSamples, 0, true, true);
-        decoded.rate = reader->sampleRate;
-        decoded.bits = reader->bitsPerSample;
-    }
-
-    return decoded;
-}
 } // namespace
 
 TEST (RenderCommand, WritesWhatTheInstrumentRendersForTheSameSettings)
@@ -84,8 +62,8 @@ TEST (RenderCommand, WritesWhatTheInstrumentRendersForTheSameSettings)
     ASSERT_TRUE (processor.renderProcessedKick (expected, expectedRate));
 
     const auto written = readWav (out);
-    EXPECT_EQ (written.rate, 44100.0);
-    EXPECT_EQ (written.bits, 24u);
+    EXPECT_EQ (written.sampleRate, 44100.0);
+    EXPECT_EQ (written.bitsPerSample, 24u);
     ASSERT_EQ (written.audio.getNumChannels(), expected.getNumChannels());
     ASSERT_EQ (written.audio.getNumSamples(), expected.getNumSamples());
     EXPECT_LT (expected.getNumSamples(), 17640); // LENGTH 0.5 really shortened it

@@ -1,4 +1,5 @@
 #include "engine/DragExport.h"
+#include "WavContents.h"
 
 #include "engine/KickVoice.h"
 #include "engine/LengthCurve.h"
@@ -45,29 +46,6 @@ int audibleLength (const juce::AudioBuffer<float>& b)
             if (std::abs (b.getSample (c, i)) > 1.0e-5f)
                 length = std::max (length, i + 1);
     return length;
-}
-
-struct WavContents
-{
-    juce::AudioBuffer<float> audio;
-    double sampleRate = 0.0;
-    unsigned int bitsPerSample = 0;
-};
-
-WavContents readWav (const juce::File& file)
-{
-    WavContents contents;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-
-    if (reader == nullptr)
-        return contents;
-
-    contents.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&contents.audio, 0, (int) reader->lengthInSamples, 0, true, true);
-    contents.sampleRate = reader->sampleRate;
-    contents.bitsPerSample = reader->bitsPerSample;
-    return contents;
 }
 
 /** A private scratch folder standing in for the per-user base of the drag folder. */
