@@ -1,10 +1,10 @@
 #include "engine/DragExport.h"
-#include "WavContents.h"
 
 #include "engine/KickVoice.h"
 #include "engine/LengthCurve.h"
 #include "library/KickLibrary.h"
 #include "ProcessorTestHelpers.h"
+#include "WavContents.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
