@@ -27,6 +27,7 @@ juce_add_plugin(Duvo
     COPY_PLUGIN_AFTER_BUILD FALSE)      # `make install` copies; builds never touch ~/
 
 include(${CMAKE_CURRENT_LIST_DIR}/../src/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../assets/assets.cmake)
 target_sources(Duvo PRIVATE ${DUVO_SOURCES})
 target_include_directories(Duvo PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../src)
 
@@ -65,6 +66,7 @@ target_link_libraries(Duvo
         juce::juce_gui_extra
         juce::juce_recommended_config_flags
     PUBLIC
+        DuvoUiAssets                      # fonts and images; public so tests see BinaryData.h
         PkgConfig::DUVO_CODECS)
 
 # What tests, benchmarks and tools link: the core library plus its build settings.

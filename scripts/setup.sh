@@ -14,6 +14,7 @@ packages=(
     libvorbis-dev libogg-dev libflac-dev    # system codecs JUCE links against
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils                    # GUI tests and the standalone smoke test without a display
+    xdotool x11-apps imagemagick            # real-window tests: drive the standalone, capture the screen
     clang libclang-rt-14-dev                # sanitizer and fuzzer builds
 )
 

@@ -1,0 +1,10 @@
+# The UI's assets, compiled into the core as binary data (BinaryData::…). Listed one by one so a
+# stray file in assets/ never ends up in the program. The fonts come from tools/fonts, the images
+# from our generators in tools/ (see the README there).
+juce_add_binary_data(DuvoUiAssets
+    NAMESPACE BinaryData
+    HEADER_NAME BinaryData.h
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/fonts/QFXUISans-Regular.ttf
+        ${CMAKE_CURRENT_LIST_DIR}/fonts/QFXUISans-SemiBold.ttf
+        ${CMAKE_CURRENT_LIST_DIR}/fonts/QFXUISans-Bold.ttf)
