@@ -416,10 +416,11 @@ struct UpdateService::Link
 class UpdateService::Fetcher : public juce::Thread
 {
 public:
-    Fetcher (const juce::String& addressToFetch, int timeout, std::shared_ptr<Link> linkToService)
+    Fetcher (const juce::String& addressToFetch, int timeout, int serialOfCheck, std::shared_ptr<Link> linkToService)
         : juce::Thread ("DUVO update check"),
           address (addressToFetch),
           timeoutMs (timeout),
+          serial (serialOfCheck),
           link (std::move (linkToService))
     {
     }
@@ -448,12 +449,12 @@ public:
         if (threadShouldExit())
             return;
 
-        juce::MessageManager::callAsync ([target = link, result] {
+        juce::MessageManager::callAsync ([target = link, checkSerial = serial, result] {
             // Held while the service handles the result, so it cannot be destroyed midway.
             const juce::ScopedLock sl (target->lock);
 
             if (target->owner != nullptr)
-                target->owner->finishCheck (result);
+                target->owner->finishCheck (checkSerial, result);
         });
     }
 
@@ -489,8 +490,8 @@ private:
 
         const auto started = juce::Time::getMillisecondCounter();
 
-        // The transport applies the time-out to connecting and to a stalled transfer; the checks
-        // below also bound a transfer that trickles in.
+        // The transport applies the time-out to connecting and to a stalled transfer; the service
+        // abandons the whole check at its deadline in any case.
         juce::WebInputStream stream (juce::URL (address), false);
         stream.withConnectionTimeout (timeoutMs)
             .withNumRedirectsToFollow (maxRedirects)
@@ -534,6 +535,7 @@ private:
 
     const juce::String address;
     const int timeoutMs;
+    const int serial;
     const std::shared_ptr<Link> link;
 
     juce::CriticalSection streamLock;
@@ -556,6 +558,8 @@ UpdateService::UpdateService (const juce::String& announcementAddress, const juc
 
 UpdateService::~UpdateService()
 {
+    stopTimer();
+
     {
         const juce::ScopedLock sl (link->lock);
         link->owner = nullptr;
@@ -577,15 +581,33 @@ void UpdateService::checkForUpdates (Callback callback)
         return;
 
     checking = true;
+    ++checkSerial;
 
-    // The previous fetch has delivered its result, so its thread is at most about to return.
+    // The previous fetch has delivered its result or was cancelled at its deadline, so its
+    // thread is at most about to return.
     fetcher.reset();
-    fetcher = std::make_unique<Fetcher> (address, timeoutMs, link);
+    fetcher = std::make_unique<Fetcher> (address, timeoutMs, checkSerial, link);
     fetcher->startThread (juce::Thread::Priority::low);
+    startTimer (timeoutMs);
 }
 
-void UpdateService::finishCheck (const std::optional<UpdateAnnouncement>& result)
+void UpdateService::timerCallback()
 {
+    stopTimer();
+
+    if (! checking)
+        return;
+
+    fetcher->cancel(); // returns at once; the thread winds down on its own and reports nothing
+    finishCheck (checkSerial, std::nullopt);
+}
+
+void UpdateService::finishCheck (int serial, const std::optional<UpdateAnnouncement>& result)
+{
+    if (! checking || serial != checkSerial)
+        return;
+
+    stopTimer();
     checking = false;
 
     if (result.has_value())

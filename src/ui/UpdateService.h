@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <functional>
 #include <memory>
@@ -55,13 +55,14 @@ juce::File rememberedAnnouncementFile();
 /** Asks the product's web service for the newest version and its download page.
 
     One per processor. A check is an HTTP(S) GET of a small JSON announcement, run on a
-    background thread with a time-out; its result comes back once, on the message thread. The
+    background thread and abandoned as failed when it has not ended within the time-out; its
+    result comes back once, on the message thread. The
     last good announcement is written to a file and read back at construction, so a newer version
     found earlier is still offered when the service cannot be reached.
 
     Message thread only, apart from the fetch itself.
 */
-class UpdateService
+class UpdateService : private juce::Timer
 {
 public:
     /** Called once per check on the message thread; `ok` is false when the service could not be
@@ -77,7 +78,7 @@ public:
                             int timeoutMs = defaultTimeoutMs);
 
     /** Cancels a check in flight and waits for its thread; its callbacks are never called. */
-    ~UpdateService();
+    ~UpdateService() override;
 
     /** The most recent announcement known, from this or an earlier check. */
     UpdateInfo getUpdateInfo() const;
@@ -92,8 +93,11 @@ private:
     class Fetcher;
     struct Link;
 
-    void finishCheck (const std::optional<UpdateAnnouncement>& result);
+    void finishCheck (int serial, const std::optional<UpdateAnnouncement>& result);
     void remember (const UpdateAnnouncement& announcement);
+
+    /** The check's deadline: whatever the transport is doing, the check fails now. */
+    void timerCallback() override;
 
     const juce::String address;
     const juce::File rememberedFile;
@@ -101,6 +105,7 @@ private:
 
     UpdateAnnouncement latest;
     bool checking = false;
+    int checkSerial = 0; // tells a late result of an abandoned check from the current one
     std::vector<Callback> pendingCallbacks;
 
     std::shared_ptr<Link> link;

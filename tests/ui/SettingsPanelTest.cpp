@@ -59,6 +59,34 @@ juce::Image paintOver (juce::Component& component, juce::Colour background)
 
 juce::Colour textColour (const juce::Label& label) { return label.findColour (juce::Label::textColourId); }
 
+/** When DUVO_SNAPSHOT_DIR is set, paints `panel` over a stand-in for the main screen (so the
+    dimming shows) and writes it there as "<name>.png", for looking at. */
+void saveSnapshot (juce::Component& panel, const juce::String& name)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("DUVO_SNAPSHOT_DIR", {});
+
+    if (folder.isEmpty())
+        return;
+
+    juce::Image shot (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    {
+        juce::Graphics g (shot);
+        g.setGradientFill (juce::ColourGradient (qfx::palette::textureHigh(), 0, 0, qfx::palette::textureLow(),
+                                                 (float) panel.getWidth(), (float) panel.getHeight(), false));
+        g.fillAll();
+        g.setColour (qfx::palette::headlineText());
+        g.setFont (40.0f);
+        g.drawText ("DUVO", 0, 0, panel.getWidth(), 120, juce::Justification::centred);
+        panel.paintEntireComponent (g, false);
+    }
+
+    const auto file = juce::File (folder).getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+    juce::PNGImageFormat().writeImageToStream (shot, out);
+}
+
 /** Restores the process-wide theme a test changes. */
 struct ThemeGuard
 {
@@ -75,6 +103,7 @@ protected:
     std::unique_ptr<qfx::SettingsPanel> makePanel (qfx::UpdateService& service)
     {
         auto panel = std::make_unique<qfx::SettingsPanel> (service);
+        panel->setLookAndFeel (&lookAndFeel);
         panel->setSize (400, 710);
         panel->openUrl = [this] (const juce::URL& url) { opened.add (url.toString (false)); };
         panel->setVisible (true);
@@ -101,6 +130,7 @@ protected:
     }
 
     ThemeGuard themeGuard;
+    juce::LookAndFeel_V4 lookAndFeel; // the editor's look and feel derives from it
     KickFixtures::TemporaryFolder folder;
     const juce::File remembered { folder.folder.getChildFile ("update.xml") };
     juce::StringArray opened;
@@ -307,7 +337,6 @@ TEST_F (SettingsPanelTest, PaintsTheDimmedCardInBothThemes)
     auto& p = *panel;
 
     const auto background = juce::Colours::white;
-    const auto snapshotFolder = juce::SystemStats::getEnvironmentVariable ("DUVO_SNAPSHOT_DIR", {});
 
     for (const auto dark : { true, false })
     {
@@ -351,32 +380,10 @@ TEST_F (SettingsPanelTest, PaintsTheDimmedCardInBothThemes)
         EXPECT_TRUE (colourNear (image.getPixelAt (90, 103), shaded (qfx::palette::panelOutline()), 2));
         EXPECT_TRUE (colourNear (image.getPixelAt (200, 67), panelColour, 0)); // the gap between the tabs
 
-        if (snapshotFolder.isNotEmpty())
+        for (auto* tab : { &p.displayTab, &p.versionTab, &p.updatesTab, &p.helpTab })
         {
-            // A stand-in for the main screen beneath, so the dimming shows.
-            for (auto* tab : { &p.displayTab, &p.versionTab, &p.updatesTab, &p.helpTab })
-            {
-                click (*tab);
-                juce::Image shot (juce::Image::ARGB, 400, 710, true);
-                {
-                    juce::Graphics g (shot);
-                    g.setGradientFill (juce::ColourGradient (qfx::palette::textureHigh(), 0, 0,
-                                                             qfx::palette::textureLow(), 400, 710, false));
-                    g.fillAll();
-                    g.setColour (qfx::palette::headlineText());
-                    g.setFont (40.0f);
-                    g.drawText ("DUVO", 0, 0, 400, 120, juce::Justification::centred);
-                    p.paintEntireComponent (g, false);
-                }
-
-                const auto file = juce::File (snapshotFolder)
-                                      .getChildFile (juce::String ("settings-") + (dark ? "dark-" : "light-")
-                                                     + tab->getButtonText().toLowerCase() + ".png");
-                file.deleteFile();
-                juce::FileOutputStream out (file);
-                ASSERT_TRUE (out.openedOk());
-                juce::PNGImageFormat().writeImageToStream (shot, out);
-            }
+            click (*tab);
+            saveSnapshot (p, juce::String ("settings-") + (dark ? "dark-" : "light-") + tab->getButtonText().toLowerCase());
         }
     }
 }
@@ -451,6 +458,7 @@ TEST_F (SettingsPanelTest, OffersTheRememberedVersionWhenOffline)
     qfx::UpdateService service (LocalHttpServer::unreachableAddress(), remembered);
 
     qfx::SettingsPanel panel (service);
+    panel.setLookAndFeel (&lookAndFeel);
     panel.setSize (400, 710);
     panel.openUrl = [this] (const juce::URL& url) { opened.add (url.toString (false)); };
 
@@ -478,6 +486,7 @@ TEST_F (SettingsPanelTest, OffersTheRememberedVersionWhenOffline)
         EXPECT_EQ (panel.versionTab.findColour (juce::TextButton::textColourOffId), qfx::palette::panelText());
         EXPECT_EQ (panel.displayTab.findColour (juce::TextButton::buttonColourId), qfx::palette::panelOutline());
         EXPECT_EQ (textColour (panel.helpTitle), qfx::palette::panelText());
+        saveSnapshot (panel, juce::String ("settings-") + (dark ? "dark" : "light") + "-update-known");
     }
 }
 

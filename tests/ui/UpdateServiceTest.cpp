@@ -2,7 +2,9 @@
 
 #include "LocalHttpServer.h"
 #include "MessagePump.h"
+#include "engine/DuvoAudioProcessor.h"
 #include "library/KickFixtures.h"
+#include "ui/ProductLinks.h"
 
 #include <juce_events/juce_events.h>
 
@@ -380,4 +382,27 @@ TEST_F (UpdateServiceTest, NeverCallsBackOnceDestroyed)
 
         EXPECT_EQ (outcome.calls, 0);
     }
+}
+
+TEST (UpdateServiceInProcessor, AsksTheConfiguredAddressAndKnowsWhatAnEarlierRunFound)
+{
+    EXPECT_TRUE (qfx::links::updateAnnouncementAddress().startsWithIgnoreCase ("https://"));
+    EXPECT_TRUE (qfx::isSafeDownloadUrl (qfx::links::updateAnnouncementAddress()));
+
+    const auto file = qfx::rememberedAnnouncementFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    juce::XmlElement root ("DUVO_UPDATE");
+    root.setAttribute ("version", "1.5");
+    root.setAttribute ("url", "https://quillfen.audio/duvo/1.5");
+    ASSERT_TRUE (root.writeTo (file));
+
+    {
+        DuvoAudioProcessor processor;
+        const auto info = processor.updates.getUpdateInfo();
+        EXPECT_TRUE (info.available);
+        EXPECT_EQ (info.latestVersion, "1.5");
+        EXPECT_EQ (info.updateUrl, "https://quillfen.audio/duvo/1.5");
+    }
+
+    file.deleteFile();
 }
