@@ -5,6 +5,7 @@
 #include "engine/ApproximatelyEqual.h"
 #include "library/Favourites.h"
 #include "persistence/UiPreferences.h"
+#include "ui/UpdateService.h"
 
 #include <cstdlib>
 
@@ -36,6 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (const auto& id : readFavouritesFile (file))
         if (id.isEmpty())
             std::abort();
+
+    // The remembered update announcement: a page read back is only ever a web page.
+    const auto update = qfx::UpdateService ({}, file).getUpdateInfo();
+
+    if (update.updateUrl.isNotEmpty() && ! qfx::isSafeDownloadUrl (update.updateUrl))
+        std::abort();
 
     return 0;
 }

@@ -23,7 +23,7 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DDUVO_BUILD_FUZZERS=ON -DDUVO_BUILD_TESTS=OFF -DDUVO_BUILD_BENCHMARKS=OFF > /dev/null
 
-fuzzers=(duvo_fuzz_state duvo_fuzz_xml_files)
+fuzzers=(duvo_fuzz_state duvo_fuzz_xml_files duvo_fuzz_update_announcement)
 cmake --build "$build_dir" --parallel "$jobs" --target "${fuzzers[@]}"
 
 # Seeds: the saved-state fixtures of the tests, small sample files, and every input that once
@@ -31,6 +31,7 @@ cmake --build "$build_dir" --parallel "$jobs" --target "${fuzzers[@]}"
 declare -A seeds=(
     [duvo_fuzz_state]="$root/tests/data/state $root/fuzz/seeds/state"
     [duvo_fuzz_xml_files]="$root/fuzz/seeds/xml"
+    [duvo_fuzz_update_announcement]="$root/fuzz/seeds/announcement"
 )
 
 artifacts="$build_dir/fuzz/artifacts"

@@ -96,10 +96,8 @@ void styleTitle (juce::Label& label, const juce::String& text)
     label.setJustificationType (juce::Justification::topLeft);
 }
 
-void styleLink (juce::HyperlinkButton& link, const juce::String& text, const juce::URL& url)
+void styleLink (juce::HyperlinkButton& link)
 {
-    link.setButtonText (text);
-    link.setURL (url);
     // Not resized to the component's height, so the font stays plain (no underline).
     link.setFont (Fonts::regular (linkFontHeight), false, juce::Justification::topLeft);
     link.setColour (juce::HyperlinkButton::textColourId, palette::accent());
@@ -113,8 +111,14 @@ juce::String websiteDomain (const juce::String& website)
 } // namespace
 
 //==============================================================================
+// The links get their text and address at construction: JUCE 7.0.5 assigns a URL through a
+// zero-length memcpy from a null pointer (undefined behaviour), while copying one is safe.
 SettingsPanel::SettingsPanel (UpdateService& updateService)
-    : updates (updateService)
+    : updates (updateService),
+      // Only our own configured address becomes a mailto: link.
+      supportLink (links::supportEmail(), juce::URL ("mailto:" + links::supportEmail())),
+      websiteLink (websiteDomain (links::websiteAddress()), juce::URL (links::websiteAddress())),
+      manualLink ("Download the DUVO User Manual (PDF)", juce::URL (links::manualAddress()))
 {
     addAndMakeVisible (closeButton);
     makeUnfocusable (closeButton);
@@ -191,11 +195,8 @@ SettingsPanel::SettingsPanel (UpdateService& updateService)
     updateButton.setColour (juce::TextButton::textColourOffId, palette::panelText());
     updateButton.onClick = [this] { startUpdateCheck(); };
 
-    // Only our own configured address becomes a mailto: link.
-    const auto email = links::supportEmail();
-    styleLink (supportLink, email, juce::URL ("mailto:" + email));
-    styleLink (websiteLink, websiteDomain (links::websiteAddress()), juce::URL (links::websiteAddress()));
-    styleLink (manualLink, "Download the DUVO User Manual (PDF)", juce::URL (links::manualAddress()));
+    for (auto* link : { &supportLink, &websiteLink, &manualLink })
+        styleLink (*link);
 
     for (auto* child : std::initializer_list<juce::Component*> {
              &displayTitle, &windowSizeLabel, &scale75Button, &scale100Button, &appearanceLabel,

@@ -323,7 +323,7 @@ TEST_F (SettingsPanelTest, ShowsTheProductTextsAndLinks)
     EXPECT_TRUE (qfx::isSafeDownloadUrl (website.toString (false)));
     EXPECT_EQ (p.websiteLink.getButtonText(), website.getDomain());
     EXPECT_FALSE (p.websiteLink.getButtonText().contains ("/"));
-    EXPECT_EQ (p.websiteLink.getURL(), website);
+    EXPECT_EQ (p.websiteLink.getURL().toString (false), website.toString (false));
 
     EXPECT_EQ (p.manualLink.getButtonText(), "Download the DUVO User Manual (PDF)");
     EXPECT_TRUE (qfx::isSafeDownloadUrl (p.manualLink.getURL().toString (false)));
