@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the test suite with sanitizers and runs it:
 #   build-asan: AddressSanitizer + UndefinedBehaviorSanitizer, every test
-#   build-tsan: ThreadSanitizer, the multi-threaded tests (suites named Concurrency* and the key cache)
+#   build-tsan: ThreadSanitizer, the multi-threaded tests (suites named Concurrency*, the key cache
+#               and the update check, whose fetch runs on its own thread)
 # Any sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,4 +27,4 @@ bash scripts/run-tests.sh build-asan
 
 echo "== ThreadSanitizer (the tests that run several threads)"
 configure_and_build build-tsan "thread"
-bash scripts/run-tests.sh build-tsan -R '^(Concurrency|KeyCache)'
+bash scripts/run-tests.sh build-tsan -R '^(Concurrency|KeyCache|UpdateService|SettingsPanel)'
