@@ -11,6 +11,7 @@ public:
     GearButton();
     ~GearButton() override;
 
+protected:
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
 private:

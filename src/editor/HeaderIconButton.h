@@ -21,6 +21,7 @@ public:
 
     const int iconKind;
 
+protected:
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
 private:
