@@ -1,3 +1,7 @@
 list(APPEND DUVO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/BackgroundTextureTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ClickCatcherTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GearButtonTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GrainOverlayTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HeaderIconButtonTest.cpp
 )
