@@ -1,3 +1,4 @@
 list(APPEND DUVO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Fonts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetBrowserPopup.cpp
 )
