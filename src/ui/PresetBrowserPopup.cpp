@@ -222,18 +222,33 @@ std::vector<const KickEntry*> PresetBrowserPopup::visibleEntries() const
 
 const std::vector<const KickEntry*>& PresetBrowserPopup::refreshVisible() const
 {
+    favouriteIndex.clear();
+
+    for (const auto& id : favourites)
+        favouriteIndex.push_back (&id);
+
+    std::sort (favouriteIndex.begin(), favouriteIndex.end(),
+               [] (const juce::String* a, const juce::String* b) { return a->compare (*b) < 0; });
+
     visible.clear();
 
     for (const auto& entry : entries)
     {
         const auto shown = view == BrowserView::allKicks
-                        || (view == BrowserView::favourites && isFavourite (entry))
+                        || (view == BrowserView::favourites && isIndexedFavourite (entry))
                         || (view == BrowserView::user && entry.isUser);
         if (shown)
             visible.push_back (&entry);
     }
 
     return visible;
+}
+
+bool PresetBrowserPopup::isIndexedFavourite (const KickEntry& entry) const
+{
+    const auto found = std::lower_bound (favouriteIndex.begin(), favouriteIndex.end(), entry.fileName,
+                                         [] (const juce::String* id, const juce::String& name) { return id->compare (name) < 0; });
+    return found != favouriteIndex.end() && **found == entry.fileName;
 }
 
 void PresetBrowserPopup::applyColours()
@@ -318,9 +333,14 @@ int PresetBrowserPopup::contentHeight (int numVisible) const noexcept
     return rowHeight * numVisible;
 }
 
-juce::Rectangle<int> PresetBrowserPopup::scrollThumb() const noexcept
+juce::Rectangle<int> PresetBrowserPopup::scrollThumb() const
 {
-    const auto content = contentHeight ((int) refreshVisible().size());
+    return scrollThumbFor ((int) refreshVisible().size());
+}
+
+juce::Rectangle<int> PresetBrowserPopup::scrollThumbFor (int numVisible) const noexcept
+{
+    const auto content = contentHeight (numVisible);
     const auto list = listHeight();
 
     if (content <= list)
@@ -581,8 +601,9 @@ void PresetBrowserPopup::paint (juce::Graphics& g)
     g.drawRoundedRectangle (card, cardCorner, 1.0f);
 
     paintTabs (g);
-    paintList (g);
-    paintScrollBar (g);
+    const auto& rows = refreshVisible(); // once per paint
+    paintList (g, rows);
+    paintScrollBar (g, (int) rows.size());
 
     if (isConfirmingRemoval())
         paintConfirmation (g);
@@ -639,10 +660,8 @@ void PresetBrowserPopup::paintTabs (juce::Graphics& g)
     g.drawLine ((float) (tabArea.getX() + tabRuleInset), ruleY, (float) (tabArea.getRight() - tabRuleInset), ruleY, 1.0f);
 }
 
-void PresetBrowserPopup::paintList (juce::Graphics& g)
+void PresetBrowserPopup::paintList (juce::Graphics& g, const std::vector<const KickEntry*>& rows)
 {
-    const auto& rows = refreshVisible();
-
     if (rows.empty())
     {
         g.setColour (palette::mutedText());
@@ -700,7 +719,7 @@ void PresetBrowserPopup::paintList (juce::Graphics& g)
             g.drawText (pitchText (pitch), pitchBox (i), juce::Justification::centredRight, false);
         }
 
-        drawFavouriteStar (g, starBox (i).toFloat(), isFavourite (entry), i == hoverStar);
+        drawFavouriteStar (g, starBox (i).toFloat(), isIndexedFavourite (entry), i == hoverStar);
 
         if (view == BrowserView::user && entry.isUser && i == hoverRow)
         {
@@ -721,9 +740,9 @@ void PresetBrowserPopup::paintList (juce::Graphics& g)
     }
 }
 
-void PresetBrowserPopup::paintScrollBar (juce::Graphics& g)
+void PresetBrowserPopup::paintScrollBar (juce::Graphics& g, int numVisible)
 {
-    const auto thumb = scrollThumb();
+    const auto thumb = scrollThumbFor (numVisible);
 
     if (thumb.isEmpty())
         return;

@@ -113,7 +113,7 @@ public:
     juce::Rectangle<int> removeButtonBox() const noexcept;
 
     /** The scroll bar's thumb, or an empty rectangle when the list needs no scrolling. */
-    juce::Rectangle<int> scrollThumb() const noexcept;
+    juce::Rectangle<int> scrollThumb() const;
 
     juce::TextButton& getAddButton() noexcept { return addButton; }
 
@@ -140,15 +140,19 @@ private:
     void setPendingRemoval (const juce::String& path, const juce::String& name);
     void selectView (BrowserView newView);
 
-    /** Rebuilds `visible` for the current view, reusing its storage. */
+    /** Rebuilds `visible` for the current view and `favouriteIndex` from `favourites`, reusing
+        their storage. */
     const std::vector<const KickEntry*>& refreshVisible() const;
-    bool isFavourite (const KickEntry& entry) const { return favourites.contains (entry.fileName); }
+
+    /** Whether the entry is a favourite, through the index the last refreshVisible built. */
+    bool isIndexedFavourite (const KickEntry& entry) const;
+    juce::Rectangle<int> scrollThumbFor (int numVisible) const noexcept;
     int rowAt (juce::Point<int> point) const;
     int tabAt (juce::Point<int> point) const;
 
     void paintTabs (juce::Graphics& g);
-    void paintList (juce::Graphics& g);
-    void paintScrollBar (juce::Graphics& g);
+    void paintList (juce::Graphics& g, const std::vector<const KickEntry*>& rows);
+    void paintScrollBar (juce::Graphics& g, int numVisible);
     void paintConfirmation (juce::Graphics& g);
     static void drawDialogButton (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& text, bool primary, bool hovered);
 
@@ -172,6 +176,10 @@ private:
     // Scratch list of the current view, rebuilt for every paint and hit test so it can never
     // go stale; kept as a member only so its storage is reused.
     mutable std::vector<const KickEntry*> visible;
+
+    // The favourite ids sorted, so filtering a large library against many favourites costs a
+    // binary search per kick instead of a scan of the whole list. Rebuilt with `visible`.
+    mutable std::vector<const juce::String*> favouriteIndex;
 
     // Keeps the embedded typefaces parsed while the browser exists, even with no look and feel.
     std::shared_ptr<Fonts::TypefaceCache> typefaceCache;
