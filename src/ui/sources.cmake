@@ -3,4 +3,5 @@ list(APPEND DUVO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SegmentedMeter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WaveformDisplay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QFXLookAndFeel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetBrowserPopup.cpp
 )

@@ -4,4 +4,5 @@ list(APPEND DUVO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/FontsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GrainTextureTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QFXLookAndFeelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetBrowserPopupTest.cpp
 )
