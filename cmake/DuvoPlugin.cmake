@@ -54,6 +54,14 @@ target_compile_definitions(Duvo
         JUCE_MODAL_LOOPS_PERMITTED=0
         DUVO_VERSION_STRING="${PROJECT_VERSION}")
 
+# The web addresses reach only the one file that hands them out, so changing one rebuilds that
+# file rather than every JUCE module of the core.
+set_property(SOURCE ${DUVO_SRC_DIR}/ui/ProductLinks.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+    DUVO_UPDATE_URL="${DUVO_UPDATE_URL}"
+    DUVO_SUPPORT_EMAIL="${DUVO_SUPPORT_EMAIL}"
+    DUVO_MANUAL_URL="${DUVO_MANUAL_URL}"
+    DUVO_WEBSITE_URL="${DUVO_COMPANY_WEBSITE}")
+
 # The modules are linked privately: linking them publicly would make every consumer compile
 # JUCE's sources again. Consumers get the core's include paths and definitions through
 # duvo_core instead (the same re-export JUCE uses for its own format targets).

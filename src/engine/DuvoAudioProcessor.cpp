@@ -5,6 +5,7 @@
 #include "engine/ParameterIds.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
+#include "ui/ProductLinks.h"
 #include "ui/Theme.h"
 
 namespace
@@ -36,7 +37,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout DuvoAudioProcessor::createPa
 
 DuvoAudioProcessor::DuvoAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
+      parameters (*this, nullptr, "PARAMETERS", createParameterLayout()),
+      updates (qfx::links::updateAnnouncementAddress())
 {
     transientValue = parameters.getRawParameterValue (ParameterIds::transientAmount);
     punchValue = parameters.getRawParameterValue (ParameterIds::punchAmount);

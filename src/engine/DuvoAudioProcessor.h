@@ -8,6 +8,7 @@
 #include "persistence/UiPreferences.h"
 #include "pitch/KeyCache.h"
 #include "pitch/PitchDetection.h"
+#include "ui/UpdateService.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -120,6 +121,7 @@ public:
     juce::AudioFormatManager formatManager;
     juce::StringArray favourites;           // favourite kick ids, refreshed from the shared favourites file
     qfx::KeyCache keyCache;                 // pitches of the library kicks, measured in the background
+    qfx::UpdateService updates;             // asks the product's web service for a newer version
     float uiScale = 1.0f;
     bool uiDarkMode = false;
     std::vector<StateSnapshot> undoHistory; // oldest first

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-namespace
-{
 bool isWellFormedUtf8 (std::string_view text)
 {
     // C0 and C1 only start overlong forms (one of them a hidden zero), F5 and above nothing.
@@ -15,6 +13,8 @@ bool isWellFormedUtf8 (std::string_view text)
     return juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size());
 }
 
+namespace
+{
 bool hasNoInstructionAfterTheStart (std::string_view text)
 {
     auto rest = text.substr (std::min (text.find_first_not_of (" \t\r\n"), text.size()));

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <string_view>
 
 /** juce::parseXML for text from outside (a host's project, a file a user may have edited),
     refusing (nullptr) what JUCE 7.0.5's parser cannot take safely:
@@ -22,6 +23,10 @@ std::unique_ptr<juce::XmlElement> parseBoundedXml (const char* utf8, size_t numB
 
 /** The same for a whole file; nullptr when it is missing or unreadable. */
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::File& file);
+
+/** True when `text` is UTF-8 that JUCE's decoder can walk safely: no overlong lead bytes, no
+    truncated or stray sequences. A zero byte ends the check. */
+bool isWellFormedUtf8 (std::string_view text);
 
 inline constexpr int maxXmlDepth = 32;
 inline constexpr size_t maxXmlBytes = 1 << 20;
