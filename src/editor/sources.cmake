@@ -5,4 +5,5 @@ list(APPEND DUVO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/GearButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GrainOverlay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HeaderIconButton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DuvoEditorContent.cpp
 )
