@@ -501,17 +501,17 @@ void DuvoEditorContent::refreshKickList()
     for (int i = 1; i <= files.size(); ++i)
     {
         const auto& file = files.getReference (i - 1);
-        const auto name = kickDisplayName (file);
+        auto entry = makeKickEntry (file);
 
-        if (name.isNotEmpty())
-            kickSelector.addItem (name, i);
+        if (entry.displayName.isNotEmpty())
+            kickSelector.addItem (entry.displayName, i);
 
         kickPaths[i] = file.getFullPathName();
 
         if (current.isNotEmpty() && file.getFileName() == current)
             currentId = i;
 
-        entries.push_back (makeKickEntry (file));
+        entries.push_back (std::move (entry));
     }
 
     if (currentId != 0)
