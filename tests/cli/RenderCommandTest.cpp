@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using KickFixtures::TemporaryFolder;
@@ -330,17 +331,34 @@ TEST (RenderCommand, FailedWritesKeepTheOldFileAndSayWhy)
     ASSERT_TRUE (locked.replaceWithText ("older render"));
     ASSERT_TRUE (locked.getParentDirectory().setReadOnly (true));
 
-    juce::StringArray command;
-    if (::geteuid() == 0)
-        command = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "env", "-u", "DISPLAY" };
-    command.addArray ({ DUVO_CLI_PATH, "render", k.kick.getFullPathName(), "-o", locked.getFullPathName() });
+    const auto renderAsUser = [&] (const juce::File& output)
+    {
+        juce::StringArray command;
+        if (::geteuid() == 0)
+            command = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "env", "-u", "DISPLAY" };
+        command.addArray ({ DUVO_CLI_PATH, "render", k.kick.getFullPathName(), "-o", output.getFullPathName() });
+        return cli::runProgram (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+    };
 
-    const auto denied = cli::runProgram (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+    const auto denied = renderAsUser (locked);
     locked.getParentDirectory().setReadOnly (false);
     EXPECT_EQ (denied.exitCode, 1) << denied.output;
     EXPECT_TRUE (denied.output.contains ("cannot write '" + locked.getFullPathName() + "': permission denied")) << denied.output;
     EXPECT_EQ (locked.loadFileAsString(), "older render");
     EXPECT_EQ (namesIn (locked.getParentDirectory()), juce::StringArray ({ "out.wav" }));
+
+    // A read-only file in a folder open to everyone: the folder would allow replacing it, but the
+    // user made the file read-only.
+    const auto open = k.tmp.file ("open/out.wav");
+    ASSERT_TRUE (open.replaceWithText ("kept render"));
+    ASSERT_EQ (::chmod (open.getParentDirectory().getFullPathName().toRawUTF8(), 0777), 0);
+    ASSERT_EQ (::chmod (open.getFullPathName().toRawUTF8(), 0444), 0);
+
+    const auto readOnly = renderAsUser (open);
+    EXPECT_EQ (readOnly.exitCode, 1) << readOnly.output;
+    EXPECT_TRUE (readOnly.output.contains ("permission denied: '" + open.getFullPathName() + "' is read-only")) << readOnly.output;
+    EXPECT_EQ (open.loadFileAsString(), "kept render");
+    EXPECT_EQ (namesIn (open.getParentDirectory()), juce::StringArray ({ "out.wav" }));
 }
 
 TEST (RenderCommand, AFullDiskKeepsTheOldFileAndSaysSo)

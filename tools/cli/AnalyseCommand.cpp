@@ -130,6 +130,7 @@ juce::String exactNumber (Number value)
 }
 
 const juce::StringArray columnNames { "path", "name", "pitch", "hz", "note", "cents", "glide", "settled", "approx" };
+constexpr int hzColumn = 3, settledColumn = 7; // the numbers, right-aligned on a terminal
 
 juce::StringArray tableRow (const Analysis& r)
 {
@@ -150,9 +151,7 @@ public:
         for (int c = 0; c < columnNames.size(); ++c)
             widths.add (columnNames[c].length());
 
-        widths.set (3, juce::jmax (widths[3], 7)); // 1234.56
-        widths.set (5, juce::jmax (widths[5], 5)); // -50.0
-        widths.set (6, juce::jmax (widths[6], 5)); // 12.34
+        widths.set (hzColumn, 7); // room for 1234.56; the other numbers fit under their names
 
         for (const auto& kick : kicks)
         {
@@ -173,7 +172,7 @@ public:
 
         for (int c = 0; c < row.size(); ++c)
         {
-            const auto numeric = c >= 3 && c <= 7;
+            const auto numeric = c >= hzColumn && c <= settledColumn;
             const auto padding = juce::String::repeatedString (" ", juce::jmax (0, widths[c] - row[c].length()));
 
             if (c > 0)

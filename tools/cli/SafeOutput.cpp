@@ -105,6 +105,11 @@ juce::String writeFileAtomically (const juce::File& target, const void* bytes, s
 {
     const auto folder = target.getParentDirectory();
 
+    // Renaming over a file needs only the folder's permission; a file the user made read-only is
+    // left alone, as writing into it would be refused.
+    if (target.exists() && ::access (target.getFullPathName().toRawUTF8(), W_OK) != 0 && errno == EACCES)
+        return "permission denied: " + quoted (target) + " is read-only";
+
     // Hidden and named after the target, so a leftover from a killed process is easy to place.
     auto pattern = folder.getChildFile ("." + target.getFileName() + ".XXXXXX").getFullPathName().toStdString();
     const auto fd = ::mkstemp (pattern.data());

@@ -16,7 +16,8 @@ juce::File resolveOutputTarget (const juce::File& output);
 
 /** Writes `bytes` to a temporary file in `target`'s folder, flushes it to disk and renames it over
     `target` in one step, so `target` holds either its old content or all of the new one. An
-    existing target keeps its permissions. Nothing is left behind on failure.
+    existing target keeps its permissions, and one the user may not write to is not replaced.
+    Nothing is left behind on failure.
 
     Returns an empty string on success, otherwise why it failed, for people ("no such folder
     '/x'", "permission denied", "disk full", ...). */
