@@ -57,6 +57,7 @@ HOME="$home" "$home/.local/bin/duvo-cli" analyse "$home/.vst3/DUVO Presets" > /d
 
 # The installed plug-ins, hosted: each loads, shows its parameters and plays its first factory kick.
 DUVO_TEST_VST3_BUNDLE="$home/.vst3/DUVO.vst3" DUVO_TEST_LV2_BUNDLE="$home/.lv2/DUVO.lv2" "$bundle_tests" \
+    --gtest_filter='*BundleHosting*' \
     || fail "the installed VST3 or LV2 failed the hosting tests"
 
 # A second install over the first works the same.
