@@ -29,6 +29,8 @@ private:
     DuvoAudioProcessor& duvoProcessor;
     DuvoEditorContent content;
     float contentScale = 1.0f;
+    // The header buttons and the gear carry tooltips; hosts show none without a tooltip window.
+    juce::TooltipWindow tooltipWindow { this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuvoAudioProcessorEditor)
 };
