@@ -504,3 +504,31 @@ TEST_F (ContentFixture, DestroyingTheContentLeavesNoCallbackBehind)
     processor.pushUndoSnapshot();
     EXPECT_TRUE (processor.undo()); // would call into a dead content otherwise
 }
+
+TEST_F (ContentFixture, ArrowsAndReturnWaitWhileARemovalIsBeingConfirmed)
+{
+    KickFixtures::TemporaryFolder drops;
+    const auto source = drops.folder.getChildFile ("Mine.wav");
+    writeKick (source, 1200);
+    content->addKicks ({ source });
+    ASSERT_EQ (currentName(), "Mine.wav");
+
+    content->toggleBrowser();
+    auto& browser = content->getBrowser();
+    ASSERT_TRUE (browser.isVisible());
+    browser.showUserView();
+
+    // The cross of the first USER row asks before anything goes.
+    const auto cross = browser.removeBox (0).getCentre().toFloat();
+    browser.mouseMove (widgettest::mouseEvent (browser, cross));
+    browser.mouseDown (widgettest::mouseEvent (browser, cross));
+    browser.mouseUp (widgettest::mouseEvent (browser, cross));
+    ASSERT_TRUE (browser.isConfirmingRemoval());
+
+    EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (browser.isVisible());
+    EXPECT_EQ (currentName(), "Mine.wav");
+    EXPECT_TRUE (userKicksFolder().getChildFile ("Mine.wav").existsAsFile());
+}
