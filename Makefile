@@ -1,7 +1,8 @@
 # DUVO: the two commands of the README, plus install and the extra CI builds.
-#   make run      set up, build in Release and start the standalone
-#   make test     set up, build and run every test through ctest
-#   make install  copy the VST3, LV2 and standalone into your home folder
+#   make run        set up, build in Release and start the standalone
+#   make test       set up, build and run every test through ctest
+#   make install    copy the VST3, LV2, standalone and duvo-cli into your home folder
+#   make uninstall  remove them again (your own kicks and settings stay)
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
@@ -13,7 +14,7 @@ export CCACHE_NOHASHDIR := true
 ARTEFACTS := $(BUILD_DIR)/Duvo_artefacts/$(BUILD_TYPE)
 STANDALONE := $(ARTEFACTS)/Standalone/DUVO
 
-.PHONY: setup configure build run check-display test install bench sanitize-test clean
+.PHONY: setup configure build run check-display test install uninstall bench sanitize-test clean
 
 setup:
 	@bash scripts/setup.sh
@@ -35,7 +36,10 @@ test: build
 	@bash scripts/run-tests.sh $(BUILD_DIR)
 
 install: build
-	@bash scripts/install.sh $(ARTEFACTS)
+	@bash scripts/install.sh "$(ARTEFACTS)" "$(BUILD_DIR)/tools/cli/duvo-cli"
+
+uninstall:
+	@bash scripts/install.sh --uninstall
 
 bench: build
 	@"$(BUILD_DIR)/bench/duvo_bench"

@@ -7,4 +7,6 @@ juce_add_binary_data(DuvoUiAssets
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/fonts/QFXUISans-Regular.ttf
         ${CMAKE_CURRENT_LIST_DIR}/fonts/QFXUISans-SemiBold.ttf
-        ${CMAKE_CURRENT_LIST_DIR}/fonts/QFXUISans-Bold.ttf)
+        ${CMAKE_CURRENT_LIST_DIR}/fonts/QFXUISans-Bold.ttf
+        ${CMAKE_CURRENT_LIST_DIR}/images/knob.png
+        ${CMAKE_CURRENT_LIST_DIR}/images/grain.png)

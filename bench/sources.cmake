@@ -4,4 +4,6 @@ list(APPEND DUVO_BENCH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/KeyCacheBench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PitchBench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LoadBench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetBrowserBench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EditorBench.cpp
 )

@@ -14,12 +14,21 @@ add_custom_command(
     VERBATIM)
 add_custom_target(duvo_factory_kicks DEPENDS "${DUVO_FACTORY_KICKS_STAMP}")
 
-# "DUVO Presets" next to the standalone executable and beside DUVO.vst3 and DUVO.lv2, where the
-# instrument looks for it. New kicks relink the format (LINK_DEPENDS), which copies them again.
+# "DUVO Presets" next to the standalone executable and beside DUVO.vst3, where the instrument looks
+# for it; inside DUVO.lv2 for the LV2 build, since LV2 hosts take every folder beside a bundle for
+# another bundle. New kicks relink the format (LINK_DEPENDS), which copies them again.
 foreach(duvo_format Standalone VST3 LV2)
     if(TARGET Duvo_${duvo_format})
         add_dependencies(Duvo_${duvo_format} duvo_factory_kicks)
         set_property(TARGET Duvo_${duvo_format} APPEND PROPERTY LINK_DEPENDS "${DUVO_FACTORY_KICKS_STAMP}")
-        duvo_place_factory_kicks(Duvo_${duvo_format} "${CMAKE_BINARY_DIR}/Duvo_artefacts/$<CONFIG>/${duvo_format}")
+        set(duvo_format_folder "${CMAKE_BINARY_DIR}/Duvo_artefacts/$<CONFIG>/${duvo_format}")
+        if(duvo_format STREQUAL "LV2")
+            # A folder left beside the bundle by an older build would still be found first.
+            add_custom_command(TARGET Duvo_LV2 POST_BUILD
+                COMMAND ${CMAKE_COMMAND} -E rm -rf "${duvo_format_folder}/DUVO Presets" VERBATIM)
+            duvo_place_factory_kicks(Duvo_LV2 "$<TARGET_FILE_DIR:Duvo_LV2>")
+        else()
+            duvo_place_factory_kicks(Duvo_${duvo_format} "${duvo_format_folder}")
+        endif()
     endif()
 endforeach()

@@ -6,11 +6,15 @@
 # that ships.
 
 set(DUVO_LV2_URI "${DUVO_COMPANY_WEBSITE}/plugins/duvo")
+# The LV2 metadata writes the address as a link (foaf:mbox <...>), so it needs its scheme: without
+# one, hosts resolve it against the bundle's own file.
+set(DUVO_COMPANY_EMAIL "mailto:support@quillfen.audio" CACHE STRING "Manufacturer e-mail as a mailto: URI, shown by plug-in hosts")
 
 juce_add_plugin(Duvo
     PRODUCT_NAME "DUVO"
     COMPANY_NAME "Quillfen"
     COMPANY_WEBSITE "${DUVO_COMPANY_WEBSITE}"
+    COMPANY_EMAIL "${DUVO_COMPANY_EMAIL}"
     VERSION ${PROJECT_VERSION}
     FORMATS VST3 LV2 Standalone
     IS_SYNTH TRUE                       # an instrument: no audio input

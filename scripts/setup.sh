@@ -16,6 +16,8 @@ packages=(
     xvfb xauth x11-utils                    # GUI tests and the standalone smoke test without a display
     xdotool x11-apps imagemagick            # real-window tests: drive the standalone, capture the screen
     clang libclang-rt-14-dev                # sanitizer and fuzzer builds
+    jalv jackd2 lilv-utils                  # the installed LV2 in a real host, on a JACK dummy server
+    bsdutils util-linux                     # duvo-cli tests: a terminal (script), another user (setpriv), a full disk (unshare)
 )
 
 missing=()

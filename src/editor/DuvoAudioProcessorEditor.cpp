@@ -1,18 +1,46 @@
 #include "editor/DuvoAudioProcessorEditor.h"
 
+#include "editor/MainLayout.h"
 #include "engine/DuvoAudioProcessor.h"
+#include "persistence/PluginState.h"
 #include "ui/Theme.h"
 
 DuvoAudioProcessorEditor::DuvoAudioProcessorEditor (DuvoAudioProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
-      duvoProcessor (processorToEdit)
+      duvoProcessor (processorToEdit),
+      content (processorToEdit)
 {
-    setSize (logicalWidth, logicalHeight);
+    contentScale = 1.0f;
+    addAndMakeVisible (content);
+    content.onScaleChange = [this] (float scale) { setUiScale (scale); };
+    content.onThemeChange = [this] (bool dark) { setDarkMode (dark); };
+    setUiScale (duvoProcessor.uiScale);
+    content.getSettingsPanel().setThemeToggles (duvoProcessor.uiDarkMode);
 }
 
 DuvoAudioProcessorEditor::~DuvoAudioProcessorEditor() = default;
 
-void DuvoAudioProcessorEditor::paint (juce::Graphics& g)
+void DuvoAudioProcessorEditor::setUiScale (float requestedScale)
 {
-    g.fillAll (qfx::darkTheme ? juce::Colour (0xff1b1c1f) : juce::Colour (0xffeceae6));
+    contentScale = snapUiScale (requestedScale);
+    content.setTransform (juce::AffineTransform::scale (contentScale));
+    setBounds (getX(), getY(), juce::roundToInt ((float) MainLayout::width * contentScale),
+               juce::roundToInt ((float) MainLayout::height * contentScale));
+    content.getSettingsPanel().setScaleToggles (contentScale);
+
+    // The processor writes the preferences only when the stored scale really changes.
+    duvoProcessor.setUiScale (contentScale);
+}
+
+void DuvoAudioProcessorEditor::setDarkMode (bool dark)
+{
+    qfx::darkTheme = dark;
+    content.applyTheme();
+    content.getSettingsPanel().setThemeToggles (dark);
+    duvoProcessor.setUiDarkMode (dark);
+}
+
+void DuvoAudioProcessorEditor::resized()
+{
+    content.setBounds (0, 0, content.getWidth(), content.getHeight());
 }

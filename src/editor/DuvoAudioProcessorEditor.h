@@ -1,23 +1,36 @@
 #pragma once
 
+#include "editor/DuvoEditorContent.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class DuvoAudioProcessor;
 
-/** The plug-in window: a fixed 400 x 710 logical space. */
+/** The plug-in window: shows the main screen at 75 % or 100 % through a scale transform, and
+    switches between the light and dark theme. Both choices are the user's, made in the settings
+    panel, and are remembered through the processor for new instances. */
 class DuvoAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
-    static constexpr int logicalWidth = 400;
-    static constexpr int logicalHeight = 710;
-
     explicit DuvoAudioProcessorEditor (DuvoAudioProcessor& processorToEdit);
     ~DuvoAudioProcessorEditor() override;
 
-    void paint (juce::Graphics& g) override;
+    /** Shows the content at 75 % or 100 % (anything else is 100 %) and remembers an effective change. */
+    void setUiScale (float requestedScale);
+    /** Switches the palette, re-colours the content and remembers an effective change. */
+    void setDarkMode (bool dark);
+
+    void resized() override;
+
+    float getContentScale() const noexcept { return contentScale; }
+    DuvoEditorContent& getContent() noexcept { return content; }
 
 private:
     DuvoAudioProcessor& duvoProcessor;
+    DuvoEditorContent content;
+    float contentScale = 1.0f;
+    // The header buttons and the gear carry tooltips; hosts show none without a tooltip window.
+    juce::TooltipWindow tooltipWindow { this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuvoAudioProcessorEditor)
 };

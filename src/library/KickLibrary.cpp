@@ -21,8 +21,8 @@ bool isPluginBundle (const juce::File& f)
     return false;
 }
 
-/** "DUVO Presets" beside the bundle that holds the module, or beside the module itself. */
-juce::File factoryCandidate (const juce::File& moduleFile)
+/** The plug-in bundle that holds the module, or an empty File for a bare executable. */
+juce::File enclosingBundle (const juce::File& moduleFile)
 {
     auto path = moduleFile;
 
@@ -32,12 +32,12 @@ juce::File factoryCandidate (const juce::File& moduleFile)
             break;
 
         if (isPluginBundle (path))
-            return path.getParentDirectory().getChildFile (factoryFolderName);
+            return path;
 
         path = path.getParentDirectory();
     }
 
-    return moduleFile.getParentDirectory().getChildFile (factoryFolderName);
+    return {};
 }
 
 juce::File productDataFolder (const juce::File& base)
@@ -71,10 +71,21 @@ juce::File factoryKicksFolder (const juce::File& moduleFile)
 
 juce::File factoryKicksFolder (const juce::File& moduleFile, const juce::File& machineWideDataFolder)
 {
-    const auto candidate = factoryCandidate (moduleFile);
+    const auto bundle = enclosingBundle (moduleFile);
+    const auto candidate = (bundle != juce::File() ? bundle : moduleFile).getParentDirectory().getChildFile (factoryFolderName);
 
     if (candidate.isDirectory())
         return candidate;
+
+    // LV2 hosts read every folder on their search path as a bundle, so a folder beside DUVO.lv2
+    // would be reported as a broken plug-in: the LV2 build carries its kicks inside the bundle.
+    if (bundle.getFileName().endsWithIgnoreCase (".lv2"))
+    {
+        const auto inside = bundle.getChildFile (factoryFolderName);
+
+        if (inside.isDirectory())
+            return inside;
+    }
 
     if (machineWideDataFolder.getFullPathName().isNotEmpty())
     {

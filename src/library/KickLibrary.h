@@ -12,7 +12,8 @@ struct KickEntry
 };
 
 /** The read-only folder of factory kicks: "DUVO Presets" beside the plug-in bundle or the
-    executable, else the machine-wide Quillfen/DUVO/Presets. May not exist. */
+    executable, else inside an LV2 bundle (DUVO.lv2/DUVO Presets), else the machine-wide
+    Quillfen/DUVO/Presets. May not exist. */
 juce::File factoryKicksFolder();
 
 /** The same search, starting from a given module file (the plug-in library or executable). */

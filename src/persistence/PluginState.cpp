@@ -57,6 +57,32 @@ void dropNonFiniteValues (juce::XmlElement& stateRoot)
         if (child->hasAttribute (valueAttribute) && ! std::isfinite (child->getDoubleAttribute (valueAttribute)))
             child->removeAttribute (valueAttribute);
 }
+
+/** JUCE's parameter tree writes a parameter's value only once it has changed, so a parameter
+    that a restored state lacked (re-created without a value) would be saved without one, and the
+    next restore would depend on whatever default that version has. Every child gets its value. */
+void writeEveryParameterValue (juce::XmlElement& stateRoot, juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto* processorParameter : parameters.processor.getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processorParameter);
+
+        if (parameter == nullptr)
+            continue;
+
+        const auto& id = parameter->getParameterID();
+        auto* child = stateRoot.getChildByAttribute ("id", id);
+
+        if (child == nullptr)
+        {
+            child = stateRoot.createNewChildElement ("PARAM");
+            child->setAttribute ("id", id);
+        }
+
+        if (auto* value = parameters.getRawParameterValue (id))
+            child->setAttribute (valueAttribute, (double) value->load());
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -129,6 +155,8 @@ void DuvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     if (xml == nullptr)
         return;
+
+    writeEveryParameterValue (*xml, parameters);
 
     // A restored state leaves its own copies of these in the tree; the values in force win.
     for (const auto& name : { samplePathAttribute, uiScaleAttribute, uiDarkModeAttribute, lengthCurveAttribute })

@@ -14,6 +14,17 @@ struct HostedFormat
 
 void PrintTo (const HostedFormat& format, std::ostream* os) { *os << format.name; }
 
+/** The bundle under test: the built one, or the one an environment variable names (the install
+    test points these at the bundles it installed). */
+juce::File bundleUnderTest (const char* environmentVariable, const char* builtBundle)
+{
+    const auto chosen = juce::SystemStats::getEnvironmentVariable (environmentVariable, {});
+    return juce::File (chosen.isNotEmpty() ? chosen : juce::String (builtBundle));
+}
+
+juce::File vst3Bundle() { return bundleUnderTest ("DUVO_TEST_VST3_BUNDLE", DUVO_VST3_BUNDLE); }
+juce::File lv2Bundle()  { return bundleUnderTest ("DUVO_TEST_LV2_BUNDLE", DUVO_LV2_BUNDLE); }
+
 std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format,
                                                         const juce::PluginDescription& description,
                                                         juce::String& error)
@@ -25,11 +36,11 @@ std::unique_ptr<juce::AudioPluginInstance> loadVst3 (juce::String& error)
 {
     static juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, DUVO_VST3_BUNDLE);
+    format.findAllTypesForFile (types, vst3Bundle().getFullPathName());
 
     if (types.size() != 1)
     {
-        error = "expected one plug-in in " + juce::String (DUVO_VST3_BUNDLE) + ", found " + juce::String (types.size());
+        error = "expected one plug-in in " + vst3Bundle().getFullPathName() + ", found " + juce::String (types.size());
         return {};
     }
 
@@ -39,7 +50,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadVst3 (juce::String& error)
 std::unique_ptr<juce::AudioPluginInstance> loadLv2 (juce::String& error)
 {
     static juce::LV2PluginFormat format;
-    const auto bundle = juce::File (DUVO_LV2_BUNDLE);
+    const auto bundle = lv2Bundle();
     const auto uris = format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
 
     // The manifest must name the same URI as the library; a mismatch makes the bundle unloadable.

@@ -1,5 +1,7 @@
 #include "CliRunner.h"
 #include "library/KickFixtures.h"
+#include "library/SampleLoader.h"
+#include "pitch/PitchDetection.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +78,114 @@ TEST (AnalyseCommand, PrintsOneLinePerKickAndGoesOnPastUnreadableFiles)
     EXPECT_NEAR (columns (rows[2])[3].getDoubleValue(), 55.0, 0.5);
     EXPECT_EQ (columns (rows[2])[8], "false");
 
+    // On stderr: the kick one level down that was skipped, and why broken.wav could not be read.
     const auto errors = runCli ({ "analyse", kicks.tmp.folder.getFullPathName() }, juce::ChildProcess::wantStdErr);
-    EXPECT_EQ (lines (errors.output).size(), 1) << errors.output;
-    EXPECT_TRUE (errors.output.contains (kicks.path ("broken.wav") + ": --")) << errors.output;
+    const auto errorLines = lines (errors.output);
+    ASSERT_EQ (errorLines.size(), 2) << errors.output;
+    EXPECT_EQ (errorLines[0], "duvo-cli analyse: " + kicks.tmp.folder.getFullPathName()
+                                  + ": skipped its sub-folders (1 kick in them); --recursive reads them");
+    EXPECT_EQ (errorLines[1], "duvo-cli analyse: " + kicks.path ("broken.wav") + ": not a readable audio file");
+}
+
+TEST (AnalyseCommand, SaysWhatIsWrongWithAFileOrFolder)
+{
+    TemporaryFolder tmp;
+    const auto missing = tmp.folder.getChildFile ("missing.wav").getFullPathName();
+    const auto run = runCli ({ "analyse", missing }, juce::ChildProcess::wantStdErr);
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_EQ (run.output.trimEnd(), "duvo-cli analyse: " + missing + ": no such file");
+
+    // Kicks only in sub-folders: nothing to list, but the reason is given.
+    ASSERT_TRUE (KickFixtures::writeWav (tmp.file ("Pack/Vol 1/Kick.wav"), KickFixtures::sine (1, 4410, 44100.0, 55.0), 44100.0));
+    ASSERT_TRUE (KickFixtures::writeWav (tmp.file ("Pack/Vol 2/Deep/Kick.wav"), KickFixtures::sine (1, 4410, 44100.0, 55.0), 44100.0));
+    const auto pack = tmp.folder.getChildFile ("Pack").getFullPathName();
+
+    const auto flat = runCli ({ "analyse", pack }, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+    EXPECT_EQ (flat.exitCode, 0);
+    EXPECT_EQ (lines (flat.output).size(), 2) << flat.output; // the header and the note
+    EXPECT_TRUE (flat.output.contains (pack + ": skipped its sub-folders (2 kicks in them); --recursive reads them")) << flat.output;
+
+    const auto recursive = runCli ({ "analyse", "-r", pack }, juce::ChildProcess::wantStdErr);
+    EXPECT_TRUE (recursive.output.isEmpty()) << recursive.output;
+}
+
+TEST (AnalyseCommand, JsonCarriesThePitchAsComputed)
+{
+    TemporaryFolder tmp;
+    // Between notes and gliding, so that no field is a round number.
+    juce::AudioBuffer<float> kick (1, 22050);
+    double phase = 0.0;
+    for (int i = 0; i < kick.getNumSamples(); ++i)
+    {
+        const auto hz = 61.3 + 30.0 * std::exp (-i / 1500.0);
+        phase += juce::MathConstants<double>::twoPi * hz / 44100.0;
+        kick.setSample (0, i, (float) (0.8 * std::exp (-i / 9000.0) * std::sin (phase)));
+    }
+    const auto file = tmp.file ("Glide.wav");
+    ASSERT_TRUE (KickFixtures::writeWav (file, kick, 44100.0));
+
+    juce::AudioFormatManager formats;
+    registerKickFormats (formats);
+    const auto decoded = decodeKickFile (formats, file);
+    ASSERT_NE (decoded, nullptr);
+    const auto expected = detectPitch (decoded->buffer, decoded->sampleRate);
+    ASSERT_TRUE (expected.valid);
+
+    const auto run = runCli ({ "analyse", "--json", file.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0);
+    const auto parsed = juce::JSON::parse (run.output)[0];
+
+    EXPECT_DOUBLE_EQ ((double) parsed["hz"], expected.hz) << run.output;
+    EXPECT_EQ ((float) (double) parsed["cents"], expected.cents) << run.output;
+    EXPECT_EQ ((float) (double) parsed["glide"], expected.glide) << run.output;
+    EXPECT_EQ ((float) (double) parsed["settled"], expected.settled) << run.output;
+    EXPECT_EQ ((int) parsed["note"], expected.note);
+}
+
+TEST (AnalyseCommand, AlignsColumnsOnATerminalOnly)
+{
+    KickFolder kicks;
+    const auto folder = kicks.tmp.folder.getFullPathName();
+
+    // `script` runs the command on a pseudo-terminal, as a shell in a terminal window would.
+    const auto command = cli::shellQuoted (DUVO_CLI_PATH) + " analyse " + cli::shellQuoted (folder) + " 2>/dev/null";
+    const auto onTerminal = cli::runProgram ({ "script", "-qec", command, "/dev/null" });
+    ASSERT_EQ (onTerminal.exitCode, 1) << onTerminal.output; // broken.wav, as when piped
+
+    const auto rows = lines (onTerminal.output.replace ("\r", ""));
+    ASSERT_EQ (rows.size(), 4) << onTerminal.output;
+    EXPECT_FALSE (onTerminal.output.containsChar ('\t'));
+
+    // Text columns start, and number columns end, at the same place on every line.
+    const auto header = rows[0];
+    EXPECT_TRUE (header.startsWith ("path "));
+    const auto nameStart = header.indexOf ("name");
+    const auto pitchStart = header.indexOf ("pitch");
+    const auto hzEnd = header.indexOf ("hz") + 2;
+    const auto noteEnd = header.indexOf ("note") + 4;
+
+    const struct { const char* file; const char* name; const char* pitch; const char* note; } expected[] = {
+        { "broken.wav", "BROKEN", "--", "" }, { "Kick 2.wav", "KICK 02", "A1", "33" }, { "Kick 10.wav", "KICK 10", "D2", "38" },
+    };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto& row = rows[i + 1];
+        EXPECT_TRUE (row.startsWith (kicks.path (expected[i].file) + " ")) << row;
+        EXPECT_EQ (row.substring (nameStart).upToFirstOccurrenceOf ("  ", false, false), expected[i].name) << row;
+        EXPECT_EQ (row.substring (pitchStart).upToFirstOccurrenceOf (" ", false, false), expected[i].pitch) << row;
+        EXPECT_EQ (row.substring (0, noteEnd).fromLastOccurrenceOf (" ", false, false), expected[i].note) << row;
+
+        if (i > 0)
+        {
+            EXPECT_EQ (row[hzEnd], ' ') << row;
+            EXPECT_TRUE (juce::CharacterFunctions::isDigit (row[hzEnd - 1])) << row;
+        }
+    }
+
+    // The same run piped stays tab-separated.
+    const auto piped = runCli ({ "analyse", folder });
+    EXPECT_TRUE (lines (piped.output)[0].contains ("\t"));
 }
 
 TEST (AnalyseCommand, RecursiveAndJson)
@@ -126,6 +233,13 @@ TEST (AnalyseCommand, UsageHelpAndVersion)
         { { "frobnicate" }, 2, "" },
         { { "--help" }, 0, "analyse" },
         { { "analyse", "--help" }, 0, "--recursive" },
+        { { "analyse", "--help" }, 0, "between 30 and 160 Hz" },
+        { { "analyse", "--help" }, 0, "over the loud part of the kick, in semitones" },
+        { { "analyse", "--help" }, 0, "inside its steadiest stretch, in semitones" },
+        { { "help", "analyse" }, 0, "Usage: duvo-cli analyse" },
+        { { "help", "render" }, 0, "Usage: duvo-cli render" },
+        { { "help" }, 0, "help [COMMAND]" },
+        { { "help", "frobnicate" }, 2, "" },
         { { "--version" }, 0, DUVO_VERSION_STRING },
     };
 

@@ -10,12 +10,9 @@ struct Run
     juce::String output;
 };
 
-/** Runs the built duvo-cli with `args` and waits for it; `streams` picks stdout, stderr or both. */
-inline Run runCli (const juce::StringArray& args, int streams = juce::ChildProcess::wantStdOut)
+/** Runs a program with its arguments and waits for it; `streams` picks stdout, stderr or both. */
+inline Run runProgram (const juce::StringArray& command, int streams = juce::ChildProcess::wantStdOut)
 {
-    juce::StringArray command { DUVO_CLI_PATH };
-    command.addArray (args);
-
     juce::ChildProcess process;
 
     if (! process.start (command, streams))
@@ -28,5 +25,19 @@ inline Run runCli (const juce::StringArray& args, int streams = juce::ChildProce
         run.exitCode = (int) process.getExitCode();
 
     return run;
+}
+
+/** Runs the built duvo-cli with `args`. */
+inline Run runCli (const juce::StringArray& args, int streams = juce::ChildProcess::wantStdOut)
+{
+    juce::StringArray command { DUVO_CLI_PATH };
+    command.addArray (args);
+    return runProgram (command, streams);
+}
+
+/** `text` quoted for a POSIX shell. */
+inline juce::String shellQuoted (const juce::String& text)
+{
+    return "'" + text.replace ("'", "'\\''") + "'";
 }
 } // namespace cli

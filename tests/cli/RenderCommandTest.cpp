@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using KickFixtures::TemporaryFolder;
 
 namespace
@@ -31,6 +34,43 @@ juce::AudioBuffer<float> stereoKick()
     return kick;
 }
 
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+/** Every name in `folder`, hidden ones too, so a temporary file left behind shows. */
+juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false, "*"))
+        names.add (f.getFileName());
+
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, ".*"))
+        names.addIfNotAlreadyThere (f.getFileName());
+
+    names.sort (false);
+    return names;
+}
+
+/** A kick in a temporary folder, with its bytes kept to show that nothing wrote over it. */
+struct KickOnDisk
+{
+    KickOnDisk()
+    {
+        EXPECT_TRUE (KickFixtures::writeWav (kick, stereoKick(), 44100.0));
+        original = bytesOf (kick);
+    }
+
+    bool untouched() const { return kick.existsAsFile() && bytesOf (kick) == original; }
+
+    TemporaryFolder tmp;
+    const juce::File kick = tmp.file ("Kicks/Deep Kick.wav");
+    juce::MemoryBlock original;
+};
 } // namespace
 
 TEST (RenderCommand, WritesWhatTheInstrumentRendersForTheSameSettings)
@@ -101,9 +141,14 @@ TEST (RenderCommand, BadUsageIsRefusedWithoutWritingAnything)
         { { kick, "-o", out, "--tone", "nan" }, "wants a number" },
         { { kick, "-o", out, "--punch" }, "needs a value" },
         { { kick, "-o", out, "--drive", "1" }, "unknown option" },
-        { { kick }, "no output file" },
+        { { kick }, "no output given" },
         { { "-o", out }, "no kick" },
-        { { kick, kick, "-o", out }, "only one kick" },
+        { { kick, kick, "-o", out }, "several kicks are written into a folder" },
+        { { kick, "-o", out, "--format", "flac" }, "--format is for a folder" },
+        { { kick, "--output=", out }, "needs a value" },
+        { { kick, "-o", out, "--punch=" }, "wants a number" },
+        { { kick, "-o", out, "--punch=loud" }, "wants a number, not 'loud'" },
+        { { kick, "-o", out, "--drive=1" }, "unknown option '--drive'" },
     };
 
     for (const auto& c : cases)
@@ -132,4 +177,287 @@ TEST (RenderCommand, MissingOrUndecodableKickFailsCleanly)
     }
 
     EXPECT_EQ (tmp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1); // only the broken kick
+}
+
+TEST (RenderCommand, NeverWritesOverTheKickItRenders)
+{
+    KickOnDisk k;
+    const auto folder = k.kick.getParentDirectory();
+    const auto link = k.tmp.file ("link.wav");
+    ASSERT_TRUE (k.kick.createSymbolicLink (link, true));
+    const auto hardLink = k.tmp.file ("hard.wav");
+    ASSERT_EQ (::link (k.kick.getFullPathName().toRawUTF8(), hardLink.getFullPathName().toRawUTF8()), 0);
+
+    const juce::String outputs[] = {
+        k.kick.getFullPathName(),
+        folder.getFullPathName() + "/./Deep Kick.wav",
+        folder.getFullPathName() + "//Deep Kick.wav",
+        folder.getFullPathName() + "/../Kicks/Deep Kick.wav",
+        link.getFullPathName(),     // the link leads to the kick
+        hardLink.getFullPathName(), // another name of the same file
+    };
+
+    for (const auto& output : outputs)
+    {
+        const auto run = runCli ({ k.kick.getFullPathName(), "-o", output, "--punch", "1" });
+        EXPECT_EQ (run.exitCode, 2) << output << "\n" << run.output;
+        EXPECT_TRUE (run.output.contains ("itself: choose another output")) << run.output;
+        EXPECT_TRUE (k.untouched()) << output;
+    }
+
+    // The other way round: the kick given through the link, the output the kick itself.
+    EXPECT_EQ (runCli ({ link.getFullPathName(), "-o", k.kick.getFullPathName() }).exitCode, 2);
+    EXPECT_TRUE (k.untouched());
+
+    // A folder rendered into itself would write each kick over itself.
+    const auto intoItself = runCli ({ folder.getFullPathName(), "-o", folder.getFullPathName() });
+    EXPECT_EQ (intoItself.exitCode, 2) << intoItself.output;
+    EXPECT_TRUE (k.untouched());
+    EXPECT_EQ (namesIn (folder), juce::StringArray ({ "Deep Kick.wav" }));
+}
+
+TEST (RenderCommand, AnExistingFolderIsNotAnOutputFile)
+{
+    KickOnDisk k;
+    const auto folder = k.tmp.file ("Renders");
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto& output : { folder.getFullPathName(), folder.getFullPathName() + "/" })
+    {
+        const auto run = runCli ({ k.kick.getFullPathName(), "-o", output });
+        EXPECT_EQ (run.exitCode, 2) << run.output;
+        EXPECT_TRUE (run.output.contains ("is a folder")) << run.output;
+        EXPECT_TRUE (folder.isDirectory());
+        EXPECT_TRUE (namesIn (folder).isEmpty());
+    }
+}
+
+TEST (RenderCommand, WritesTheFormatItsExtensionNames)
+{
+    KickOnDisk k;
+    const auto reference = k.tmp.file ("reference.wav");
+    ASSERT_EQ (runCli ({ k.kick.getFullPathName(), "-o", reference.getFullPathName(), "--tone", "0.5" }).exitCode, 0);
+    const auto expected = readWav (reference);
+    ASSERT_GT (expected.audio.getNumSamples(), 0);
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    const std::pair<const char*, const char*> written[] = {
+        { "out.WAV", "WAV file" }, { "out.aif", "AIFF file" }, { "out.aiff", "AIFF file" },
+        { "out.flac", "FLAC file" }, { "out.FLAC", "FLAC file" },
+    };
+
+    for (const auto& [name, formatName] : written)
+    {
+        const auto file = k.tmp.file (juce::String ("formats/") + name);
+        const auto run = runCli ({ k.kick.getFullPathName(), "-o", file.getFullPathName(), "--tone=0.5" });
+        ASSERT_EQ (run.exitCode, 0) << name << "\n" << run.output;
+
+        // Read by its content alone: the extension must not be what makes it readable.
+        const auto renamed = file.getSiblingFile ("content");
+        ASSERT_TRUE (file.moveFileTo (renamed));
+        std::unique_ptr<juce::AudioFormatReader> reader;
+
+        for (auto* format : formats)
+            if (auto* r = format->createReaderFor (renamed.createInputStream().release(), true))
+            {
+                reader.reset (r);
+                break;
+            }
+
+        ASSERT_NE (reader, nullptr) << name;
+        EXPECT_EQ (reader->getFormatName(), formatName) << name;
+        EXPECT_EQ (reader->bitsPerSample, 24u) << name;
+        EXPECT_EQ (reader->sampleRate, 44100.0) << name;
+        ASSERT_EQ ((int) reader->numChannels, expected.audio.getNumChannels()) << name;
+        ASSERT_EQ ((int) reader->lengthInSamples, expected.audio.getNumSamples()) << name;
+
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_NEAR (audio.getSample (c, i), expected.audio.getSample (c, i), 1.0f / 8388608.0f) << name << " " << c << ", " << i;
+
+        reader.reset();
+        renamed.deleteFile();
+    }
+
+    // No writer for these: refused before anything is written, an existing file left alone.
+    const auto kept = k.tmp.file ("refused/out.mp3");
+    ASSERT_TRUE (kept.replaceWithText ("someone's mp3"));
+
+    for (const auto* name : { "out.mp3", "out.ogg", "out.txt", "out", "out.wav.bak" })
+    {
+        const auto file = k.tmp.file (juce::String ("refused/") + name);
+        const auto run = runCli ({ k.kick.getFullPathName(), "-o", file.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 2) << name;
+        EXPECT_TRUE (run.output.contains ("names no format")) << run.output;
+    }
+
+    EXPECT_EQ (namesIn (kept.getParentDirectory()), juce::StringArray ({ "out.mp3" }));
+    EXPECT_EQ (kept.loadFileAsString(), "someone's mp3");
+}
+
+TEST (RenderCommand, OptionsTakeTheirValueAfterASpaceOrAnEqualsSign)
+{
+    KickOnDisk k;
+    const auto spaced = k.tmp.file ("spaced.wav");
+    const auto joined = k.tmp.file ("joined.wav");
+
+    ASSERT_EQ (runCli ({ k.kick.getFullPathName(), "-o", spaced.getFullPathName(), "--transient", "0.3", "--punch", "0.6",
+                         "--length", "0.4", "--tone", "-0.7", "--output-db", "-4.5" }).exitCode, 0);
+    ASSERT_EQ (runCli ({ "--transient=0.3", "--punch=0.6", "--length=0.4", "--tone=-0.7", "--output-db=-4.5",
+                         "--output=" + joined.getFullPathName(), k.kick.getFullPathName() }).exitCode, 0);
+
+    EXPECT_EQ (bytesOf (spaced), bytesOf (joined));
+}
+
+TEST (RenderCommand, FailedWritesKeepTheOldFileAndSayWhy)
+{
+    KickOnDisk k;
+
+    // No such folder.
+    const auto missing = k.tmp.folder.getChildFile ("no/such/out.wav");
+    const auto noFolder = runCli ({ k.kick.getFullPathName(), "-o", missing.getFullPathName() });
+    EXPECT_EQ (noFolder.exitCode, 1);
+    EXPECT_TRUE (noFolder.output.contains ("no such folder '" + missing.getParentDirectory().getFullPathName() + "'")) << noFolder.output;
+    EXPECT_FALSE (missing.getParentDirectory().exists());
+
+    // Permission denied: a folder the user cannot write to, holding an older render. Root may
+    // write anywhere, so then the render runs as the unprivileged user "nobody".
+    const auto locked = k.tmp.file ("locked/out.wav");
+    ASSERT_TRUE (locked.replaceWithText ("older render"));
+    ASSERT_TRUE (locked.getParentDirectory().setReadOnly (true));
+
+    const auto renderAsUser = [&] (const juce::File& output)
+    {
+        juce::StringArray command;
+        if (::geteuid() == 0)
+            command = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "env", "-u", "DISPLAY" };
+        command.addArray ({ DUVO_CLI_PATH, "render", k.kick.getFullPathName(), "-o", output.getFullPathName() });
+        return cli::runProgram (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+    };
+
+    const auto denied = renderAsUser (locked);
+    locked.getParentDirectory().setReadOnly (false);
+    EXPECT_EQ (denied.exitCode, 1) << denied.output;
+    EXPECT_TRUE (denied.output.contains ("cannot write '" + locked.getFullPathName() + "': permission denied")) << denied.output;
+    EXPECT_EQ (locked.loadFileAsString(), "older render");
+    EXPECT_EQ (namesIn (locked.getParentDirectory()), juce::StringArray ({ "out.wav" }));
+
+    // A read-only file in a folder open to everyone: the folder would allow replacing it, but the
+    // user made the file read-only.
+    const auto open = k.tmp.file ("open/out.wav");
+    ASSERT_TRUE (open.replaceWithText ("kept render"));
+    ASSERT_EQ (::chmod (open.getParentDirectory().getFullPathName().toRawUTF8(), 0777), 0);
+    ASSERT_EQ (::chmod (open.getFullPathName().toRawUTF8(), 0444), 0);
+
+    const auto readOnly = renderAsUser (open);
+    EXPECT_EQ (readOnly.exitCode, 1) << readOnly.output;
+    EXPECT_TRUE (readOnly.output.contains ("permission denied: '" + open.getFullPathName() + "' is read-only")) << readOnly.output;
+    EXPECT_EQ (open.loadFileAsString(), "kept render");
+    EXPECT_EQ (namesIn (open.getParentDirectory()), juce::StringArray ({ "out.wav" }));
+}
+
+TEST (RenderCommand, AFullDiskKeepsTheOldFileAndSaysSo)
+{
+    // A tiny file system of its own, in a private mount namespace, filled nearly to the brim.
+    if (cli::runProgram ({ "unshare", "-rm", "true" }).exitCode != 0)
+        GTEST_SKIP() << "this system allows no private mount namespace (unshare -rm), so no small file system can be made";
+
+    KickOnDisk k;
+    const auto mountPoint = k.tmp.file ("small");
+    ASSERT_TRUE (mountPoint.createDirectory());
+
+    const auto script = juce::String ("mount -t tmpfs -o size=256k tmpfs \"$1\" || exit 99; "
+                                      "printf 'older render' > \"$1/out.wav\"; head -c 200k /dev/zero > \"$1/filler\"; "
+                                      "\"$2\" render \"$3\" -o \"$1/out.wav\"; rc=$?; "
+                                      "printf '\\n[%s] [' \"$(cat \"$1/out.wav\")\"; ls -A \"$1\" | tr '\\n' ' '; printf ']'; exit $rc");
+
+    const auto run = cli::runProgram ({ "unshare", "-rm", "sh", "-c", script, "sh", mountPoint.getFullPathName(), DUVO_CLI_PATH,
+                                        k.kick.getFullPathName() },
+                                      juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+
+    if (run.exitCode == 99)
+        GTEST_SKIP() << "tmpfs cannot be mounted here: " << run.output;
+
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (run.output.contains ("': disk full")) << run.output;
+    EXPECT_TRUE (run.output.contains ("[older render] [filler out.wav ]")) << run.output; // old file whole, no leftovers
+}
+
+TEST (RenderCommand, RendersSeveralKicksAndFoldersIntoAFolder)
+{
+    KickOnDisk k;
+    const auto folder = k.kick.getParentDirectory();
+    juce::AiffAudioFormat aiff;
+    const auto second = folder.getChildFile ("Sub 2.aif");
+    ASSERT_TRUE (KickFixtures::write (second, aiff, KickFixtures::sine (1, 9000, 48000.0, 50.0), 48000.0, 16));
+    ASSERT_TRUE (folder.getChildFile ("notes.txt").replaceWithText ("not a kick"));
+    ASSERT_TRUE (KickFixtures::writeWav (k.tmp.file ("Kicks/deeper/Skipped.wav"), stereoKick(), 44100.0));
+    const auto third = k.tmp.file ("Other/Third.wav");
+    ASSERT_TRUE (KickFixtures::writeWav (third, KickFixtures::sine (2, 6000, 44100.0, 60.0), 44100.0));
+
+    const auto out = k.tmp.file ("Renders");
+    ASSERT_TRUE (out.createDirectory());
+    ASSERT_TRUE (out.getChildFile ("Third.wav").replaceWithText ("an older render, to be replaced"));
+
+    const auto run = runCli ({ folder.getFullPathName(), third.getFullPathName(), "-o", out.getFullPathName(), "--length=0.5", "--punch", "0.4" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (namesIn (out), juce::StringArray ({ "Deep Kick.wav", "Sub 2.wav", "Third.wav" }));
+
+    // Each is what a render of that kick alone with the same settings writes.
+    for (const auto& kick : { k.kick, second, third })
+    {
+        const auto alone = k.tmp.file ("alone.wav");
+        ASSERT_EQ (runCli ({ kick.getFullPathName(), "-o", alone.getFullPathName(), "--length", "0.5", "--punch=0.4" }).exitCode, 0);
+        EXPECT_EQ (bytesOf (out.getChildFile (kick.getFileNameWithoutExtension() + ".wav")), bytesOf (alone)) << kick.getFileName();
+    }
+
+    // In another format.
+    const auto flacs = k.tmp.file ("Flacs");
+    ASSERT_TRUE (flacs.createDirectory());
+    ASSERT_EQ (runCli ({ folder.getFullPathName(), "-o", flacs.getFullPathName(), "--format=flac" }).exitCode, 0);
+    EXPECT_EQ (namesIn (flacs), juce::StringArray ({ "Deep Kick.flac", "Sub 2.flac" }));
+
+    // A kick that cannot be read does not stop the others, but the exit code tells.
+    ASSERT_TRUE (k.tmp.file ("Broken/Broken.wav").replaceWithText ("not audio"));
+    const auto partly = k.tmp.file ("Partly");
+    ASSERT_TRUE (partly.createDirectory());
+    const auto partlyRun = runCli ({ k.tmp.file ("Broken/Broken.wav").getFullPathName(), third.getFullPathName(), "-o", partly.getFullPathName() });
+    EXPECT_EQ (partlyRun.exitCode, 1);
+    EXPECT_TRUE (partlyRun.output.contains ("cannot read kick")) << partlyRun.output;
+    EXPECT_EQ (namesIn (partly), juce::StringArray ({ "Third.wav" }));
+
+    // Refused before anything is written: two kicks that would share a name, an output that is
+    // not an existing folder, and a format without a writer.
+    ASSERT_TRUE (KickFixtures::writeWav (k.tmp.file ("Other/Deep Kick.wav"), stereoKick(), 44100.0));
+    const auto empty = k.tmp.file ("Empty");
+    ASSERT_TRUE (empty.createDirectory());
+
+    struct Refusal { juce::StringArray args; const char* expectedText; };
+    const Refusal refusals[] = {
+        { { folder.getFullPathName(), k.tmp.file ("Other/Deep Kick.wav").getFullPathName(), "-o", empty.getFullPathName() }, "would both be written to" },
+        { { k.kick.getFullPathName(), third.getFullPathName(), "-o", k.tmp.folder.getChildFile ("New").getFullPathName() }, "is not an existing folder" },
+        { { k.kick.getFullPathName(), third.getFullPathName(), "-o", third.getFullPathName() }, "is not an existing folder" },
+        { { folder.getFullPathName(), "-o", empty.getFullPathName(), "--format", "mp3" }, "--format wants wav, aif, aiff or flac" },
+    };
+
+    for (const auto& r : refusals)
+    {
+        const auto refused = runCli (r.args);
+        EXPECT_EQ (refused.exitCode, 2) << r.args.joinIntoString (" ");
+        EXPECT_TRUE (refused.output.contains (r.expectedText)) << refused.output;
+        EXPECT_TRUE (namesIn (empty).isEmpty());
+    }
+
+    EXPECT_FALSE (k.tmp.folder.getChildFile ("New").exists());
+    EXPECT_TRUE (k.untouched());
+
+    // A folder without kicks is reported.
+    const auto none = runCli ({ empty.getFullPathName(), "-o", out.getFullPathName() });
+    EXPECT_EQ (none.exitCode, 1);
+    EXPECT_TRUE (none.output.contains ("no kick files in")) << none.output;
 }

@@ -144,6 +144,50 @@ TEST (FactoryKicksFolder, MachineWideFolderIsTheFallback)
     EXPECT_EQ (factoryKicksFolder (standalone, machineWide), machineWidePresets);
 }
 
+TEST (FactoryKicksFolder, LV2BundlesCarryTheirKicksInside)
+{
+    // LV2 hosts read every folder on their search path as a bundle, so the LV2 build keeps its
+    // kicks inside DUVO.lv2. Order: beside the bundle, inside an LV2 bundle, machine-wide.
+    struct Case
+    {
+        const char* name;
+        bool beside, inside, machineWide;
+        const char* expected; // relative to the case's own folder
+    };
+
+    const Case cases[] = {
+        { "inside only", false, true, false, "lv2/DUVO.lv2/DUVO Presets" },
+        { "inside wins over machine-wide", false, true, true, "lv2/DUVO.lv2/DUVO Presets" },
+        { "beside wins over inside", true, true, true, "lv2/DUVO Presets" },
+        { "machine-wide when neither", false, false, true, "common/Quillfen/DUVO/Presets" },
+        { "nothing: the folder beside", false, false, false, "lv2/DUVO Presets" },
+    };
+
+    for (const auto& c : cases)
+    {
+        TemporaryFolder tmp;
+        const auto module = tmp.file ("lv2/DUVO.lv2/libDUVO.so");
+        touch (module);
+
+        const std::pair<bool, const char*> folders[] = { { c.beside, "lv2/DUVO Presets" },
+                                                         { c.inside, "lv2/DUVO.lv2/DUVO Presets" },
+                                                         { c.machineWide, "common/Quillfen/DUVO/Presets" } };
+        for (const auto& [wanted, path] : folders)
+            ASSERT_TRUE (! wanted || tmp.file (path).createDirectory()) << path;
+
+        EXPECT_EQ (factoryKicksFolder (module, tmp.folder.getChildFile ("common")).getFullPathName(),
+                   tmp.folder.getChildFile (c.expected).getFullPathName()) << c.name;
+    }
+
+    // Only an LV2 bundle is looked into: the VST3 layout keeps its folder beside the bundle.
+    TemporaryFolder tmp;
+    const auto vst3Module = tmp.file ("vst3/DUVO.vst3/Contents/x86_64-linux/DUVO.so");
+    touch (vst3Module);
+    ASSERT_TRUE (tmp.file ("vst3/DUVO.vst3/DUVO Presets").createDirectory());
+    EXPECT_EQ (factoryKicksFolder (vst3Module, tmp.folder.getChildFile ("common")).getFullPathName(),
+               tmp.folder.getChildFile ("vst3/DUVO Presets").getFullPathName());
+}
+
 TEST (KickDisplayName, UserKicksKeepTheirFileNameFactoryKicksAreCleaned)
 {
     TemporaryFolder tmp;

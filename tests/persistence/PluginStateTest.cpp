@@ -502,3 +502,65 @@ TEST_F (PluginStateTest, DamagedBlocksNeverCrashNorApplyHalfway)
         check (block, "case " + juce::String (i));
     }
 }
+
+TEST (PluginStateCompleteness, EverySavedStateCarriesEveryParameterValue)
+{
+    // An older or hand-made project may lack any one parameter, or give its child no value. JUCE
+    // re-creates such a child without a value, and a later save must still write one for it.
+    const std::pair<const char*, const char*> stored[] = {
+        { ParameterIds::transientAmount, "0.5" }, { ParameterIds::punchAmount, "0.25" }, { ParameterIds::lengthAmount, "0.75" },
+        { ParameterIds::toneAmount, "-0.5" },     { ParameterIds::outputGainDb, "-6.0" },
+    };
+
+    for (const auto* missing : parameterIds)
+    {
+        for (const auto keepEmptyChild : { false, true })
+        {
+            juce::String text ("<PARAMETERS lengthCurve=\"3\">");
+
+            for (const auto& [id, value] : stored)
+            {
+                if (juce::String (id) != missing)
+                    text << "<PARAM id=\"" << id << "\" value=\"" << value << "\"/>";
+                else if (keepEmptyChild)
+                    text << "<PARAM id=\"" << id << "\"/>";
+            }
+
+            text << "</PARAMETERS>";
+
+            // A fresh instance, as when a host opens the project: the missing parameter keeps the
+            // default it already had.
+            DuvoAudioProcessor processor;
+            restore (processor, wrap (text));
+
+            const auto block = save (processor);
+            const auto xml = xmlFromStateBlock (block.getData(), (int) block.getSize());
+            ASSERT_NE (xml, nullptr);
+
+            const auto where = juce::String (missing) + (keepEmptyChild ? " (child without value)" : " (no child)");
+            juce::StringArray ids;
+
+            for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+            {
+                const auto id = child->getStringAttribute ("id");
+                ids.add (id);
+                ASSERT_TRUE (child->hasAttribute ("value")) << id << ", " << where;
+                EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), plain (processor, id.toRawUTF8())) << id << ", " << where;
+            }
+
+            ids.sort (false);
+            EXPECT_EQ (ids.joinIntoString (","), "lengthAmount,outputGainDb,punchAmount,toneAmount,transientAmount") << where;
+
+            auto* parameter = processor.parameters.getParameter (missing);
+            EXPECT_FLOAT_EQ (plain (processor, missing), parameter->convertFrom0to1 (parameter->getDefaultValue())) << where;
+
+            // The saved state gives the same values to the next instance.
+            DuvoAudioProcessor next;
+            setPlain (next, missing, parameter->convertFrom0to1 (0.5f)); // away from the default
+            restore (next, block);
+
+            for (const auto* id : parameterIds)
+                EXPECT_FLOAT_EQ (plain (next, id), plain (processor, id)) << id << ", " << where;
+        }
+    }
+}

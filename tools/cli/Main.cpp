@@ -12,12 +12,13 @@ void printUsage (std::ostream& out)
            "\n"
            "Commands:\n"
            "  analyse [--recursive] [--json] PATH...  measure the pitch of kick files and folders\n"
-           "  render [OPTIONS]                        render a kick through DUVO offline\n"
+           "  render KICK... -o OUT [OPTIONS]         render kicks through DUVO offline\n"
+           "  help [COMMAND]                          show this help, or a command's own\n"
            "\n"
            "  --help     show this help\n"
            "  --version  show the version\n"
            "\n"
-           "Run 'duvo-cli COMMAND --help' for the options of a command.\n";
+           "Run 'duvo-cli help COMMAND' or 'duvo-cli COMMAND --help' for the options of a command.\n";
 }
 } // namespace
 
@@ -45,6 +46,16 @@ int main (int argc, char* argv[])
 
     if (command == "render")
         return runRender (args);
+
+    if (command == "help" && args.size() == 1 && (args[0] == "analyse" || args[0] == "render"))
+        return args[0] == "analyse" ? runAnalyse ({ "--help" }) : runRender ({ "--help" });
+
+    if (command == "help" && ! args.isEmpty())
+    {
+        std::cerr << "duvo-cli help: no command '" << args.joinIntoString (" ").toStdString() << "'\n\n";
+        printUsage (std::cerr);
+        return 2;
+    }
 
     if (command == "--help" || command == "-h" || command == "help")
     {

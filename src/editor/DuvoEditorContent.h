@@ -1,0 +1,167 @@
+#pragma once
+
+#include "editor/BackgroundTexture.h"
+#include "editor/ClickCatcher.h"
+#include "editor/GearButton.h"
+#include "editor/GrainOverlay.h"
+#include "editor/HeaderIconButton.h"
+#include "library/KickLibrary.h"
+#include "ui/PresetBrowserPopup.h"
+#include "ui/QFXLookAndFeel.h"
+#include "ui/SegmentedMeter.h"
+#include "ui/SettingsPanel.h"
+#include "ui/WaveformDisplay.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+
+class DuvoAudioProcessor;
+
+/** The whole main screen in its fixed logical 400 x 710 space: kick chooser, four knobs, the
+    trigger circle, OUTPUT with its meter, the header buttons and the two overlays (kick browser
+    and settings). The editor shell scales it; everything here is in logical coordinates. */
+class DuvoEditorContent : public juce::Component,
+                          public juce::FileDragAndDropTarget,
+                          private juce::Timer
+{
+public:
+    explicit DuvoEditorContent (DuvoAudioProcessor& processorToUse);
+    ~DuvoEditorContent() override;
+
+    /** Raised by the settings panel's size and theme buttons; the editor shell applies them. */
+    std::function<void (float)> onScaleChange;
+    std::function<void (bool)> onThemeChange;
+
+    /** Re-colours everything for the current theme (after `darkTheme` changed) and repaints. */
+    void applyTheme();
+
+    //==============================================================================
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    //==============================================================================
+    /** Rescans the factory and user folders and rebuilds the list, the browser and the star. */
+    void refreshKickList();
+    /** Chooses a kick of the list by its path (an undo point when it is another kick). */
+    void selectKickByPath (const juce::String& path);
+    /** The previous (-1) or next (+1) kick of the browser's current view, wrapping. */
+    void stepKick (int delta);
+    /** After undo or redo: the list, waveform, browser, star and buttons follow the processor. */
+    void syncFromProcessor();
+    void toggleBrowser();
+    void toggleFavourite();
+    void updateFavouriteState();
+    void updateUndoRedoButtons();
+    void updateOutputLabel();
+    /** The trigger circle was dragged out of: render the kick and hand it to the desktop. */
+    void dragOutKick();
+    void showToast (const juce::String& text);
+
+    /** Copies dropped or chosen files into the user kicks and loads the first one added. */
+    void addKicks (const juce::Array<juce::File>& files);
+    /** Removes a user kick the user confirmed in the browser. */
+    void removeKick (const juce::File& file);
+
+    /** Where the factory kicks are read from: beside the plug-in, or where a test puts them. */
+    juce::File factoryFolder { factoryKicksFolder() };
+
+    /** The external drag of the processed kick; the default starts a real desktop drag. Tests
+        replace it to see which file would be dragged. */
+    std::function<void (const juce::File&)> startExternalDrag;
+
+    /** Timer work of one tick, callable directly. */
+    void tick() { timerCallback(); }
+
+    //==============================================================================
+    // What tests and the shell need to see.
+    qfx::SettingsPanel& getSettingsPanel() noexcept { return settingsPanel; }
+    qfx::PresetBrowserPopup& getBrowser() noexcept { return browser; }
+    qfx::WaveformDisplay& getWaveform() noexcept { return waveform; }
+    juce::Label& getKickNameLabel() noexcept { return kickNameLabel; }
+    juce::Label& getOutputValueLabel() noexcept { return outputValueLabel; }
+    juce::Slider& getOutputSlider() noexcept { return outputSlider; }
+    juce::Slider& getKnobSlider (int index) noexcept { return knobs[(size_t) index]->slider; }
+    juce::Label& getKnobValueLabel (int index) noexcept { return knobs[(size_t) index]->valueLabel; }
+    juce::Button& getHeaderButton (int index) noexcept { return headerButtons[(size_t) index]; }
+    juce::Button& getGearButton() noexcept { return gearButton; }
+    ClickCatcher& getBrowserCatcher() noexcept { return browserCatcher; }
+    ClickCatcher& getFavouriteCatcher() noexcept { return favouriteCatcher; }
+    const BackgroundTexture& getBackgroundTexture() const noexcept { return backgroundTexture; }
+    const juce::String& getToastText() const noexcept { return toastText; }
+    bool isFavouriteShown() const noexcept { return isFavourite; }
+    bool isDragHovering() const noexcept { return dragHover; }
+    const std::map<int, juce::String>& getKickPaths() const noexcept { return kickPaths; }
+
+    /** The knob value texts: TRANSIENT, PUNCH and LENGTH as "n%", TONE signed ("+25%", "0"). */
+    static juce::String knobValueText (int knobIndex, double value);
+    /** OUTPUT as "-INF" at or below -59.9 dB, else one decimal and " dB". */
+    static juce::String outputValueText (double decibels);
+
+private:
+    struct KnobUnit
+    {
+        juce::Slider slider;
+        juce::Label nameLabel, valueLabel;
+        std::unique_ptr<juce::SliderParameterAttachment> attachment;
+    };
+
+    void timerCallback() override;
+    void onKickSelected();
+    void openAddKicksChooser();
+    void showWaveformOfCurrentKick();
+    void addKnob (int index, const juce::String& name, const juce::String& parameterId);
+    void applyChildColours();
+    void repaintChooserBar();
+
+    void drawCornerScrew (juce::Graphics&, juce::Point<float> centre, float diameter) const;
+    void drawChooserArrow (juce::Graphics&, juce::Rectangle<int> area, bool pointsLeft, bool hovered, bool enabled) const;
+    static void drawOutlinedText (juce::Graphics&, const juce::String& text, juce::Rectangle<float> area,
+                                  const juce::Font& font, juce::Colour colour, float angleDegrees);
+
+    std::unique_ptr<juce::FileChooser> addKicksChooser;
+    bool dragHover = false;
+    juce::String toastText;
+    juce::uint32 toastExpiry = 0;
+    qfx::QFXLookAndFeel lookAndFeel;
+    DuvoAudioProcessor& processor;
+    BackgroundTexture backgroundTexture;
+    juce::ComboBox kickSelector;
+    juce::Label kickNameLabel;
+    ClickCatcher browserCatcher;
+    juce::Rectangle<int> prevArrowArea, nextArrowArea;
+    std::map<int, juce::String> kickPaths;
+    ClickCatcher favouriteCatcher;
+    bool isFavourite = false, favouriteHover = false;
+    qfx::PresetBrowserPopup browser;
+    bool prevArrowHover = false, nextArrowHover = false;
+    std::array<std::unique_ptr<KnobUnit>, 4> knobs;
+    qfx::WaveformDisplay waveform;
+    bool flashActive = false;
+    juce::Slider outputSlider;
+    std::unique_ptr<juce::SliderParameterAttachment> outputAttachment;
+    juce::Label outputValueLabel;
+    qfx::SegmentedMeter outputMeter;
+    std::array<HeaderIconButton, 4> headerButtons { HeaderIconButton (0), HeaderIconButton (1),
+                                                    HeaderIconButton (2), HeaderIconButton (3) };
+    bool undoEnabled = false, redoEnabled = false;
+    GearButton gearButton;
+    qfx::SettingsPanel settingsPanel;
+    GrainOverlay grainOverlay;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuvoEditorContent)
+};

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "library/KickLibrary.h"
+#include "pitch/KeyCache.h"
+#include "ui/Fonts.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qfx
+{
+
+/** The three lists the browser can show. */
+enum class BrowserView
+{
+    allKicks = 0,   // "ALL KICKS"
+    favourites = 1, // "FAVORITES"
+    user = 2        // "USER"
+};
+
+/** The kick browser: a card over the main screen with the library as a scrolling list of rows
+    (name, measured pitch, favourite star), in three views.
+
+    A click on a row chooses that kick and leaves the browser open; a double click also closes
+    it. Stars toggle favourites through the shared favourites file. In the USER view a cross on
+    the hovered row asks for confirmation before a kick is removed, and a button under the list
+    adds kicks. Escape or a click outside the card closes the browser.
+
+    The popup covers its parent's whole 400 x 710 logical area; the card itself has a fixed
+    place. It is given the processor's favourites list and key cache, and reports what the user
+    does through the on... callbacks. Message thread only.
+*/
+class PresetBrowserPopup : public juce::Component
+{
+public:
+    PresetBrowserPopup (juce::StringArray& favourites, KeyCache& keyCache);
+    ~PresetBrowserPopup() override;
+
+    //==============================================================================
+    /** A row was clicked: load this kick. */
+    std::function<void (const juce::File&)> onKickChosen;
+
+    /** A star was toggled or the view changed. */
+    std::function<void()> onFavouritesChanged;
+
+    /** The "+  ADD KICKS" button was pressed. */
+    std::function<void()> onAddKicks;
+
+    /** The user confirmed removing this kick from the library. */
+    std::function<void (const juce::File&)> onRemoveKick;
+
+    //==============================================================================
+    /** Takes the whole library in list order. */
+    void setEntries (std::vector<KickEntry> newEntries);
+
+    /** Marks the kick with this path's file name as the current one. */
+    void setCurrentKick (const juce::String& path);
+
+    /** Reloads the favourites from disk and shows the browser over its parent, with focus. */
+    void show();
+
+    /** Hides the browser, dropping any pending removal. */
+    void dismiss();
+
+    /** Switches to the USER view (used after kicks were added). */
+    void showUserView();
+
+    /** Scrolls the least amount that shows the current kick's whole row, if it is listed. */
+    void scrollToCurrent();
+
+    /** The kick `delta` places away from `path` in the current view, wrapping at both ends; the
+        view's last kick (delta < 0) or first kick when `path` is not in it; empty when the view
+        is empty. Used by the chooser arrows and the Up and Down keys. */
+    juce::String neighbourPath (const juce::String& path, int delta) const;
+
+    /** The entries of the current view, in list order (pointers into the whole list). */
+    std::vector<const KickEntry*> visibleEntries() const;
+
+    /** True while the removal confirmation box is showing. */
+    bool isConfirmingRemoval() const noexcept { return pendingRemovalPath.isNotEmpty(); }
+
+    /** Recolours the add button for the current theme; called after a theme change. */
+    void applyColours();
+
+    //==============================================================================
+    BrowserView getView() const noexcept { return view; }
+    int getScrollOffset() const noexcept { return scrollOffset; }
+    const juce::String& getCurrentFileName() const noexcept { return currentFileName; }
+    const juce::String& getPendingRemovalPath() const noexcept { return pendingRemovalPath; }
+
+    /** The text shown when the current view has no kicks. */
+    juce::String emptyViewText() const;
+
+    juce::Rectangle<int> getCardArea() const noexcept { return cardArea; }
+    juce::Rectangle<int> getTabArea() const noexcept { return tabArea; }
+    juce::Rectangle<int> getListArea() const noexcept { return listArea; }
+    juce::Rectangle<int> getAddArea() const noexcept { return addArea; }
+
+    /** Where row `index` of the current view lies and its parts, at the present scroll. */
+    juce::Rectangle<int> rowBounds (int index) const noexcept;
+    juce::Rectangle<int> starBox (int index) const noexcept;
+    juce::Rectangle<int> removeBox (int index) const noexcept;
+    juce::Rectangle<int> pitchBox (int index) const noexcept;
+    juce::Rectangle<int> nameBox (int index) const noexcept;
+    juce::Rectangle<int> tabBounds (int tab) const noexcept;
+
+    /** The confirmation box and its two buttons. */
+    juce::Rectangle<int> confirmationBox() const noexcept;
+    juce::Rectangle<int> cancelButtonBox() const noexcept;
+    juce::Rectangle<int> removeButtonBox() const noexcept;
+
+    /** The scroll bar's thumb, or an empty rectangle when the list needs no scrolling. */
+    juce::Rectangle<int> scrollThumb() const;
+
+    juce::TextButton& getAddButton() noexcept { return addButton; }
+
+    //==============================================================================
+    /** A ten-point favourite star centred in `box`: accent-filled, or an outline that lightens
+        when hovered. The chooser bar draws its star with this too. */
+    static void drawFavouriteStar (juce::Graphics& g, juce::Rectangle<float> box, bool filled, bool hovered);
+
+    //==============================================================================
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+
+private:
+    void layout();
+    int listHeight() const noexcept { return listArea.getHeight(); }
+    int contentHeight (int numVisible) const noexcept;
+    void clampScrollOffset();
+    void setPendingRemoval (const juce::String& path, const juce::String& name);
+    void selectView (BrowserView newView);
+
+    /** Rebuilds `visible` for the current view and `favouriteIndex` from `favourites`, reusing
+        their storage. */
+    const std::vector<const KickEntry*>& refreshVisible() const;
+
+    /** Whether the entry is a favourite, through the index the last refreshVisible built. */
+    bool isIndexedFavourite (const KickEntry& entry) const;
+    juce::Rectangle<int> scrollThumbFor (int numVisible) const noexcept;
+    int rowAt (juce::Point<int> point) const;
+    int tabAt (juce::Point<int> point) const;
+
+    void paintTabs (juce::Graphics& g);
+    void paintList (juce::Graphics& g, const std::vector<const KickEntry*>& rows);
+    void paintScrollBar (juce::Graphics& g, int numVisible);
+    void paintConfirmation (juce::Graphics& g);
+    static void drawDialogButton (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& text, bool primary, bool hovered);
+
+    juce::StringArray& favourites;
+    KeyCache& keyCache;
+    std::vector<KickEntry> entries;
+    BrowserView view = BrowserView::allKicks;
+    juce::TextButton addButton { "+  ADD KICKS" };
+    juce::String currentFileName;
+    int scrollOffset = 0;
+    juce::Rectangle<int> cardArea, tabArea, listArea, addArea;
+    int hoverRow = -1, hoverStar = -1, hoverRemove = -1, hoverTab = -1;
+    juce::String pendingRemovalPath, pendingRemovalName;
+    int hoverDialogButton = -1;
+
+    // A click that opens or closes the confirmation box ends its click sequence: the second
+    // click of a double click must neither confirm a removal it just asked for nor choose the
+    // row lying under the box's buttons.
+    bool ignoreRestOfClickSequence = false;
+
+    // Scratch list of the current view, rebuilt for every paint and hit test so it can never
+    // go stale; kept as a member only so its storage is reused.
+    mutable std::vector<const KickEntry*> visible;
+
+    // The favourite ids sorted, so filtering a large library against many favourites costs a
+    // binary search per kick instead of a scan of the whole list. Rebuilt with `visible`.
+    mutable std::vector<const juce::String*> favouriteIndex;
+
+    // Keeps the embedded typefaces parsed while the browser exists, even with no look and feel.
+    std::shared_ptr<Fonts::TypefaceCache> typefaceCache;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowserPopup)
+};
+
+} // namespace qfx

@@ -1,0 +1,534 @@
+#include "editor/DuvoEditorContent.h"
+
+#include "editor/MainLayout.h"
+#include "engine/DragExport.h"
+#include "engine/DuvoAudioProcessor.h"
+#include "engine/ParameterIds.h"
+#include "library/Favourites.h"
+#include "library/KickFixtures.h"
+#include "library/KickLibrary.h"
+#include "library/Trash.h"
+#include "ui/Palette.h"
+#include "MessagePump.h"
+#include "ui/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ThemeScope
+{
+    explicit ThemeScope (bool dark) : previous (qfx::darkTheme) { qfx::darkTheme = dark; }
+    ~ThemeScope() { qfx::darkTheme = previous; }
+    bool previous;
+};
+
+bool near (juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance
+        && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
+        && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance;
+}
+
+#define EXPECT_COLOUR_NEAR(image, x, y, expected, tolerance) \
+    EXPECT_PRED3 (near, (image).getPixelAt (x, y), expected, tolerance) \
+        << "at " << (x) << ", " << (y) << ": " << (image).getPixelAt (x, y).toDisplayString (true) \
+        << " wanted " << juce::Colour (expected).toDisplayString (true)
+
+/** A processor, a content and a library of three factory kicks (and whatever user kicks a test
+    adds in the private home's user folder). */
+struct ContentFixture : ::testing::Test
+{
+    ContentFixture()
+    {
+        userKicksFolder().deleteRecursively();
+        favouritesFile().deleteFile();
+
+        for (const auto* name : { "Kick A.wav", "Kick B.wav", "Kick C.wav" })
+            writeKick (factory.folder.getChildFile (name), 2000);
+
+        content = std::make_unique<DuvoEditorContent> (processor);
+        content->factoryFolder = factory.folder;
+        content->startExternalDrag = [this] (const juce::File& f) { dragged.add (f); };
+        content->refreshKickList();
+        selectFactory ("Kick A.wav");
+    }
+
+    ~ContentFixture() override
+    {
+        content.reset();
+        userKicksFolder().deleteRecursively();
+        favouritesFile().deleteFile();
+    }
+
+    static void writeKick (const juce::File& file, int numSamples, double hz = 55.0)
+    {
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (KickFixtures::writeWav (file, KickFixtures::sine (1, numSamples, 44100.0, hz), 44100.0));
+    }
+
+    juce::File factoryKick (const char* name) const { return factory.folder.getChildFile (name); }
+    void selectFactory (const char* name) { content->selectKickByPath (factoryKick (name).getFullPathName()); }
+    juce::String currentName() const { return juce::File (processor.samplePath).getFileName(); }
+
+    float plain (const char* id) const
+    {
+        auto* p = processor.parameters.getParameter (id);
+        return p->convertFrom0to1 (p->getValue());
+    }
+
+    void setPlain (const char* id, float value)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    }
+
+    juce::Image snapshot()
+    {
+        return content->createComponentSnapshot (content->getLocalBounds(), true, 1.0f);
+    }
+
+    KickFixtures::TemporaryFolder factory;
+    DuvoAudioProcessor processor;
+    std::unique_ptr<DuvoEditorContent> content;
+    juce::Array<juce::File> dragged;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (ContentFixture, ChildrenAreStackedAsTheScreenNeeds)
+{
+    const auto& children = content->getChildren();
+    ASSERT_EQ (children.size(), 28); // selector, label, 2 catchers, browser, 12 knob parts, waveform, slider, label, meter, gear, 4 buttons, settings, grain
+
+    EXPECT_FALSE (children[0]->isVisible());                                  // the kick selector
+    EXPECT_EQ (children[1], &content->getKickNameLabel());
+    EXPECT_EQ (children[2], &content->getBrowserCatcher());
+    EXPECT_EQ (children[3], &content->getFavouriteCatcher());
+    EXPECT_EQ (children[4], &content->getBrowser());
+    EXPECT_EQ (children[5], &content->getKnobSlider (0));
+    EXPECT_EQ (children[14], &content->getKnobSlider (3));
+    EXPECT_EQ (children[17], &content->getWaveform());
+    EXPECT_EQ (children[18], &content->getOutputSlider());
+    EXPECT_EQ (children[19], &content->getOutputValueLabel());
+    EXPECT_EQ (children[21], &content->getGearButton());
+    EXPECT_EQ (children[22], &content->getHeaderButton (0));
+    EXPECT_EQ (children[25], &content->getHeaderButton (3));
+    EXPECT_EQ (children[26], &content->getSettingsPanel());
+    EXPECT_NE (dynamic_cast<GrainOverlay*> (children[27]), nullptr); // the grain on top of everything
+    bool interceptsSelf = true, interceptsChildren = true;
+    children[27]->getInterceptsMouseClicks (interceptsSelf, interceptsChildren);
+    EXPECT_FALSE (interceptsSelf);
+
+    // Shown overlays come above the grain.
+    content->toggleBrowser();
+    EXPECT_EQ (children.getLast(), &content->getBrowser());
+    content->getGearButton().triggerClick();
+    testpump::forMs (20);
+    EXPECT_EQ (children.getLast(), &content->getSettingsPanel());
+    EXPECT_TRUE (content->getSettingsPanel().isVisible());
+}
+
+TEST_F (ContentFixture, LayoutPutsEveryChildInItsPlace)
+{
+    EXPECT_EQ (content->getBounds(), juce::Rectangle<int> (0, 0, 400, 710));
+    EXPECT_EQ (content->getKickNameLabel().getBounds(), juce::Rectangle<int> (107, 123, 186, 37));
+    EXPECT_EQ (content->getBrowserCatcher().getBounds(), juce::Rectangle<int> (107, 123, 228, 37));
+    EXPECT_EQ (content->getFavouriteCatcher().getBounds(), juce::Rectangle<int> (69, 129, 25, 25));
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const int cx = 65 + 90 * i;
+        EXPECT_EQ (content->getKnobSlider (i).getBounds(), juce::Rectangle<int> (cx - 34, 212, 68, 68));
+        EXPECT_EQ (content->getKnobValueLabel (i).getBounds(), juce::Rectangle<int> (cx - 45, 280, 90, 17));
+        EXPECT_EQ (content->getHeaderButton (i).getBounds(), juce::Rectangle<int> (26 + 26 * i, 22, 20, 20));
+    }
+
+    EXPECT_EQ (content->getWaveform().getBounds(), juce::Rectangle<int> (78, 317, 244, 247));
+    EXPECT_EQ (content->getOutputSlider().getBounds(), juce::Rectangle<int> (116, 596, 246, 20));
+    EXPECT_EQ (content->getOutputValueLabel().getBounds(), juce::Rectangle<int> (35, 612, 62, 20));
+    EXPECT_EQ (content->getGearButton().getBounds(), juce::Rectangle<int> (352, 22, 20, 20));
+    EXPECT_EQ (content->getSettingsPanel().getBounds(), content->getLocalBounds());
+    EXPECT_EQ (content->getBrowser().getBounds(), content->getLocalBounds());
+}
+
+TEST_F (ContentFixture, PaintsTheScreenInBothThemes)
+{
+    struct Expected
+    {
+        bool dark;
+        juce::uint32 panel, outline, rule, separator, backgroundText;
+    };
+
+    for (const auto& e : { Expected { true, 0xff161513, 0xff433c34, 0xff2a2826, 0xff686561, 0xffb4ae9f },
+                           Expected { false, 0xff20211d, 0xff3a3b35, 0xffa9a69c, 0xff646461, 0xff55534b } })
+    {
+        ThemeScope theme (e.dark);
+        content->applyTheme();
+        const auto image = snapshot();
+        widgettest::saveSnapshot (image, juce::String ("content-") + widgettest::themeName (e.dark));
+
+        // The grain overlay lies over everything at 12 %, so colours are checked within its reach.
+        constexpr int grain = 5;
+        EXPECT_COLOUR_NEAR (image, 100, 155, juce::Colour (e.panel), grain);         // chooser bar
+        EXPECT_COLOUR_NEAR (image, 200, 123, juce::Colour (e.outline), grain);       // its outline
+        EXPECT_COLOUR_NEAR (image, 60, 642, juce::Colour (e.panel), grain);          // footer
+        EXPECT_COLOUR_NEAR (image, 200, 583, juce::Colour (e.outline), grain);       // footer outline
+        // One-pixel lines on whole coordinates straddle two pixel rows: half the line over the
+        // background in each.
+        const auto halfLine = [&] (juce::uint32 line, int bx, int by)
+        {
+            return juce::Colour (line).interpolatedWith (image.getPixelAt (bx, by), 0.5f);
+        };
+        EXPECT_COLOUR_NEAR (image, 200, 117, halfLine (e.rule, 200, 112), grain);   // header rule
+        EXPECT_COLOUR_NEAR (image, 200, 116, halfLine (e.rule, 200, 112), grain);
+        EXPECT_COLOUR_NEAR (image, 200, 656, halfLine (e.rule, 200, 662), grain);   // credits rule
+        EXPECT_COLOUR_NEAR (image, 65, 140, halfLine (e.separator, 68, 156), grain);  // arrow separators, on the bar
+        EXPECT_COLOUR_NEAR (image, 334, 140, halfLine (e.separator, 332, 156), grain);
+        EXPECT_COLOUR_NEAR (image, 102, 620, halfLine (e.separator, 105, 640), grain); // footer divider
+        EXPECT_COLOUR_NEAR (image, 101, 620, halfLine (e.separator, 99, 640), grain);
+        EXPECT_COLOUR_NEAR (image, 42, 141, qfx::palette::mutedText(), grain);       // left arrow, idle, enabled
+
+        // Screws: the slot line crosses the centre; the ring and gradient surround it.
+        const auto slot = juce::Colour (e.dark ? 0x99e9dac2 : 0x99242420);
+        const auto screwCentre = image.getPixelAt (16, 16);
+        EXPECT_FALSE (near (screwCentre, image.getPixelAt (30, 30), 3));
+        EXPECT_LT (std::abs (screwCentre.getBrightness() - slot.getBrightness()), 0.45f);
+        EXPECT_FALSE (near (image.getPixelAt (384, 694), image.getPixelAt (370, 680), 3));
+
+        // With the grain hidden, the free background is exactly the texture.
+        auto& grainOverlay = *content->getChildren().getLast();
+        grainOverlay.setVisible (false);
+        const auto bare = snapshot();
+        const auto texture = BackgroundTexture::generate (400, 710, qfx::palette::textureLow(), qfx::palette::textureHigh());
+        for (const auto point : { juce::Point<int> (5, 400), juce::Point<int> (395, 300), juce::Point<int> (200, 303), juce::Point<int> (10, 660) })
+            EXPECT_EQ (bare.getPixelAt (point.x, point.y), texture.getPixelAt (point.x, point.y)) << point.toString();
+
+        // ... and the grain changes it only slightly.
+        EXPECT_TRUE (near (image.getPixelAt (5, 400), texture.getPixelAt (5, 400), grain));
+        grainOverlay.setVisible (true);
+    }
+}
+
+TEST_F (ContentFixture, DropOverlayHidesTheToastWhileFilesHover)
+{
+    ThemeScope theme (true);
+    content->applyTheme();
+    const juce::Point<int> outline (105, 440), inside (110, 440), dropOutline (200, 8);
+    const auto isOrange = [] (juce::Colour c) { return c.getRed() > c.getBlue() + 80; };
+    const auto without = snapshot();
+
+    content->showToast ("Nothing added");
+    const auto toast = snapshot();
+    EXPECT_TRUE (isOrange (toast.getPixelAt (outline.x, outline.y))) << toast.getPixelAt (outline.x, outline.y).toDisplayString (true);
+    // Inside, the toast's 0xEB panel lies over whatever was there, the trigger circle included.
+    EXPECT_COLOUR_NEAR (toast, inside.x, inside.y, juce::Colour (0xff161513).interpolatedWith (without.getPixelAt (inside.x, inside.y), 0x14 / 255.0f), 6);
+
+    content->fileDragEnter ({ "/x/kick.wav" }, 10, 10);
+    const auto dropWithToast = snapshot();
+    EXPECT_TRUE (content->isDragHovering());
+    EXPECT_TRUE (isOrange (dropWithToast.getPixelAt (dropOutline.x, dropOutline.y)));
+    EXPECT_FALSE (isOrange (without.getPixelAt (dropOutline.x, dropOutline.y)));
+
+    // While files hover, the screen is the same as without a toast.
+    const auto toastText = content->getToastText();
+    content->showToast ({});
+    const auto dropAlone = snapshot();
+    for (const auto p : { outline, inside, juce::Point<int> (200, 440) })
+        EXPECT_EQ (dropWithToast.getPixelAt (p.x, p.y), dropAlone.getPixelAt (p.x, p.y)) << p.toString();
+
+    content->showToast (toastText);
+    content->fileDragExit ({ "/x/kick.wav" });
+    EXPECT_EQ (snapshot().getPixelAt (outline.x, outline.y), toast.getPixelAt (outline.x, outline.y)); // the toast is back
+}
+
+//==============================================================================
+TEST_F (ContentFixture, ChoosingAndSteppingThroughKicks)
+{
+    EXPECT_EQ (currentName(), "Kick A.wav");
+    EXPECT_EQ (content->getKickNameLabel().getText(), kickDisplayName (factoryKick ("Kick A.wav")));
+
+    content->stepKick (1);
+    EXPECT_EQ (currentName(), "Kick B.wav");
+    content->stepKick (1);
+    content->stepKick (1);
+    EXPECT_EQ (currentName(), "Kick A.wav"); // wrapped past the end
+    content->stepKick (-1);
+    EXPECT_EQ (currentName(), "Kick C.wav"); // and below the start
+
+    // Arrows are released on, wherever the press began.
+    // Pressed on the logo, released on an arrow: the release decides.
+    const auto click = [&] (juce::Point<int> at)
+    {
+        content->mouseUp (widgettest::mouseEvent (*content, at.toFloat(), { 200.0f, 50.0f }));
+    };
+    click ({ 40, 140 });
+    EXPECT_EQ (currentName(), "Kick B.wav");
+    click ({ 360, 140 });
+    EXPECT_EQ (currentName(), "Kick C.wav");
+    click ({ 200, 300 });
+    EXPECT_EQ (currentName(), "Kick C.wav");
+}
+
+TEST_F (ContentFixture, ANewKickResetsTheShapingAndIsOneUndoStep)
+{
+    setPlain (ParameterIds::transientAmount, 0.8f);
+    setPlain (ParameterIds::toneAmount, -0.4f);
+    setPlain (ParameterIds::outputGainDb, -6.0f);
+
+    content->getBrowser().onKickChosen (factoryKick ("Kick B.wav"));
+    EXPECT_EQ (currentName(), "Kick B.wav");
+    EXPECT_FLOAT_EQ (plain (ParameterIds::transientAmount), processor.parameters.getParameter (ParameterIds::transientAmount)->convertFrom0to1 (processor.parameters.getParameter (ParameterIds::transientAmount)->getDefaultValue()));
+    EXPECT_NEAR (plain (ParameterIds::outputGainDb), -6.0f, 0.05f);
+    EXPECT_EQ (content->getKnobValueLabel (3).getText(), DuvoEditorContent::knobValueText (3, plain (ParameterIds::toneAmount)));
+
+    // Choosing the kick already loaded records nothing and resets nothing.
+    setPlain (ParameterIds::punchAmount, 0.7f);
+    const auto undoDepth = processor.undoHistory.size();
+    content->getBrowser().onKickChosen (factoryKick ("Kick B.wav"));
+    EXPECT_EQ (processor.undoHistory.size(), undoDepth);
+    EXPECT_NEAR (plain (ParameterIds::punchAmount), 0.7f, 1e-4f);
+
+    // Ctrl+Z brings back the previous kick and knobs together; Ctrl+Shift+Z and Ctrl+Y redo.
+    setPlain (ParameterIds::punchAmount, 0.0f);
+    EXPECT_TRUE (content->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 'z')));
+    EXPECT_EQ (currentName(), "Kick A.wav");
+    EXPECT_NEAR (plain (ParameterIds::transientAmount), 0.8f, 1e-4f);
+    EXPECT_NEAR (plain (ParameterIds::toneAmount), -0.4f, 1e-4f);
+    EXPECT_EQ (content->getKickNameLabel().getText(), kickDisplayName (factoryKick ("Kick A.wav")));
+    EXPECT_TRUE (content->getHeaderButton (2).isEnabled());
+
+    EXPECT_TRUE (content->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 'Z')));
+    EXPECT_EQ (currentName(), "Kick B.wav");
+    content->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 'z'));
+    EXPECT_TRUE (content->keyPressed (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 'y')));
+    EXPECT_EQ (currentName(), "Kick B.wav");
+}
+
+TEST_F (ContentFixture, KnobAndOutputGesturesRecordAnUndoPointFirst)
+{
+    auto& knob = content->getKnobSlider (1);
+    const auto before = processor.undoHistory.size();
+    const auto punchBefore = plain (ParameterIds::punchAmount);
+
+    // The slider's drag start is raised before the value moves: the snapshot holds the old value.
+    knob.onDragStart();
+    knob.setValue (0.9, juce::sendNotificationSync);
+    ASSERT_EQ (processor.undoHistory.size(), before + 1);
+    EXPECT_NEAR (processor.undoHistory.back().punch, punchBefore, 1e-4f);
+    EXPECT_EQ (content->getKnobValueLabel (1).getText(), "90%");
+
+    auto& output = content->getOutputSlider();
+    output.onDragStart();
+    output.setValue (-59.95, juce::sendNotificationSync);
+    EXPECT_EQ (processor.undoHistory.size(), before + 2);
+    EXPECT_EQ (content->getOutputValueLabel().getText(), "-INF");
+
+    // Nothing to undo is still a handled key, and the buttons follow the history.
+    processor.undoHistory.clear();
+    processor.redoHistory.clear();
+    EXPECT_TRUE (content->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 'z')));
+    EXPECT_FALSE (content->getHeaderButton (1).isEnabled());
+    EXPECT_FALSE (content->getHeaderButton (2).isEnabled());
+}
+
+TEST_F (ContentFixture, ValueTexts)
+{
+    struct Case { int knob; double value; const char* text; };
+    for (const auto& c : { Case { 0, 0.0, "0%" }, Case { 1, 0.456, "46%" }, Case { 2, 1.0, "100%" },
+                           Case { 3, 0.0, "0" }, Case { 3, 0.25, "+25%" }, Case { 3, -0.4, "-40%" }, Case { 3, 0.004, "0" } })
+        EXPECT_EQ (DuvoEditorContent::knobValueText (c.knob, c.value), c.text) << c.knob << " " << c.value;
+
+    struct Db { double db; const char* text; };
+    for (const auto& c : { Db { -60.0, "-INF" }, Db { -59.9, "-INF" }, Db { -59.8, "-59.8 dB" }, Db { 12.0, "12.0 dB" },
+                           Db { -3.5, "-3.5 dB" }, Db { 0.0, "0.0 dB" } })
+        EXPECT_EQ (DuvoEditorContent::outputValueText (c.db), c.text) << c.db;
+}
+
+TEST_F (ContentFixture, KeysStepCloseAndStayQuietWhileAskingToRemove)
+{
+    EXPECT_TRUE (content->keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (currentName(), "Kick B.wav");
+    EXPECT_TRUE (content->keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (currentName(), "Kick A.wav");
+
+    // Return without the browser and without Ctrl is not ours.
+    EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+
+    content->toggleBrowser();
+    ASSERT_TRUE (content->getBrowser().isVisible());
+    EXPECT_TRUE (content->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_FALSE (content->getBrowser().isVisible());
+
+    // The settings panel blocks the arrows.
+    content->getSettingsPanel().setVisible (true);
+    EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (currentName(), "Kick A.wav");
+}
+
+TEST_F (ContentFixture, EmptyLibraryArrowsDoNothing)
+{
+    content->factoryFolder = factory.folder.getChildFile ("none");
+    content->refreshKickList();
+    EXPECT_TRUE (content->keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (currentName(), "Kick A.wav"); // still loaded in memory
+
+    ThemeScope theme (true);
+    content->applyTheme();
+    const auto faded = juce::Colour (0xff161513).interpolatedWith (juce::Colour (0xff8a8074), 0x4c / 255.0f);
+    EXPECT_COLOUR_NEAR (snapshot(), 42, 141, faded, 6);
+}
+
+TEST_F (ContentFixture, FavouriteStarFollowsTheSharedFile)
+{
+    EXPECT_FALSE (content->isFavouriteShown());
+    content->getFavouriteCatcher().onClick();
+    EXPECT_TRUE (content->isFavouriteShown());
+    EXPECT_TRUE (readFavouritesFile().contains ("Kick A.wav"));
+
+    content->getFavouriteCatcher().onClick();
+    EXPECT_FALSE (content->isFavouriteShown());
+    EXPECT_FALSE (readFavouritesFile().contains ("Kick A.wav"));
+}
+
+//==============================================================================
+TEST_F (ContentFixture, DroppedFilesAreAddedAsTheLibraryRulesSay)
+{
+    KickFixtures::TemporaryFolder drops;
+    const auto kick = [&] (const char* name, int samples) { auto f = drops.folder.getChildFile (name); writeKick (f, samples); return f.getFullPathName(); };
+    const auto text = [&] (const char* name) { auto f = drops.folder.getChildFile (name); f.replaceWithText ("hello"); return f.getFullPathName(); };
+
+    struct Case
+    {
+        const char* what;
+        juce::StringArray paths;
+        const char* toast;
+        const char* loaded; // file name of the kick loaded afterwards
+    };
+
+    const Case cases[] = {
+        { "one kick, upper-case extension", { kick ("Mine.WAV", 1500) }, "1 kick added", "Mine.WAV" },
+        { "the same file again", { drops.folder.getChildFile ("Mine.WAV").getFullPathName() }, "Nothing added", "Mine.WAV" },
+        { "same name, other size", { kick ("sub/Mine.WAV", 1800) }, "1 kick added", "Mine2.WAV" },
+        { "three kicks and a text file", { kick ("P.wav", 900), text ("readme.txt"), kick ("Q.flac.wav", 950), kick ("R.wav", 990) }, "3 kicks added", "P.wav" },
+        { "a .wav that is not audio", { text ("fake.wav") }, "Nothing added", "P.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        content->fileDragEnter (c.paths, 5, 5);
+        content->filesDropped (c.paths, 5, 5);
+        EXPECT_FALSE (content->isDragHovering()) << c.what;
+        EXPECT_EQ (content->getToastText(), c.toast) << c.what;
+        EXPECT_EQ (currentName(), c.loaded) << c.what;
+    }
+
+    EXPECT_EQ (content->getBrowser().visibleEntries().size(), 5u); // the USER view: Mine, Mine2, P, Q.flac, R
+    EXPECT_TRUE (userKicksFolder().getChildFile ("Mine2.WAV").existsAsFile());
+
+    // Interest: only when one of the files is a kick.
+    EXPECT_FALSE (content->isInterestedInFileDrag ({ "/tmp/folder", "/tmp/a.txt" }));
+    EXPECT_TRUE (content->isInterestedInFileDrag ({ "/tmp/a.txt", "/tmp/b.AIFF" }));
+    EXPECT_FALSE (content->isInterestedInFileDrag ({ "/tmp/x.wav/readme" }));
+}
+
+TEST_F (ContentFixture, RemovingAUserKickSendsItToTheTrash)
+{
+    KickFixtures::TemporaryFolder drops;
+    const auto source = drops.folder.getChildFile ("Gone.wav");
+    writeKick (source, 1200);
+    content->addKicks ({ source });
+    const auto added = userKicksFolder().getChildFile ("Gone.wav");
+    ASSERT_EQ (currentName(), "Gone.wav");
+    content->getFavouriteCatcher().onClick();
+    ASSERT_TRUE (readFavouritesFile().contains ("Gone.wav"));
+
+    const auto depth = processor.undoHistory.size();
+    content->getBrowser().onRemoveKick (added);
+    EXPECT_EQ (content->getToastText(), "Kick removed");
+    EXPECT_FALSE (added.exists());
+    EXPECT_FALSE (readFavouritesFile().contains ("Gone.wav"));
+    EXPECT_EQ (currentName(), "Kick A.wav");            // the first kick of the list takes over
+    EXPECT_EQ (processor.undoHistory.size(), depth + 1);
+
+    const auto trash = qfx::trash::homeTrashFolder();
+    EXPECT_TRUE (trash.getChildFile ("files/Gone.wav").existsAsFile());
+    EXPECT_TRUE (trash.getChildFile ("info/Gone.wav.trashinfo").loadFileAsString()
+                     .contains ("Path=" + qfx::trash::escapedPath (added.getFullPathName())));
+    trash.deleteRecursively();
+
+    // Factory kicks and files outside the user folder stay.
+    content->removeKick (factoryKick ("Kick B.wav"));
+    EXPECT_EQ (content->getToastText(), "Could not remove");
+    EXPECT_TRUE (factoryKick ("Kick B.wav").existsAsFile());
+}
+
+TEST_F (ContentFixture, DraggingOutOfTheCircleHandsOverTheRenderedKick)
+{
+    content->getWaveform().onDragOut();
+    ASSERT_EQ (dragged.size(), 1);
+    EXPECT_TRUE (dragged[0].existsAsFile());
+    EXPECT_EQ (dragged[0].getParentDirectory(), dragFolder());
+    EXPECT_EQ (dragged[0].getFileExtension(), ".wav");
+
+    // A dropped-back export is not a new kick.
+    content->filesDropped ({ dragged[0].getFullPathName() }, 1, 1);
+    EXPECT_EQ (content->getToastText(), "Nothing added");
+}
+
+TEST_F (ContentFixture, TimerDrivesTheFlashAndExpiresToasts)
+{
+    processor.lastTriggerMs = juce::Time::getMillisecondCounter() - 100;
+    content->tick();
+    EXPECT_NEAR (content->getWaveform().flashPhase, 100.0f / 450.0f, 0.05f);
+
+    processor.lastTriggerMs = juce::Time::getMillisecondCounter() - 451;
+    content->tick();
+    EXPECT_FLOAT_EQ (content->getWaveform().flashPhase, 1.0f);
+
+    content->showToast ("Kick removed");
+    content->tick();
+    EXPECT_EQ (content->getToastText(), "Kick removed");
+    testpump::forMs (2600);
+    content->tick();
+    EXPECT_TRUE (content->getToastText().isEmpty());
+}
+
+TEST_F (ContentFixture, DestroyingTheContentLeavesNoCallbackBehind)
+{
+    ASSERT_TRUE (processor.onHistoryApplied != nullptr);
+    ASSERT_TRUE (processor.keyCache.onChange != nullptr);
+    content.reset();
+    EXPECT_TRUE (processor.onHistoryApplied == nullptr);
+    EXPECT_TRUE (processor.keyCache.onChange == nullptr);
+    processor.pushUndoSnapshot();
+    EXPECT_TRUE (processor.undo()); // would call into a dead content otherwise
+}
+
+TEST_F (ContentFixture, ArrowsAndReturnWaitWhileARemovalIsBeingConfirmed)
+{
+    KickFixtures::TemporaryFolder drops;
+    const auto source = drops.folder.getChildFile ("Mine.wav");
+    writeKick (source, 1200);
+    content->addKicks ({ source });
+    ASSERT_EQ (currentName(), "Mine.wav");
+
+    content->toggleBrowser();
+    auto& browser = content->getBrowser();
+    ASSERT_TRUE (browser.isVisible());
+    browser.showUserView();
+
+    // The cross of the first USER row asks before anything goes.
+    const auto cross = browser.removeBox (0).getCentre().toFloat();
+    browser.mouseMove (widgettest::mouseEvent (browser, cross));
+    browser.mouseDown (widgettest::mouseEvent (browser, cross));
+    browser.mouseUp (widgettest::mouseEvent (browser, cross));
+    ASSERT_TRUE (browser.isConfirmingRemoval());
+
+    EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (browser.isVisible());
+    EXPECT_EQ (currentName(), "Mine.wav");
+    EXPECT_TRUE (userKicksFolder().getChildFile ("Mine.wav").existsAsFile());
+}

@@ -1,0 +1,113 @@
+# Shared by the real-window tests: start the standalone in a private home on the current
+# (virtual) display, find where its editor lies, click and press keys in logical coordinates,
+# and read pixels of screenshots.
+#   source real_window_lib.sh; rw_start APP SHOTS_DIR; ...; rw_stop
+set -uo pipefail
+
+rw_fail() { echo "FAIL: $*" >&2; rw_shot "failure" || true; exit 1; }
+
+rw_start()
+{
+    RW_APP="$1"
+    RW_SHOTS="$2"
+    mkdir -p "$RW_SHOTS"
+    RW_HOME="$(mktemp -d)"
+    export RW_HOME
+    mkdir -p "$RW_HOME/.config"
+    HOME="$RW_HOME" XDG_CONFIG_HOME="$RW_HOME/.config" XDG_DATA_HOME="$RW_HOME/.local/share" \
+        "$RW_APP" > "$RW_HOME/app.log" 2>&1 &
+    RW_PID=$!
+    trap 'rw_stop' EXIT
+
+    RW_WINDOW=""
+    for _ in $(seq 1 80); do
+        sleep 0.25
+        kill -0 "$RW_PID" 2>/dev/null || { cat "$RW_HOME/app.log"; rw_fail "the standalone exited early"; }
+        RW_WINDOW="$(xdotool search --onlyvisible --name '^DUVO$' 2>/dev/null | head -1)"
+        [ -n "$RW_WINDOW" ] && break
+    done
+    [ -n "$RW_WINDOW" ] || rw_fail "no DUVO window appeared"
+    sleep 1.5 # first paint
+}
+
+rw_stop()
+{
+    if [ -n "${RW_PID:-}" ]; then
+        kill "$RW_PID" 2>/dev/null
+        wait "$RW_PID" 2>/dev/null
+        RW_PID=""
+    fi
+    [ -n "${RW_HOME:-}" ] && rm -rf "$RW_HOME"
+    RW_HOME=""
+}
+
+# The window's outer geometry: sets RW_WX RW_WY RW_WW RW_WH.
+rw_geometry()
+{
+    eval "$(xdotool getwindowgeometry --shell "$RW_WINDOW" | sed 's/^/RW_/' | sed 's/RW_X=/RW_WX=/; s/RW_Y=/RW_WY=/; s/RW_WIDTH=/RW_WW=/; s/RW_HEIGHT=/RW_WH=/')"
+}
+
+# The editor sits at the bottom of the window's content, centred, under the wrapper's title bar.
+# Args: the editor's physical width and height. Sets RW_EX RW_EY (screen origin of the editor).
+rw_editor_origin()
+{
+    rw_geometry
+    RW_EX=$(( RW_WX + (RW_WW - $1) / 2 ))
+    RW_EY=$(( RW_WY + RW_WH - $2 - (RW_WW - $1) / 2 ))
+}
+
+# Logical point -> screen point at the current scale (RW_SCALE_PCT: 100 or 75).
+rw_screen_x() { echo $(( RW_EX + $1 * RW_SCALE_PCT / 100 )); }
+rw_screen_y() { echo $(( RW_EY + $1 * RW_SCALE_PCT / 100 )); }
+
+rw_click()
+{
+    xdotool mousemove "$(rw_screen_x "$1")" "$(rw_screen_y "$2")"
+    sleep 0.15
+    xdotool click 1
+    sleep "${3:-0.5}"
+}
+
+rw_key()
+{
+    xdotool key --window "$RW_WINDOW" "$1"
+    sleep 0.5
+}
+
+# A screenshot of the whole screen, kept for review: rw_shot NAME
+rw_shot()
+{
+    import -window root "$RW_SHOTS/$1.png" 2>/dev/null
+    RW_LAST_SHOT="$RW_SHOTS/$1.png"
+}
+
+# "R G B" of a logical point in the last screenshot.
+rw_pixel()
+{
+    local x y
+    x="$(rw_screen_x "$1")"
+    y="$(rw_screen_y "$2")"
+    convert "$RW_LAST_SHOT" -format "%[fx:int(255*p{$x,$y}.r)] %[fx:int(255*p{$x,$y}.g)] %[fx:int(255*p{$x,$y}.b)]" info:
+}
+
+# rw_expect_colour X Y "R G B" TOLERANCE WHAT
+rw_expect_colour()
+{
+    local got
+    got="$(rw_pixel "$1" "$2")"
+    read -r gr gg gb <<< "$got"
+    read -r er eg eb <<< "$3"
+    for d in $(( gr - er )) $(( gg - eg )) $(( gb - eb )); do
+        [ "${d#-}" -le "$4" ] || rw_fail "$5: pixel at ($1, $2) is $got, wanted $3"
+    done
+    echo "ok: $5 ($got)"
+}
+
+# A region of the last screenshot (logical x y w h) as a checksum, to tell states apart.
+rw_region_sum()
+{
+    local x y w h
+    x="$(rw_screen_x "$1")"; y="$(rw_screen_y "$2")"
+    w=$(( $3 * RW_SCALE_PCT / 100 )); h=$(( $4 * RW_SCALE_PCT / 100 ))
+    convert "$RW_LAST_SHOT" -crop "${w}x${h}+${x}+${y}" +repage rgb:- | md5sum | cut -d' ' -f1
+}

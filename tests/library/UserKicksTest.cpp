@@ -1,0 +1,179 @@
+#include "library/Trash.h"
+#include "library/UserKicks.h"
+
+#include "library/KickFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+struct UserKicksTest : ::testing::Test
+{
+    KickFixtures::TemporaryFolder temp;
+    juce::File userFolder = temp.folder.getChildFile ("home/User Kicks");
+    juce::File dragOut = temp.folder.getChildFile ("DUVO Drag");
+
+    juce::File kick (const juce::String& relativePath, int numSamples = 2000)
+    {
+        const auto file = temp.file (relativePath);
+        EXPECT_TRUE (KickFixtures::writeWav (file, KickFixtures::sine (1, numSamples, 44100.0, 55.0), 44100.0));
+        return file;
+    }
+
+    juce::File text (const juce::String& relativePath, const juce::String& contents = "not audio")
+    {
+        const auto file = temp.file (relativePath);
+        EXPECT_TRUE (file.replaceWithText (contents));
+        return file;
+    }
+
+    juce::StringArray namesIn (const juce::Array<juce::File>& files)
+    {
+        juce::StringArray names;
+        for (const auto& f : files)
+            names.add (f.getFileName());
+        return names;
+    }
+};
+} // namespace
+
+TEST_F (UserKicksTest, CopiesOnlyNewAudioFilesInInputOrder)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<juce::Array<juce::File>()> inputs;
+        juce::StringArray expectedCopies;
+    };
+
+    // Each case runs against the folder as the cases before it left it.
+    const Case cases[] = {
+        { "upper-case extension accepted, name kept",
+          [&] { return juce::Array<juce::File> { kick ("in/kick.WAV") }; }, { "kick.WAV" } },
+        { "the same file again is already there",
+          [&] { return juce::Array<juce::File> { temp.folder.getChildFile ("in/kick.WAV") }; }, {} },
+        { "same name, another size gets a number",
+          [&] { return juce::Array<juce::File> { kick ("other/kick.WAV", 3000) }; }, { "kick2.WAV" } },
+        { "three kicks and a text file",
+          [&] { return juce::Array<juce::File> { kick ("b/A.wav"), text ("b/notes.txt"), kick ("b/B.wav"), kick ("b/C.wav") }; },
+          { "A.wav", "B.wav", "C.wav" } },
+        { "a .wav that is not audio",
+          [&] { return juce::Array<juce::File> { text ("c/fake.wav") }; }, {} },
+        { "folders, missing files and empty paths",
+          [&] { return juce::Array<juce::File> { temp.file ("d/sub.wav").getParentDirectory(), temp.folder.getChildFile ("gone.wav"), juce::File() }; },
+          {} },
+        { "a drag-out export dropped back",
+          [&] { return juce::Array<juce::File> { kick ("DUVO Drag/KICK (DUVO).wav") }; }, {} },
+        { "an empty WAV (header only)",
+          [&] { return juce::Array<juce::File> { kick ("e/empty.wav", 0) }; }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto copied = copyKicksToUserFolder (c.inputs(), userFolder, dragOut);
+        EXPECT_EQ (namesIn (copied), c.expectedCopies) << c.what;
+
+        for (const auto& f : copied)
+            EXPECT_TRUE (f.isAChildOf (userFolder) && f.existsAsFile()) << c.what;
+    }
+
+    // Sources stay where they were.
+    EXPECT_TRUE (temp.folder.getChildFile ("in/kick.WAV").existsAsFile());
+    EXPECT_TRUE (temp.folder.getChildFile ("b/A.wav").existsAsFile());
+}
+
+TEST_F (UserKicksTest, NothingCopiedWhenTheFolderCannotBeMade)
+{
+    const auto blocker = text ("blocked");
+    EXPECT_TRUE (copyKicksToUserFolder ({ kick ("x/k.wav") }, blocker.getChildFile ("User Kicks"), dragOut).isEmpty());
+}
+
+TEST_F (UserKicksTest, ExtensionTestUsesTheFileNamesLastDot)
+{
+    EXPECT_TRUE (hasKickExtension ("/a/b/Kick.FLAC"));
+    EXPECT_TRUE (hasKickExtension ("/a/b/k.aiff"));
+    EXPECT_FALSE (hasKickExtension ("/a/b.wav/kick"));
+    EXPECT_FALSE (hasKickExtension ("/a/b/kick.wav.txt"));
+    EXPECT_FALSE (hasKickExtension ("/a/b/kick"));
+}
+
+namespace
+{
+juce::StringPairArray readTrashInfo (const juce::File& info)
+{
+    juce::StringPairArray values;
+    juce::StringArray lines;
+    lines.addLines (info.loadFileAsString());
+    EXPECT_EQ (lines[0], "[Trash Info]");
+
+    for (const auto& line : lines)
+        if (line.contains ("="))
+            values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+
+    return values;
+}
+} // namespace
+
+TEST_F (UserKicksTest, TrashKeepsWhatADesktopNeedsToRestore)
+{
+    const auto trash = temp.folder.getChildFile ("data/Trash"); // neither it nor files/ nor info/ exist
+    const auto first = kick ("home/User Kicks/My Kick #1.wav");
+    const auto before = juce::Time::getCurrentTime();
+
+    ASSERT_TRUE (qfx::trash::moveToTrash (first, trash));
+    EXPECT_FALSE (first.exists());
+
+    const auto trashed = trash.getChildFile ("files/My Kick #1.wav");
+    EXPECT_TRUE (trashed.existsAsFile());
+
+    struct stat st {};
+    ASSERT_EQ (::stat (trash.getChildFile ("files").getFullPathName().toRawUTF8(), &st), 0);
+    EXPECT_EQ (st.st_mode & 0777, 0700u);
+
+    const auto info = readTrashInfo (trash.getChildFile ("info/My Kick #1.wav.trashinfo"));
+    EXPECT_EQ (info["Path"], first.getFullPathName().replace (" ", "%20").replace ("#", "%23"));
+
+    // Local time, seconds resolution, as the trash format writes it.
+    const auto date = info["DeletionDate"];
+    ASSERT_EQ (date.length(), 19) << date;
+    const juce::Time parsed (date.substring (0, 4).getIntValue(), date.substring (5, 7).getIntValue() - 1,
+                             date.substring (8, 10).getIntValue(), date.substring (11, 13).getIntValue(),
+                             date.substring (14, 16).getIntValue(), date.substring (17, 19).getIntValue(), 0, true);
+    EXPECT_LE (std::abs ((parsed - before).inSeconds()), 5.0);
+
+    // A second kick of the same name gets a free name, and both stay restorable.
+    const auto second = kick ("home/User Kicks/My Kick #1.wav", 3000);
+    ASSERT_TRUE (qfx::trash::moveToTrash (second, trash));
+    EXPECT_TRUE (trash.getChildFile ("files/My Kick #1.2.wav").existsAsFile());
+    EXPECT_EQ (readTrashInfo (trash.getChildFile ("info/My Kick #1.2.wav.trashinfo"))["Path"],
+               info["Path"]);
+    EXPECT_EQ (trash.getChildFile ("files/My Kick #1.wav").getSize(), trashed.getSize());
+}
+
+TEST_F (UserKicksTest, TrashRefusesWhatItCannotTake)
+{
+    const auto trash = temp.folder.getChildFile ("Trash");
+    EXPECT_FALSE (qfx::trash::moveToTrash (temp.folder.getChildFile ("missing.wav"), trash));
+    EXPECT_FALSE (qfx::trash::moveToTrash (temp.file ("dir/x").getParentDirectory(), trash));
+
+    // A trash that cannot be made leaves the file alone.
+    const auto file = kick ("keep.wav");
+    EXPECT_FALSE (qfx::trash::moveToTrash (file, text ("plain-file").getChildFile ("Trash")));
+    EXPECT_TRUE (file.existsAsFile());
+}
+
+TEST_F (UserKicksTest, PathsAreEscapedByteWise)
+{
+    EXPECT_EQ (qfx::trash::escapedPath ("/a b/Kick_1-x.~wav"), "/a%20b/Kick_1-x.~wav");
+    EXPECT_EQ (qfx::trash::escapedPath (juce::String (juce::CharPointer_UTF8 ("/k\xc3\xa9%.wav"))), "/k%C3%A9%25.wav");
+}
+
+TEST_F (UserKicksTest, RemovalOnlyTouchesFilesInsideTheUserFolder)
+{
+    const auto outside = kick ("elsewhere/factory.wav");
+    EXPECT_FALSE (removeUserKickFile (outside, userFolder));
+    EXPECT_TRUE (outside.existsAsFile());
+    EXPECT_FALSE (removeUserKickFile (userFolder.getChildFile ("missing.wav"), userFolder));
+}
