@@ -5,6 +5,7 @@
 #include "library/KickFixtures.h"
 #include "ui/Palette.h"
 #include "ui/ProductLinks.h"
+#include "ui/QFXLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ protected:
     }
 
     ThemeGuard themeGuard;
-    juce::LookAndFeel_V4 lookAndFeel; // the editor's look and feel derives from it
+    qfx::QFXLookAndFeel lookAndFeel; // the editor's
     KickFixtures::TemporaryFolder folder;
     const juce::File remembered { folder.folder.getChildFile ("update.xml") };
     juce::StringArray opened;
@@ -342,6 +343,7 @@ TEST_F (SettingsPanelTest, PaintsTheDimmedCardInBothThemes)
     {
         SCOPED_TRACE (dark ? "dark" : "light");
         qfx::darkTheme = dark;
+        lookAndFeel.applyPalette();
         p.applyTheme();
         click (p.displayTab);
 
@@ -480,6 +482,7 @@ TEST_F (SettingsPanelTest, OffersTheRememberedVersionWhenOffline)
     for (const auto dark : { true, false })
     {
         qfx::darkTheme = dark;
+        lookAndFeel.applyPalette();
         panel.applyTheme();
         EXPECT_EQ (panel.updatesTab.findColour (juce::TextButton::textColourOffId), qfx::palette::accentBright());
         EXPECT_EQ (textColour (panel.updateStatus), qfx::palette::accentBright());
