@@ -61,6 +61,14 @@ public:
     float getSlowEnergy() const noexcept { return slowEnergy; }
 
 private:
+    friend class ChainPipeline;
+
+    bool isActive() const noexcept;
+    /** The envelopes over `length` samples from `start`, into fastRun and slowRun. */
+    void followEnvelopes (const float* const* channels, int numChannels, int start, int length) noexcept;
+    /** The gains for the envelopes in fastRun and slowRun, applied to every channel. */
+    void applyGains (float* const* channels, int numChannels, int start, int length) noexcept;
+
     double sampleRate = 44100.0;
     float fastCoefficient = 0.0f;
     float slowCoefficient = 0.0f;
@@ -82,6 +90,15 @@ public:
     float amount = 0.0f;
 
 private:
+    friend class ChainPipeline;
+
+    /** Takes the amount for a call and designs the shelf for it; false when the stage sits out. */
+    bool begin (float amountIn, int numChannels, int numSamples) noexcept;
+    /** The shelf over `length` samples of the first `numChannels` channels, into `boosted`. */
+    void filter (float* const* channels, int numChannels, int start, int length) noexcept;
+    /** Saturates `boosted` and blends it into the channels. */
+    void saturate (float* const* channels, int numChannels, int start, int length) noexcept;
+
     double sampleRate = 44100.0;
     Biquad filters[2]; // index = output channel
     std::array<float, stageRunLength> boosted[2] {};
@@ -102,6 +119,12 @@ public:
     int getNumDesigns() const noexcept { return numDesigns; }
 
 private:
+    friend class ChainPipeline;
+
+    /** Takes the tilt for a call and brings the design up to date; false at zero. */
+    bool begin (float toneIn) noexcept;
+    void filter (float* const* channels, int numChannels, int start, int length) noexcept;
+
     double sampleRate = 44100.0;
     float lastTone;
     Biquad lowShelves[2];  // index = output channel

@@ -416,3 +416,53 @@ TEST (ProcessingChain, CompareOnMidKickFadesTheStagesAndOpensLengthOverEightyMil
     for (int block = compareBlock + rampBlocks + 1; block < 40; ++block)
         EXPECT_LT (peakDifference[(size_t) block], 1.0e-6f) << block;
 }
+
+TEST (ProcessingChain, StereoChainComputesExactlyWhatTheStagesDoOneAfterTheOther)
+{
+    // The stereo chain overlaps the stages' recursions across short runs; whatever the block
+    // size and whichever stages sit out, every sample must come out bit for bit as the stages'
+    // own process calls give it, and the stages must be left in the same state.
+    const auto input = makeSignal (2, 6000, [] (int c, int i) { return 1.4f * kickLike (c, i); });
+    const ChainAmounts settings[] = { { 0.8f, 0.7f, 0.6f }, { 0.0f, 0.7f, 0.6f }, { 0.8f, 0.0f, 0.6f },
+                                      { 0.8f, 0.7f, 0.0f }, { 0.0f, 0.0f, -0.9f }, { 1.0f, 1.0f, -1.0f } };
+
+    for (const auto& amounts : settings)
+    {
+        for (const int blockSize : { 1, 7, 63, 64, 65, 129, 200, 512, 1031 })
+        {
+            TransientShaper transientA, transientB;
+            PunchStage punchA, punchB;
+            ToneStage toneA, toneB;
+
+            for (auto* t : { &transientA, &transientB })
+                t->prepare (rate);
+            for (auto* p : { &punchA, &punchB })
+                p->prepare (rate);
+            for (auto* t : { &toneA, &toneB })
+                t->prepare (rate);
+
+            auto chained = input;
+            auto staged = input;
+            inBlocks (chained, blockSize, [&] (auto& block) {
+                runProcessingChain (block, transientA, punchA, toneA, amounts, 0.8f, 0.8f, 1.0f);
+            });
+            inBlocks (staged, blockSize, [&] (auto& block) {
+                transientB.amount = amounts.transient;
+                transientB.process (block);
+                punchB.process (block, amounts.punch);
+                toneB.process (block, amounts.tone);
+                block.applyGain (0.8f);
+
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < block.getNumSamples(); ++i)
+                        block.setSample (c, i, softClip (block.getSample (c, i)));
+            });
+
+            SCOPED_TRACE ("block " + std::to_string (blockSize) + ", amounts " + std::to_string (amounts.transient) + " "
+                          + std::to_string (amounts.punch) + " " + std::to_string (amounts.tone));
+            expectBitIdentical (chained, staged);
+            EXPECT_EQ (transientA.getFastEnergy(), transientB.getFastEnergy());
+            EXPECT_EQ (transientA.getSlowEnergy(), transientB.getSlowEnergy());
+        }
+    }
+}
