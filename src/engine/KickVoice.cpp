@@ -77,7 +77,12 @@ void KickVoice::stop() noexcept
 
 void KickVoice::setLength (float knob) noexcept
 {
-    lengthKnob = std::clamp (knob, 0.0f, 1.0f);
+    const auto clamped = std::clamp (knob, 0.0f, 1.0f);
+
+    if (clamped == lengthKnob)
+        return; // called every block: a knob at rest costs no pow
+
+    lengthKnob = clamped;
     lengthFactor = lengthFactorForKnob (lengthKnob);
 }
 

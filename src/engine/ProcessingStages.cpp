@@ -361,6 +361,24 @@ public:
         }
     }
 
+    static bool atRest (const TransientShaper& t, const PunchStage& p, const ToneStage& tone) noexcept
+    {
+        const auto still = [] (const Biquad& b) { return b.s1 == 0.0f && b.s2 == 0.0f; };
+
+        return t.fastEnergy == 0.0f && t.slowEnergy == 0.0f
+               && still (p.filters[0]) && still (p.filters[1])
+               && still (tone.lowShelves[0]) && still (tone.lowShelves[1])
+               && still (tone.highShelves[0]) && still (tone.highShelves[1]);
+    }
+
+    static void settle (PunchStage& p, float punchAmount, ToneStage& tone, float toneAmount) noexcept
+    {
+        // The punch shelf is designed from scratch on every call, so only its amount is kept;
+        // the tone design depends on the tilts that came before, so it follows them.
+        p.amount = juce::jlimit (0.0f, 1.0f, punchAmount);
+        tone.begin (toneAmount);
+    }
+
 private:
     static constexpr int runLength = 64;
     static_assert (runLength <= stageRunLength, "the stages' scratch holds one run");
@@ -455,6 +473,22 @@ private:
         }
     }
 };
+
+bool chainIsAtRest (const TransientShaper& transientShaper, const PunchStage& punchStage, const ToneStage& toneStage) noexcept
+{
+    return ChainPipeline::atRest (transientShaper, punchStage, toneStage);
+}
+
+void settleProcessingChain (TransientShaper& transientShaper,
+                            PunchStage& punchStage,
+                            ToneStage& toneStage,
+                            const ChainAmounts& amounts,
+                            float mix) noexcept
+{
+    const auto m = juce::jlimit (0.0f, 1.0f, mix);
+    transientShaper.amount = juce::jlimit (0.0f, 1.0f, amounts.transient * m);
+    ChainPipeline::settle (punchStage, amounts.punch * m, toneStage, amounts.tone * m);
+}
 
 //==============================================================================
 float softClip (float x) noexcept

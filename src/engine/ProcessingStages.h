@@ -157,5 +157,17 @@ void runProcessingChain (juce::AudioBuffer<float>& buffer,
                          float gainEnd,
                          float mix) noexcept;
 
+/** True when every stage's state is exactly zero. Over a silent buffer the chain then writes
+    silence and leaves every state as it was, so a caller may skip it (see settleProcessingChain). */
+bool chainIsAtRest (const TransientShaper& transientShaper, const PunchStage& punchStage, const ToneStage& toneStage) noexcept;
+
+/** Everything runProcessingChain does over a silent buffer while chainIsAtRest holds, without
+    the samples: the stages take their amounts, and TONE designs its shelves as it would. */
+void settleProcessingChain (TransientShaper& transientShaper,
+                            PunchStage& punchStage,
+                            ToneStage& toneStage,
+                            const ChainAmounts& amounts,
+                            float mix) noexcept;
+
 /** Untouched up to 0.9, then bent smoothly towards +-1, which it never exceeds. */
 float softClip (float x) noexcept;

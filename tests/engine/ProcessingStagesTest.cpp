@@ -466,3 +466,58 @@ TEST (ProcessingChain, StereoChainComputesExactlyWhatTheStagesDoOneAfterTheOther
         }
     }
 }
+
+TEST (ProcessingChain, SettlingOverSilenceKeepsTheStatesTheChainWouldHave)
+{
+    // Two chains play a kick with TONE at 0.3 and then silence until they rest. Over the next
+    // silent blocks one runs, the other only settles, while TONE moves to 0.032 and then one step
+    // of single precision up, so close that the design for 0.032 is kept (though a design for the
+    // new value would differ). When the kick returns both must agree bit for bit: the settled
+    // chain has to have followed the designs, not just the last value.
+    juce::ScopedNoDenormals noDenormals; // as in processBlock: the tails flush to exact zero
+    const auto kick = makeSignal (2, 4096, kickLike);
+    const auto nearby = std::nextafter (0.032f, 1.0f);
+    const ChainAmounts start { 0.5f, 0.6f, 0.3f };
+
+    TransientShaper transient[2];
+    PunchStage punch[2];
+    ToneStage tone[2];
+
+    for (int k = 0; k < 2; ++k)
+    {
+        transient[k].prepare (rate);
+        punch[k].prepare (rate);
+        tone[k].prepare (rate);
+
+        auto played = kick;
+        inBlocks (played, 512, [&] (auto& block) { runProcessingChain (block, transient[k], punch[k], tone[k], start, 1.0f, 1.0f, 1.0f); });
+
+        juce::AudioBuffer<float> silence (2, 512);
+
+        for (int block = 0; block < 400 && ! chainIsAtRest (transient[k], punch[k], tone[k]); ++block)
+        {
+            silence.clear();
+            runProcessingChain (silence, transient[k], punch[k], tone[k], start, 1.0f, 1.0f, 1.0f);
+        }
+
+        ASSERT_TRUE (chainIsAtRest (transient[k], punch[k], tone[k]));
+    }
+
+    for (const auto toneValue : { 0.032f, nearby })
+    {
+        const ChainAmounts amounts { 0.5f, 0.6f, toneValue };
+        juce::AudioBuffer<float> silence (2, 512);
+        silence.clear();
+        runProcessingChain (silence, transient[0], punch[0], tone[0], amounts, 1.0f, 1.0f, 1.0f);
+        EXPECT_EQ (silence.getMagnitude (0, 512), 0.0f);
+        EXPECT_TRUE (chainIsAtRest (transient[0], punch[0], tone[0]));
+        settleProcessingChain (transient[1], punch[1], tone[1], amounts, 1.0f);
+    }
+
+    auto ran = kick, settled = kick;
+    const ChainAmounts again { 0.5f, 0.6f, nearby };
+    inBlocks (ran, 512, [&] (auto& block) { runProcessingChain (block, transient[0], punch[0], tone[0], again, 1.0f, 1.0f, 1.0f); });
+    inBlocks (settled, 512, [&] (auto& block) { runProcessingChain (block, transient[1], punch[1], tone[1], again, 1.0f, 1.0f, 1.0f); });
+    expectBitIdentical (settled, ran);
+    EXPECT_EQ (tone[1].getNumDesigns(), tone[0].getNumDesigns());
+}

@@ -9,4 +9,5 @@ list(APPEND DUVO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/LengthCurveTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProcessingStagesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProcessorTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcessorSilenceTest.cpp
 )
