@@ -61,8 +61,15 @@ struct ZeroPhaseBiquad
     void processZeroPhase (float* samples, int numSamples) noexcept;
 };
 
-/** Measures the recorded pitch of a kick between 30 and 160 Hz. Pure; not for the audio thread. */
+/** Measures the recorded pitch of a kick between 30 and 160 Hz. Pure; not for the audio thread.
+    The frames' correlations are worked out together (see PitchDetection.cpp): the sums are
+    added in another order than frame by frame, and the results are checked against
+    detectPitchReference on every kick the tests know. */
 PitchInfo detectPitch (const juce::AudioBuffer<float>& buffer, double sampleRate);
+
+/** The same measurement in its plain form, frame by frame with measureFramePitch: the
+    reference the faster detectPitch is held to. */
+PitchInfo detectPitchReference (const juce::AudioBuffer<float>& buffer, double sampleRate);
 
 /** Normalised square difference with parabolic refinement over one frame (the plain form). */
 FramePitch measureFramePitch (const float* samples, int numSamples, double rate, double minHz, double maxHz);
