@@ -629,10 +629,12 @@ namespace
             known.assign (size, 0);
         }
 
-        /** `estimates` holds the correlations from lags.firstLag on; `errorBound` bounds their
-            distance from the plain form's sums. */
-        FramePitch pick (const float* frame, double mean, const std::vector<double>& runningEnergy,
-                         const double* estimates, double errorBound, double rate)
+        /** The first half: the estimates, and the lags whose plain sums will surely be wanted
+            (see neededLags). `estimates` holds the correlations from lags.firstLag on;
+            `errorBound` bounds their distance from the plain form's sums. The frame, the running
+            energy and the estimates must stay in place until finish. */
+        void begin (const float* frame, double mean, const std::vector<double>& runningEnergy,
+                    const double* estimates, double errorBound)
         {
             c = &runningEnergy;
             d.resize ((size_t) n);
@@ -693,8 +695,81 @@ namespace
                 }
             }
 
-            sumExactly (needed);
+            std::sort (needed.begin(), needed.end());
+            needed.erase (std::unique (needed.begin(), needed.end()), needed.end());
+            needed.erase (std::remove_if (needed.begin(), needed.end(), [this] (int lag) { return known[(size_t) lag] != 0; }),
+                          needed.end());
+        }
 
+        /** The plain sums for the lags each frame's begin asked for, eight sums side by side
+            (from any of the frames): each is added up in the plain form's order, while their
+            chains of additions run together. */
+        static void sumNeeded (CertifiedPeak* const* peaks, size_t numPeaks)
+        {
+            struct Wanted
+            {
+                CertifiedPeak* peak;
+                int lag;
+            };
+
+            std::array<Wanted, 64> all {};
+            size_t numWanted = 0;
+
+            for (size_t p = 0; p < numPeaks; ++p)
+                for (const auto lag : peaks[p]->needed)
+                    if (numWanted < all.size())
+                        all[numWanted++] = { peaks[p], lag };
+
+            // Largest lags first within each run of eight, so the shared stretch is the longest.
+            std::sort (all.begin(), all.begin() + (std::ptrdiff_t) numWanted,
+                       [] (const Wanted& a, const Wanted& b) { return a.lag > b.lag; });
+
+            constexpr size_t side = 8;
+
+            for (size_t first = 0; first < numWanted; first += side)
+            {
+                const auto count = std::min (side, numWanted - first);
+                const double* a[side];
+                int lag[side];
+                double sum[side] {};
+
+                // A short run repeats its last entry; the repeats' sums are not kept.
+                for (size_t k = 0; k < side; ++k)
+                {
+                    const auto& w = all[first + std::min (k, count - 1)];
+                    a[k] = w.peak->d.data();
+                    lag[k] = w.lag;
+                }
+
+                const auto n = all[first].peak->n;
+                const auto shared = n - lag[0]; // the largest lag has the fewest terms
+
+                for (int i = 0; i < shared; ++i)
+                    for (size_t k = 0; k < side; ++k)
+                        sum[k] += a[k][i] * a[k][i + lag[k]];
+
+                for (size_t k = 1; k < count; ++k)
+                    for (int i = shared; i + lag[k] < n; ++i)
+                        sum[k] += a[k][i] * a[k][i + lag[k]];
+
+                for (size_t k = 0; k < count; ++k)
+                {
+                    auto& peak = *all[first + k].peak;
+                    const auto l = (size_t) lag[k];
+                    peak.exact[l] = 2.0 * sum[k] / peak.denominator (lag[k]);
+                    peak.known[l] = 1;
+                }
+            }
+
+            // Anything past the scratch above (never for real frames) is summed on its own.
+            for (size_t p = 0; p < numPeaks; ++p)
+                peaks[p]->sumExactly (peaks[p]->needed);
+        }
+
+        /** The second half: the plain form's decisions, certain from the estimates or settled by
+            plain sums, and the parabola through the plain values. */
+        FramePitch finish (double rate)
+        {
             auto best = -std::numeric_limits<double>::infinity();
 
             for (const auto lag : candidates)
@@ -1066,7 +1141,7 @@ namespace
         std::vector<double> hopSums, within, totals, r;
         const auto subsPerHop = hop / subBlock;
         std::vector<std::vector<double>> runningEnergies (framesSideBySide);
-        CertifiedPeak certified (lags, n);
+        std::vector<CertifiedPeak> peaks (framesSideBySide, CertifiedPeak (lags, n));
         const auto epsilon = std::numeric_limits<double>::epsilon();
 
         for (size_t first = 0; first < numFrames; first += framesPerBatch)
@@ -1173,6 +1248,9 @@ namespace
                 // The running energies exactly as the plain form makes them.
                 frameEnergies (frames, group, n, means + f, runningEnergies.data());
 
+                CertifiedPeak* begun[framesSideBySide] {};
+                size_t numBegun = 0;
+
                 for (size_t k = 0; k < group; ++k)
                 {
                     const auto& c = runningEnergies[k];
@@ -1201,9 +1279,16 @@ namespace
                     const auto plainError = (double) (n + 4) * epsilon * energy * (1.0 + 1.0e-9);
                     const auto errorBound = 2.0 * (estimateError + plainError);
 
-                    results[first + f + k] = certified.pick (frames[k], means[f + k], c,
-                                                             r.data() + (f + k) * (size_t) numLags, errorBound, rate);
+                    peaks[k].begin (frames[k], means[f + k], c, r.data() + (f + k) * (size_t) numLags, errorBound);
+                    begun[numBegun++] = &peaks[k];
                 }
+
+                CertifiedPeak::sumNeeded (begun, numBegun);
+
+                for (size_t k = 0; k < group; ++k)
+                    for (size_t b = 0; b < numBegun; ++b)
+                        if (begun[b] == &peaks[k])
+                            results[first + f + k] = peaks[k].finish (rate);
             }
         }
 
