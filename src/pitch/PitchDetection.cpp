@@ -1,6 +1,7 @@
 #include "pitch/PitchDetection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -1062,24 +1063,32 @@ namespace
             sumOneHop (h, firstSub);
     }
 
-    void sumHops (const HopSums& h) noexcept
+    int widestKernel() noexcept
     {
         static const int width = __builtin_cpu_supports ("avx512f") ? 8
                                : __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? 4 : 2;
+        return width;
+    }
 
-        if (width == 8)
+    void sumHops (const HopSums& h, int width) noexcept
+    {
+        if (width >= 8 && widestKernel() >= 8)
             sumHopsWidest (h);
-        else if (width == 4)
+        else if (width >= 4 && widestKernel() >= 4)
             sumHopsWide (h);
         else
             sumHopsPlain (h);
     }
    #else
-    void sumHops (const HopSums& h) noexcept
+    int widestKernel() noexcept { return 2; }
+
+    void sumHops (const HopSums& h, int) noexcept
     {
         sumHopsPlain (h);
     }
    #endif
+
+    std::atomic<int> kernelWidthOverride { 0 };
 
     /** The largest divisor of `hop` up to 4: frames start on whole sub-blocks of this size. */
     int subBlockFor (int hop) noexcept
@@ -1122,6 +1131,8 @@ namespace
             return results;
 
         constexpr size_t framesPerBatch = 128; // bounds the scratch space for long kicks
+        const auto requestedWidth = kernelWidthOverride.load();
+        const auto kernelWidth = requestedWidth > 0 ? requestedWidth : widestKernel();
         const auto numLags = lags.lastLag - lags.firstLag + 1;
         const auto subBlock = subBlockFor (hop);
         const auto length = signal.size();
@@ -1162,7 +1173,7 @@ namespace
             {
                 // Two levels of running sums, lag by lag: within[q], the sub-blocks from the start
                 // of q's hop up to q; totals[b], the whole hops before hop b.
-                sumHops ({ x.data() + origin, numSubs, subBlock, subsPerHop, group, within.data(), hopSums.data() });
+                sumHops ({ x.data() + origin, numSubs, subBlock, subsPerHop, group, within.data(), hopSums.data() }, kernelWidth);
                 std::fill (totals.begin(), totals.begin() + lagGroup, 0.0);
 
                 for (size_t b = 0; b < (size_t) (numSubs / subsPerHop); ++b)
@@ -1294,6 +1305,12 @@ namespace
 
         return results;
     }
+}
+
+int setPitchKernelWidth (int width) noexcept
+{
+    kernelWidthOverride = std::max (0, width);
+    return width > 0 ? std::min (width, widestKernel()) : widestKernel();
 }
 
 PitchInfo detectPitch (const juce::AudioBuffer<float>& buffer, double sampleRate)

@@ -67,6 +67,11 @@ struct ZeroPhaseBiquad
     detectPitchReference on every kick the tests know. */
 PitchInfo detectPitch (const juce::AudioBuffer<float>& buffer, double sampleRate);
 
+/** Test seam: the lanes of double precision detectPitch's main loop uses, 2 (portable), 4 (AVX2)
+    or 8 (AVX-512), capped at what the processor has; 0 restores the widest. Returns the width
+    that will be used. */
+int setPitchKernelWidth (int width) noexcept;
+
 /** The same measurement in its plain form, frame by frame with measureFramePitch: the
     reference the faster detectPitch is held to. */
 PitchInfo detectPitchReference (const juce::AudioBuffer<float>& buffer, double sampleRate);

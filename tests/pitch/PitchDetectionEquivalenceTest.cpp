@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace
 {
@@ -136,18 +137,29 @@ TEST (PitchDetectionEquivalence, FastFormGivesThePlainFormsResultOnEveryKnownKic
     for (const auto& kick : kicks)
     {
         SCOPED_TRACE (kick.name);
-        const auto fast = detectPitch (kick.audio, kick.rate);
         const auto plain = detectPitchReference (kick.audio, kick.rate);
-
-        EXPECT_EQ (pitchText (fast), pitchText (plain));
-        EXPECT_EQ (fast.valid, plain.valid);
-        EXPECT_EQ (fast.note, plain.note);
-        EXPECT_EQ (fast.cents, plain.cents);
-        EXPECT_EQ (fast.approx, plain.approx);
-        EXPECT_EQ (fast.glide, plain.glide);
-        EXPECT_EQ (fast.settled, plain.settled);
-        EXPECT_EQ (fast.hz, plain.hz);
         valid += plain.valid ? 1 : 0;
+
+        // Every form of the main loop this processor can run: they round differently.
+        for (const auto width : { 2, 4, 8 })
+        {
+            if (setPitchKernelWidth (width) != width)
+                continue;
+
+            SCOPED_TRACE ("width " + std::to_string (width));
+            const auto fast = detectPitch (kick.audio, kick.rate);
+
+            EXPECT_EQ (pitchText (fast), pitchText (plain));
+            EXPECT_EQ (fast.valid, plain.valid);
+            EXPECT_EQ (fast.note, plain.note);
+            EXPECT_EQ (fast.cents, plain.cents);
+            EXPECT_EQ (fast.approx, plain.approx);
+            EXPECT_EQ (fast.glide, plain.glide);
+            EXPECT_EQ (fast.settled, plain.settled);
+            EXPECT_EQ (fast.hz, plain.hz);
+        }
+
+        setPitchKernelWidth (0);
     }
 
     // Nearly all of them have a pitch: the comparison is about real measurements.
