@@ -645,18 +645,29 @@ namespace
 
             const auto energy = runningEnergy[(size_t) n];
 
+            // The estimates multiply by the reciprocal of the denominator; the slack's last term
+            // covers that rounding. Written without branches, so that it vectorises.
+            const auto* fromLag = estimates - lags.firstLag;
+            const auto* energies = runningEnergy.data();
+            auto* est = estimate.data();
+            auto* sl = slack.data();
+            const auto widen = errorBound * (1.0 + 1.0e-6);
+
             for (int lag = lags.firstLag; lag <= lags.lastLag; ++lag)
             {
-                // A value whose denominator is too small is 0 in the plain form: known exactly.
-                // The estimates multiply by the reciprocal; the slack's last term covers that.
-                const auto m = energy - runningEnergy[(size_t) lag] + runningEnergy[(size_t) (n - lag)];
-                const auto l = (size_t) lag;
+                const auto m = energy - energies[lag] + energies[n - lag];
                 const auto usable = m > 1.0e-15;
-                const auto reciprocal = usable ? 2.0 / m : 0.0;
-                known[l] = usable ? 0 : 1;
-                estimate[l] = estimates[lag - lags.firstLag] * reciprocal;
-                slack[l] = usable ? errorBound * reciprocal * (1.0 + 1.0e-6) + 1.0e-15 : 0.0;
-                exact[l] = 0.0;
+                const auto reciprocal = 2.0 / m;
+                est[lag] = usable ? fromLag[lag] * reciprocal : 0.0;
+                sl[lag] = usable ? widen * reciprocal + 1.0e-15 : 0.0;
+            }
+
+            // A value whose denominator is too small is 0 in the plain form: known exactly (the
+            // slack of every other one is at least 1e-15).
+            for (int lag = lags.firstLag; lag <= lags.lastLag; ++lag)
+            {
+                known[(size_t) lag] = sl[lag] == 0.0 ? 1 : 0;
+                exact[(size_t) lag] = 0.0;
             }
 
             // The largest value lies among the lags whose range reaches the highest lower end.
@@ -1090,6 +1101,30 @@ namespace
 
     std::atomic<int> kernelWidthOverride { 0 };
 
+    /** Sums for the error bounds, in four partial sums so that the additions overlap (their
+        order does not matter there). Nothing when `end` is not past `begin`. */
+    double sumOfSquares (const double* begin, const double* end) noexcept
+    {
+        double partial[4] {};
+        const auto count = std::max<std::ptrdiff_t> (0, end - begin);
+
+        for (std::ptrdiff_t i = 0; i < count; ++i)
+            partial[i & 3] += begin[i] * begin[i];
+
+        return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+    }
+
+    double sumOfMagnitudes (const double* begin, const double* end) noexcept
+    {
+        double partial[4] {};
+        const auto count = std::max<std::ptrdiff_t> (0, end - begin);
+
+        for (std::ptrdiff_t i = 0; i < count; ++i)
+            partial[i & 3] += std::abs (begin[i]);
+
+        return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+    }
+
     /** The largest divisor of `hop` up to 4: frames start on whole sub-blocks of this size. */
     int subBlockFor (int hop) noexcept
     {
@@ -1188,7 +1223,9 @@ namespace
                 // the eight lags of the group they come as runs of neighbouring samples, and a
                 // weight of 0 or 1 per lag picks the ones that belong: no branches, and the loop
                 // vectorises.
-                double weight[lagGroup][lagGroup] {}; // [back - 1][k]
+                // Stored for the lags in falling order, so that the loop below reads the samples
+                // forwards: weight[back - 1][7 - k] belongs to lag group + k.
+                double weight[lagGroup][lagGroup] {};
 
                 // Where each lag's window ends, in whole hops and whole sub-blocks from its start:
                 // the same for every frame.
@@ -1204,7 +1241,7 @@ namespace
                     const auto loose = lag <= groupEnd ? (n - lag) % subBlock : 0;
 
                     for (int back = 1; back < subBlock; ++back)
-                        weight[back - 1][k] = back <= loose ? 1.0 : 0.0;
+                        weight[back - 1][lagGroup - 1 - k] = back <= loose ? 1.0 : 0.0;
                 }
 
                 for (size_t f = 0; f < count; ++f)
@@ -1214,15 +1251,15 @@ namespace
                     const auto mean = means[f];
                     const auto* frame = x.data() + start;
                     auto* frameR = r.data() + f * (size_t) numLags;
-                    double extra[lagGroup] {};
+                    double reversed[lagGroup] {}; // reversed[7 - k] for lag group + k
 
                     for (int back = 1; back < subBlock; ++back)
                     {
                         const auto last = frame[n - back];
-                        const auto* before = frame + n - back - group; // before[-k]: one lag (group + k) earlier
+                        const auto* before = frame + n - back - group - (lagGroup - 1); // before[7 - k]: one lag (group + k) earlier
 
                         for (int k = 0; k < lagGroup; ++k)
-                            extra[k] += weight[back - 1][k] * (last * before[-k]);
+                            reversed[k] += weight[back - 1][k] * (last * before[k]);
                     }
 
                     const auto* hopTotals = totals.data() + (size_t) firstHop * lagGroup;
@@ -1234,7 +1271,7 @@ namespace
                         const auto span = n - lag;
                         const auto products = hopTotals[wholeHopsAt[k] * lagGroup + k] - hopTotals[k]
                                               + hopWithin[withinAt[k] * lagGroup + k]
-                                              + extra[k];
+                                              + reversed[lagGroup - 1 - k];
 
                         const auto head = sumOf[(size_t) (start + span)] - sumOf[(size_t) start];   // x[0 .. L - lag - 1]
                         const auto tail = sumOf[(size_t) (start + n)] - sumOf[(size_t) (start + lag)]; // x[lag .. L - 1]
@@ -1268,11 +1305,10 @@ namespace
                     const auto energy = c[(size_t) n];
                     const auto start = starts[first + f + k];
 
-                    for (; squaresEnd < (size_t) (start + n + lags.lastLag); ++squaresEnd)
-                        squares += x[squaresEnd] * x[squaresEnd];
-
-                    for (; magnitudesEnd < (size_t) (start + n); ++magnitudesEnd)
-                        magnitudes += std::abs (x[magnitudesEnd]);
+                    squares += sumOfSquares (x.data() + squaresEnd, x.data() + start + n + lags.lastLag);
+                    magnitudes += sumOfMagnitudes (x.data() + magnitudesEnd, x.data() + start + n);
+                    squaresEnd = std::max (squaresEnd, (size_t) (start + n + lags.lastLag));
+                    magnitudesEnd = std::max (magnitudesEnd, (size_t) (start + n));
 
                     if (! (energy > 1.0e-12))
                         continue;
