@@ -521,3 +521,31 @@ TEST (ProcessingChain, SettlingOverSilenceKeepsTheStatesTheChainWouldHave)
     expectBitIdentical (settled, ran);
     EXPECT_EQ (tone[1].getNumDesigns(), tone[0].getNumDesigns());
 }
+
+TEST (ProcessingChain, SoftClipFollowsTheTanhCurve)
+{
+    // Up to the knee the sample passes bit for bit; above it the vectorised tanh stays within a
+    // few single-precision steps of the exact curve and never beyond full scale.
+    const auto width = (double) (1.0f - 0.9f);
+    double worst = 0.0;
+
+    for (int i = -400000; i <= 400000; ++i)
+    {
+        const auto x = (float) i * 1.0e-5f; // -4 .. 4
+        const auto y = softClip (x);
+        const auto magnitude = std::abs ((double) x);
+
+        if (magnitude <= 0.9)
+        {
+            ASSERT_EQ (y, x);
+            continue;
+        }
+
+        const auto exact = std::copysign (0.9 + width * std::tanh ((magnitude - 0.9) / width), (double) x);
+        worst = std::max (worst, std::abs ((double) y - exact));
+        ASSERT_LE (std::abs (y), 1.0f) << x;
+        ASSERT_EQ (softClip (-x), -y) << x;
+    }
+
+    EXPECT_LT (worst, 2.0e-7);
+}
