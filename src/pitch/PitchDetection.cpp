@@ -572,37 +572,42 @@ namespace
 
     constexpr size_t framesSideBySide = 8;
 
-    /** The running energies of up to eight frames around their means, bit for bit as removeMean
-        makes them, side by side in the same way. */
-    void frameEnergies (const float* const* frames, size_t count, int n, const double* means, std::vector<double>* runningEnergies)
+    /** The samples of up to eight frames less their means and the running energies of those,
+        bit for bit as removeMean makes them, side by side in the same way. */
+    void frameEnergies (const float* const* frames, size_t count, int n, const double* means,
+                        std::vector<double>* runningEnergies, std::vector<double>* deviations)
     {
         constexpr auto m = framesSideBySide;
         const float* x[m];
         double mean[m] {}, energy[m] {};
         double* c[m];
+        double* d[m];
 
         for (size_t k = 0; k < count; ++k)
         {
             runningEnergies[k].resize ((size_t) n + 1); // every entry is written below
             runningEnergies[k][0] = 0.0;
+            deviations[k].resize ((size_t) n);
         }
 
         for (size_t k = 0; k < m; ++k)
         {
-            // Absent frames repeat the first: they write the very same values into its array.
+            // Absent frames repeat the first: they write the very same values into its arrays.
             const auto source = k < count ? k : 0;
             x[k] = frames[source];
             mean[k] = means[source];
             c[k] = runningEnergies[source].data();
+            d[k] = deviations[source].data();
         }
 
         for (int i = 0; i < n; ++i)
         {
             for (size_t k = 0; k < m; ++k)
             {
-                const auto d = (double) x[k][i] - mean[k];
-                energy[k] += d * d;
+                const auto deviation = (double) x[k][i] - mean[k];
+                energy[k] += deviation * deviation;
                 c[k][i + 1] = energy[k];
+                d[k][i] = deviation;
             }
         }
     }
@@ -634,14 +639,11 @@ namespace
             (see neededLags). `estimates` holds the correlations from lags.firstLag on;
             `errorBound` bounds their distance from the plain form's sums. The frame, the running
             energy and the estimates must stay in place until finish. */
-        void begin (const float* frame, double mean, const std::vector<double>& runningEnergy,
+        void begin (const std::vector<double>& deviations, const std::vector<double>& runningEnergy,
                     const double* estimates, double errorBound)
         {
             c = &runningEnergy;
-            d.resize ((size_t) n);
-
-            for (int i = 0; i < n; ++i)
-                d[(size_t) i] = (double) frame[i] - mean;
+            d = deviations.data();
 
             const auto energy = runningEnergy[(size_t) n];
 
@@ -664,10 +666,10 @@ namespace
 
             // A value whose denominator is too small is 0 in the plain form: known exactly (the
             // slack of every other one is at least 1e-15).
-            for (int lag = lags.firstLag; lag <= lags.lastLag; ++lag)
+            for (int l = lags.firstLag; l <= lags.lastLag; ++l)
             {
-                known[(size_t) lag] = sl[lag] == 0.0 ? 1 : 0;
-                exact[(size_t) lag] = 0.0;
+                known[(size_t) l] = sl[l] == 0.0 ? 1 : 0;
+                exact[(size_t) l] = 0.0;
             }
 
             // The largest value lies among the lags whose range reaches the highest lower end.
@@ -676,12 +678,22 @@ namespace
             double lows[ways], bests[ways];
             std::fill (lows, lows + ways, -std::numeric_limits<double>::infinity());
             std::fill (bests, bests + ways, -std::numeric_limits<double>::infinity());
+            int at = lags.minLag;
 
-            for (int lag = lags.minLag; lag <= lags.maxLag; ++lag)
+            for (; at + ways - 1 <= lags.maxLag; at += ways)
             {
-                const auto w = (size_t) (lag % ways);
-                lows[w] = std::max (lows[w], estimate[(size_t) lag] - slack[(size_t) lag]);
-                bests[w] = std::max (bests[w], estimate[(size_t) lag]);
+                for (int w = 0; w < ways; ++w)
+                {
+                    const auto e = est[at + w];
+                    lows[w] = std::max (lows[w], e - sl[at + w]);
+                    bests[w] = std::max (bests[w], e);
+                }
+            }
+
+            for (; at <= lags.maxLag; ++at)
+            {
+                lows[0] = std::max (lows[0], est[at] - sl[at]);
+                bests[0] = std::max (bests[0], est[at]);
             }
 
             const auto highestLow = *std::max_element (lows, lows + ways);
@@ -749,7 +761,7 @@ namespace
                 for (size_t k = 0; k < side; ++k)
                 {
                     const auto& w = all[first + std::min (k, count - 1)];
-                    a[k] = w.peak->d.data();
+                    a[k] = w.peak->d;
                     lag[k] = w.lag;
                 }
 
@@ -869,7 +881,7 @@ namespace
 
                 // Every lag has terms up to the shortest sum's end; the longer ones then finish
                 // alone. Each sum still runs upward in i, as in the plain form.
-                const auto* x = d.data();
+                const auto* x = d;
                 const auto shared = n - lag[side - 1]; // the largest lag has the fewest terms
 
                 for (int i = 0; i < shared; ++i)
@@ -892,7 +904,8 @@ namespace
         const LagRange lags;
         const int n;
         const std::vector<double>* c = nullptr;
-        std::vector<double> d, estimate, slack, exact;
+        const double* d = nullptr; // the frame less its mean
+        std::vector<double> estimate, slack, exact;
         std::vector<char> known;
         std::vector<int> candidates, needed;
     };
@@ -910,6 +923,10 @@ namespace
         int numSubs, subBlock, subsPerHop, firstLag;
         double* within;
         double* hopSums;
+        double* nextWithin = nullptr;  // when set, the same for the eight lags after these too
+        double* nextHopSums = nullptr;
+
+        HopSums next() const noexcept { return { x, numSubs, subBlock, subsPerHop, firstLag + lagGroup, nextWithin, nextHopSums }; }
     };
 
     /** One hop (or the part of one at the end of the range), starting at sub-block `firstSub`. */
@@ -948,6 +965,9 @@ namespace
     {
         for (int firstSub = 0; firstSub <= h.numSubs; firstSub += h.subsPerHop)
             sumOneHop (h, firstSub);
+
+        if (h.nextWithin != nullptr)
+            sumHopsPlain (h.next());
     }
 
    #if (defined (__GNUC__) || defined (__clang__)) && (defined (__x86_64__) || defined (__i386__))
@@ -1025,53 +1045,88 @@ namespace
 
         for (; firstSub <= h.numSubs; firstSub += h.subsPerHop)
             sumOneHop (h, firstSub);
+
+        if (h.nextWithin != nullptr)
+            sumHopsWide (h.next());
     }
 
     /** With AVX-512 a whole group of eight lags fits one register: one load and one
-        multiply-add per sample and hop. */
+        multiply-add per sample, hop and group. Two groups share each sample's broadcast. */
     __attribute__ ((target ("avx512f"))) void sumHopsWidest (const HopSums& h) noexcept
     {
         constexpr int together = 8;
         const auto* x = h.x;
-        auto* within = h.within;
         const auto subBlock = h.subBlock, subsPerHop = h.subsPerHop, firstLag = h.firstLag, numSubs = h.numSubs;
         const auto hopLength = subsPerHop * subBlock;
+        const auto both = h.nextWithin != nullptr;
         int firstSub = 0;
 
         for (; firstSub + together * subsPerHop <= numSubs; firstSub += together * subsPerHop)
         {
-            __m512d sum[together];
+            __m512d sum[together], nextSum[together];
             const double* from[together];
-            double* to[together];
+            size_t to[together];
 
             for (int b = 0; b < together; ++b)
             {
-                sum[b] = _mm512_setzero_pd();
+                sum[b] = nextSum[b] = _mm512_setzero_pd();
                 from[b] = x + firstSub * subBlock + b * hopLength;
-                to[b] = within + (firstSub + b * subsPerHop) * lagGroup;
+                to[b] = (size_t) (firstSub + b * subsPerHop) * lagGroup;
             }
 
             for (int u = 0; u < subsPerHop; ++u)
             {
                 for (int b = 0; b < together; ++b)
-                    _mm512_storeu_pd (to[b] + u * lagGroup, sum[b]);
+                    _mm512_storeu_pd (h.within + to[b] + (size_t) u * lagGroup, sum[b]);
 
-                for (int j = u * subBlock; j < (u + 1) * subBlock; ++j)
+                if (both)
+                {
                     for (int b = 0; b < together; ++b)
-                        sum[b] = _mm512_fmadd_pd (_mm512_set1_pd (from[b][j]), _mm512_loadu_pd (from[b] + j + firstLag), sum[b]);
+                        _mm512_storeu_pd (h.nextWithin + to[b] + (size_t) u * lagGroup, nextSum[b]);
+
+                    for (int j = u * subBlock; j < (u + 1) * subBlock; ++j)
+                    {
+                        for (int b = 0; b < together; ++b)
+                        {
+                            const auto xj = _mm512_set1_pd (from[b][j]);
+                            sum[b] = _mm512_fmadd_pd (xj, _mm512_loadu_pd (from[b] + j + firstLag), sum[b]);
+                            nextSum[b] = _mm512_fmadd_pd (xj, _mm512_loadu_pd (from[b] + j + firstLag + lagGroup), nextSum[b]);
+                        }
+                    }
+                }
+                else
+                {
+                    for (int j = u * subBlock; j < (u + 1) * subBlock; ++j)
+                        for (int b = 0; b < together; ++b)
+                            sum[b] = _mm512_fmadd_pd (_mm512_set1_pd (from[b][j]), _mm512_loadu_pd (from[b] + j + firstLag), sum[b]);
+                }
             }
 
-            auto* sums = h.hopSums + (firstSub / subsPerHop) * lagGroup;
+            const auto hopsAt = (size_t) (firstSub / subsPerHop) * lagGroup;
+            const auto ends = firstSub + together * subsPerHop == numSubs; // the range ends on this hop
 
             for (int b = 0; b < together; ++b)
-                _mm512_storeu_pd (sums + b * lagGroup, sum[b]);
+                _mm512_storeu_pd (h.hopSums + hopsAt + (size_t) b * lagGroup, sum[b]);
 
-            if (firstSub + together * subsPerHop == numSubs) // the range ends on this hop
-                _mm512_storeu_pd (within + numSubs * lagGroup, sum[together - 1]);
+            if (ends)
+                _mm512_storeu_pd (h.within + (size_t) numSubs * lagGroup, sum[together - 1]);
+
+            if (both)
+            {
+                for (int b = 0; b < together; ++b)
+                    _mm512_storeu_pd (h.nextHopSums + hopsAt + (size_t) b * lagGroup, nextSum[b]);
+
+                if (ends)
+                    _mm512_storeu_pd (h.nextWithin + (size_t) numSubs * lagGroup, nextSum[together - 1]);
+            }
         }
 
-        for (; firstSub <= numSubs; firstSub += subsPerHop)
-            sumOneHop (h, firstSub);
+        for (int rest = firstSub; rest <= numSubs; rest += subsPerHop)
+            sumOneHop (h, rest);
+
+        if (both)
+            for (int rest = firstSub; rest <= numSubs; rest += subsPerHop)
+                sumOneHop (h.next(), rest);
     }
 
     int widestKernel() noexcept
@@ -1125,12 +1180,12 @@ namespace
         return (partial[0] + partial[1]) + (partial[2] + partial[3]);
     }
 
-    /** The largest divisor of `hop` up to 4: frames start on whole sub-blocks of this size. */
+    /** The largest divisor of `hop` up to 8: frames start on whole sub-blocks of this size. */
     int subBlockFor (int hop) noexcept
     {
         int best = 1;
 
-        for (int g = 2; g <= std::min (hop, 4); ++g)
+        for (int g = 2; g <= std::min (hop, 8); ++g)
             if (hop % g == 0)
                 best = g;
 
@@ -1175,7 +1230,7 @@ namespace
         // The signal in double precision with zeros after it, so that every lag of the last
         // sub-blocks can be read without a bounds check (those products never reach a window),
         // and running sums of the samples, their squares and their magnitudes.
-        std::vector<double> x (length + (size_t) (lags.lastLag + lagGroup + subBlock), 0.0);
+        std::vector<double> x (length + (size_t) (lags.lastLag + 2 * lagGroup + subBlock), 0.0);
         std::vector<double> sumOf (length + 1, 0.0);
 
         for (size_t i = 0; i < length; ++i)
@@ -1184,9 +1239,9 @@ namespace
             sumOf[i + 1] = sumOf[i] + x[i];
         }
 
-        std::vector<double> hopSums, within, totals, r;
+        std::vector<double> hopSums[2], within[2], totals, r;
         const auto subsPerHop = hop / subBlock;
-        std::vector<std::vector<double>> runningEnergies (framesSideBySide);
+        std::vector<std::vector<double>> runningEnergies (framesSideBySide), deviations (framesSideBySide);
         std::vector<CertifiedPeak> peaks (framesSideBySide, CertifiedPeak (lags, n));
         const auto epsilon = std::numeric_limits<double>::epsilon();
 
@@ -1200,31 +1255,32 @@ namespace
             const auto* means = frameMeansIn.data() + first;
 
             r.resize (count * (size_t) numLags);
-            hopSums.resize ((size_t) (numSubs / subsPerHop + 1) * lagGroup);
-            within.resize ((size_t) (numSubs + 1) * lagGroup);
+            for (int half = 0; half < 2; ++half)
+            {
+                hopSums[half].resize ((size_t) (numSubs / subsPerHop + 1) * lagGroup);
+                within[half].resize ((size_t) (numSubs + 1) * lagGroup);
+            }
+
             totals.resize ((size_t) (numSubs / subsPerHop + 1) * lagGroup);
 
-            for (int group = lags.firstLag; group <= lags.lastLag; group += lagGroup)
+            // One group of eight lags from its running sums: the estimates for every frame.
+            const auto estimateGroup = [&] (int group, const double* withinGroup, const double* hopSumsGroup)
             {
-                // Two levels of running sums, lag by lag: within[q], the sub-blocks from the start
-                // of q's hop up to q; totals[b], the whole hops before hop b.
-                sumHops ({ x.data() + origin, numSubs, subBlock, subsPerHop, group, within.data(), hopSums.data() }, kernelWidth);
                 std::fill (totals.begin(), totals.begin() + lagGroup, 0.0);
 
                 for (size_t b = 0; b < (size_t) (numSubs / subsPerHop); ++b)
                     for (size_t k = 0; k < lagGroup; ++k)
-                        totals[(b + 1) * lagGroup + k] = totals[b * lagGroup + k] + hopSums[b * lagGroup + k];
+                        totals[(b + 1) * lagGroup + k] = totals[b * lagGroup + k] + hopSumsGroup[b * lagGroup + k];
 
                 const auto groupEnd = std::min (group + lagGroup - 1, lags.lastLag);
 
                 // Past the last whole sub-block a window has a few loose products, as many as its
                 // length leaves over: (L - lag) mod subBlock. Counted from the frame's end, they
-                // pair the frame's last samples with the samples one lag before them, so for
-                // the eight lags of the group they come as runs of neighbouring samples, and a
-                // weight of 0 or 1 per lag picks the ones that belong: no branches, and the loop
-                // vectorises.
-                // Stored for the lags in falling order, so that the loop below reads the samples
-                // forwards: weight[back - 1][7 - k] belongs to lag group + k.
+                // pair the frame's last samples with the samples one lag before them, so for the
+                // eight lags of the group they come as runs of neighbouring samples, and a weight
+                // of 0 or 1 per lag picks the ones that belong: no branches, and the loop
+                // vectorises. The weights are stored for the lags in falling order, so that the
+                // samples are read forwards: weight[back - 1][7 - k] belongs to lag group + k.
                 double weight[lagGroup][lagGroup] {};
 
                 // Where each lag's window ends, in whole hops and whole sub-blocks from its start:
@@ -1263,7 +1319,7 @@ namespace
                     }
 
                     const auto* hopTotals = totals.data() + (size_t) firstHop * lagGroup;
-                    const auto* hopWithin = within.data() + (size_t) firstHop * (size_t) subsPerHop * lagGroup;
+                    const auto* hopWithin = withinGroup + (size_t) firstHop * (size_t) subsPerHop * lagGroup;
 
                     for (int lag = group; lag <= groupEnd; ++lag)
                     {
@@ -1278,6 +1334,19 @@ namespace
                         frameR[lag - lags.firstLag] = products - mean * (head + tail) + (double) span * mean * mean;
                     }
                 }
+            };
+
+            // Two groups at a time: the running sums of both come out of one pass over the signal.
+            for (int group = lags.firstLag; group <= lags.lastLag; group += 2 * lagGroup)
+            {
+                const auto second = group + lagGroup <= lags.lastLag;
+                sumHops ({ x.data() + origin, numSubs, subBlock, subsPerHop, group, within[0].data(), hopSums[0].data(),
+                           second ? within[1].data() : nullptr, second ? hopSums[1].data() : nullptr }, kernelWidth);
+
+                estimateGroup (group, within[0].data(), hopSums[0].data());
+
+                if (second)
+                    estimateGroup (group + lagGroup, within[1].data(), hopSums[1].data());
             }
 
             // The bounds need the sums of squares and magnitudes from the batch's first sample
@@ -1294,7 +1363,7 @@ namespace
                     frames[k] = signal.data() + starts[first + f + k];
 
                 // The running energies exactly as the plain form makes them.
-                frameEnergies (frames, group, n, means + f, runningEnergies.data());
+                frameEnergies (frames, group, n, means + f, runningEnergies.data(), deviations.data());
 
                 CertifiedPeak* begun[framesSideBySide] {};
                 size_t numBegun = 0;
@@ -1326,7 +1395,7 @@ namespace
                     const auto plainError = (double) (n + 4) * epsilon * energy * (1.0 + 1.0e-9);
                     const auto errorBound = 2.0 * (estimateError + plainError);
 
-                    peaks[k].begin (frames[k], means[f + k], c, r.data() + (f + k) * (size_t) numLags, errorBound);
+                    peaks[k].begin (deviations[k], c, r.data() + (f + k) * (size_t) numLags, errorBound);
                     begun[numBegun++] = &peaks[k];
                 }
 
