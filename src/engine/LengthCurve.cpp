@@ -1,5 +1,7 @@
 #include "engine/LengthCurve.h"
 
+#include "engine/WideVectors.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -77,7 +79,7 @@ float lengthEnvelopeGain (double position, int numSamples, double rate, float kn
     return (float) std::max (gain, 0.0);
 }
 
-bool lengthEnvelopeGains (double firstPosition, double step, int count, int numSamples, double rate,
+DUVO_WIDE_VECTORS bool lengthEnvelopeGains (double firstPosition, double step, int count, int numSamples, double rate,
                           float knob, double factor, float* gains) noexcept
 {
     if (knob >= lengthEnvelopeOffKnob || numSamples <= 0)

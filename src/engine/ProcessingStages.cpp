@@ -501,6 +501,32 @@ float softClip (float x) noexcept
     return magnitude <= softClipKnee ? x : signedShape;
 }
 
+namespace
+{
+/** The soft clip over a run of samples. Most of a kick stays below the knee: whole stretches are
+    checked at vector speed and only those that reach it are shaped. */
+DUVO_WIDE_VECTORS void softClipSamples (float* samples, int numSamples) noexcept
+{
+    constexpr int clipStretch = 32;
+
+    for (int start = 0; start < numSamples; start += clipStretch)
+    {
+        const auto length = std::min (clipStretch, numSamples - start);
+        auto* stretch = samples + start;
+        auto peak = 0.0f;
+
+        for (int i = 0; i < length; ++i)
+            peak = std::max (peak, std::abs (stretch[i]));
+
+        if (peak <= softClipKnee)
+            continue;
+
+        for (int i = 0; i < length; ++i)
+            stretch[i] = softClip (stretch[i]);
+    }
+}
+} // namespace
+
 void runProcessingChain (juce::AudioBuffer<float>& buffer,
                          TransientShaper& transientShaper,
                          PunchStage& punchStage,
@@ -543,25 +569,6 @@ void runProcessingChain (juce::AudioBuffer<float>& buffer,
     if (buffer.hasBeenCleared())
         return;
 
-    // Most of a kick stays below the knee: whole stretches are checked at vector speed and only
-    // those that reach it are shaped.
-    constexpr int clipStretch = 32;
-
     for (int c = 0; c < numChannels; ++c)
-    {
-        auto* samples = buffer.getWritePointer (c);
-
-        for (int start = 0; start < numSamples; start += clipStretch)
-        {
-            const auto length = std::min (clipStretch, numSamples - start);
-            auto* stretch = samples + start;
-            const auto range = juce::FloatVectorOperations::findMinAndMax (stretch, length);
-
-            if (range.getStart() >= -softClipKnee && range.getEnd() <= softClipKnee)
-                continue;
-
-            for (int i = 0; i < length; ++i)
-                stretch[i] = softClip (stretch[i]);
-        }
-    }
+        softClipSamples (buffer.getWritePointer (c), numSamples);
 }

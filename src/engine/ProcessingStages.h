@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/WideVectors.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -67,7 +69,7 @@ private:
     /** The envelopes over `length` samples from `start`, into fastRun and slowRun. */
     void followEnvelopes (const float* const* channels, int numChannels, int start, int length) noexcept;
     /** The gains for the envelopes in fastRun and slowRun, applied to every channel. */
-    void applyGains (float* const* channels, int numChannels, int start, int length) noexcept;
+    DUVO_WIDE_VECTORS void applyGains (float* const* channels, int numChannels, int start, int length) noexcept;
 
     double sampleRate = 44100.0;
     float fastCoefficient = 0.0f;
@@ -97,7 +99,7 @@ private:
     /** The shelf over `length` samples of the first `numChannels` channels, into `boosted`. */
     void filter (float* const* channels, int numChannels, int start, int length) noexcept;
     /** Saturates `boosted` and blends it into the channels. */
-    void saturate (float* const* channels, int numChannels, int start, int length) noexcept;
+    DUVO_WIDE_VECTORS void saturate (float* const* channels, int numChannels, int start, int length) noexcept;
 
     double sampleRate = 44100.0;
     Biquad filters[2]; // index = output channel
