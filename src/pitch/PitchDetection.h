@@ -80,7 +80,8 @@ PitchInfo detectPitchReference (const juce::AudioBuffer<float>& buffer, double s
 FramePitch measureFramePitch (const float* samples, int numSamples, double rate, double minHz, double maxHz);
 
 /** The same result as measureFramePitch, bit for bit: each lag's products are summed in the
-    same order, but eight lags share one pass over the frame. detectPitch uses this one. */
+    same order, but eight lags share one pass over the frame. For measuring a single frame;
+    detectPitch works on all its frames together instead. */
 FramePitch measureFramePitchFast (const float* samples, int numSamples, double rate, double minHz, double maxHz);
 
 /** The last steps of detectPitch: glide over the loud frames, the steadiest stretch and the
