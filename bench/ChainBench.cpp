@@ -18,17 +18,26 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int samplesPerTrigger = 12000; // 250 ms
 
+juce::AudioBuffer<float> renderBenchKick (double kickRate)
+{
+    auto recipe = kickgen::factoryKicks.front();
+    recipe.sampleRate = kickRate;
+    recipe.lengthMs = 1000;
+    recipe.channels = 2;
+    return kickgen::renderKick (recipe);
+}
+
 /** A one-second stereo factory-style kick at 48 kHz. */
 const juce::AudioBuffer<float>& benchKick()
 {
-    static const auto kick = [] {
-        auto recipe = kickgen::factoryKicks.front();
-        recipe.sampleRate = rate;
-        recipe.lengthMs = 1000;
-        recipe.channels = 2;
-        return kickgen::renderKick (recipe);
-    }();
+    static const auto kick = renderBenchKick (rate);
+    return kick;
+}
 
+/** The same kick recorded at 44.1 kHz, which the players resample to 48 kHz. */
+const juce::AudioBuffer<float>& benchKick44k()
+{
+    static const auto kick = renderBenchKick (44100.0);
     return kick;
 }
 
@@ -106,15 +115,15 @@ void Chain_FullShaping (benchmark::State& state) { runProcessor (state, false); 
 void Chain_FullShapingCompareGliding (benchmark::State& state) { runProcessor (state, true); }
 
 /** JUCE's own sampler playing the same kick, one voice, retriggered every 250 ms. */
-void Baseline_JuceSampler (benchmark::State& state)
+void runJuceSampler (benchmark::State& state, const juce::AudioBuffer<float>& kick, double kickRate)
 {
     // SamplerSound reads the kick from a format reader: a float WAV in memory.
     juce::MemoryBlock wavData;
     {
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (new juce::MemoryOutputStream (wavData, false), rate, 2, 32, {}, 0));
-        writer->writeFromAudioSampleBuffer (benchKick(), 0, benchKick().getNumSamples());
+            wav.createWriterFor (new juce::MemoryOutputStream (wavData, false), kickRate, 2, 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (kick, 0, kick.getNumSamples());
     }
 
     juce::WavAudioFormat wav;
@@ -144,6 +153,9 @@ void Baseline_JuceSampler (benchmark::State& state)
 
     reportRealtime (state, blockSize, rate);
 }
+
+void Baseline_JuceSampler (benchmark::State& state) { runJuceSampler (state, benchKick(), rate); }
+void Baseline_JuceSamplerResampling (benchmark::State& state) { runJuceSampler (state, benchKick44k(), 44100.0); }
 
 /** One stage alone over a playing kick, to see where the chain's time goes. */
 template <typename Process>
@@ -189,11 +201,11 @@ void Stage_Tone (benchmark::State& state)
 }
 
 /** The voice alone at LENGTH 0.5, retriggered every 250 ms, into a cleared block. */
-void Stage_Voice (benchmark::State& state)
+void runVoice (benchmark::State& state, const juce::AudioBuffer<float>& kick, double kickRate)
 {
     LoadedSample sample;
-    sample.buffer = benchKick();
-    sample.sampleRate = rate;
+    sample.buffer = kick;
+    sample.sampleRate = kickRate;
 
     KickVoice voice;
     voice.attach (&sample);
@@ -227,6 +239,9 @@ void Stage_Voice (benchmark::State& state)
     reportRealtime (state, blockSize, rate);
 }
 
+void Stage_Voice (benchmark::State& state) { runVoice (state, benchKick(), rate); }
+void Stage_VoiceResampling (benchmark::State& state) { runVoice (state, benchKick44k(), 44100.0); }
+
 void Stage_CopyOnly (benchmark::State& state)
 {
     runStage (state, [] (auto&) {});
@@ -255,9 +270,11 @@ void Render_OneSecondKick (benchmark::State& state)
 BENCHMARK (Chain_FullShaping);
 BENCHMARK (Chain_FullShapingCompareGliding);
 BENCHMARK (Baseline_JuceSampler);
+BENCHMARK (Baseline_JuceSamplerResampling);
 BENCHMARK (Stage_Transient);
 BENCHMARK (Stage_Punch);
 BENCHMARK (Stage_Tone);
 BENCHMARK (Stage_Voice);
+BENCHMARK (Stage_VoiceResampling);
 BENCHMARK (Stage_CopyOnly);
 BENCHMARK (Render_OneSecondKick)->Unit (benchmark::kMillisecond);

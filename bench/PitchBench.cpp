@@ -15,18 +15,22 @@ namespace
         return recipe;
     }
 
+    template <PitchInfo (*detect) (const juce::AudioBuffer<float>&, double)>
     void runDetect (benchmark::State& state, const kickgen::KickRecipe& recipe)
     {
         const auto kick = kickgen::renderKick (recipe);
 
         for (auto _ : state)
-            benchmark::DoNotOptimize (detectPitch (kick, recipe.sampleRate));
+            benchmark::DoNotOptimize (detect (kick, recipe.sampleRate));
 
         state.SetItemsProcessed (state.iterations() * kick.getNumSamples());
     }
 
-    void detectPitchOneSecond44k (benchmark::State& state) { runDetect (state, benchKick (44100.0, 1000, 1)); }
-    void detectPitchOneAndAHalfSeconds48kStereo (benchmark::State& state) { runDetect (state, benchKick (48000.0, 1500, 2)); }
+    void detectPitchOneSecond44k (benchmark::State& state) { runDetect<detectPitch> (state, benchKick (44100.0, 1000, 1)); }
+    void detectPitchOneAndAHalfSeconds48kStereo (benchmark::State& state) { runDetect<detectPitch> (state, benchKick (48000.0, 1500, 2)); }
+
+    // The plain form it is checked against, frame by frame.
+    void detectPitchReferenceOneSecond44k (benchmark::State& state) { runDetect<detectPitchReference> (state, benchKick (44100.0, 1000, 1)); }
 
     // One 80 ms frame at 11025 Hz, the plain form against the one detectPitch uses.
     template <FramePitch (*measure) (const float*, int, double, double, double)>
@@ -44,5 +48,6 @@ namespace
 
 BENCHMARK (detectPitchOneSecond44k)->Unit (benchmark::kMillisecond);
 BENCHMARK (detectPitchOneAndAHalfSeconds48kStereo)->Unit (benchmark::kMillisecond);
+BENCHMARK (detectPitchReferenceOneSecond44k)->Unit (benchmark::kMillisecond);
 BENCHMARK_TEMPLATE (measureFrame, measureFramePitch)->Name ("measureFramePitch/plain")->Unit (benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE (measureFrame, measureFramePitchFast)->Name ("measureFramePitch/fast")->Unit (benchmark::kMicrosecond);

@@ -39,6 +39,13 @@ target_include_directories(Duvo PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../src)
 # file so that JUCE's module sources, compiled in the same target, keep their own settings.
 get_target_property(DUVO_WARNING_FLAGS juce::juce_recommended_warning_flags INTERFACE_COMPILE_OPTIONS)
 set_source_files_properties(${DUVO_SOURCES} PROPERTIES COMPILE_OPTIONS "${DUVO_WARNING_FLAGS}")
+# Nothing here relies on floating-point traps. Saying so lets GCC turn the clamps and selects
+# of the per-sample loops into vector code; results are unchanged, bit for bit. Multiplies and
+# adds are never fused behind our back, so the versions of a loop built for wider vector units
+# (WideVectors.h) compute the very same bits as the plain one.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    set_property(SOURCE ${DUVO_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -fno-trapping-math -ffp-contract=off)
+endif()
 
 target_compile_definitions(Duvo
     PUBLIC

@@ -150,7 +150,21 @@ void DuvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     voice.setLength (length + (1.0f - compareMix) * (1.0f - length));
 
     renderVoiceAndMidi (buffer, blockMidi);
-    runChain (buffer, outputGainForDecibels (outputValue->load()));
+
+    const auto decibels = outputValue->load();
+
+    if (decibels != lastOutputDecibels)
+    {
+        lastOutputDecibels = decibels;
+        lastOutputDecibelsGain = outputGainForDecibels (decibels);
+    }
+
+    // Nothing sounds and every stage has settled to exact silence: the chain would write zeros
+    // and change no state but its amounts, so only those are kept up to date.
+    const auto silent = ! alwaysRunChain && buffer.hasBeenCleared()
+                        && chainIsAtRest (transientShaper, punchStage, toneStage);
+
+    runChain (buffer, lastOutputDecibelsGain, silent);
     updateMeters (buffer);
 }
 
@@ -186,13 +200,13 @@ void DuvoAudioProcessor::renderVoiceAndMidi (juce::AudioBuffer<float>& buffer, c
         voice.render (buffer, rendered, numSamples - rendered);
 }
 
-void DuvoAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, float gain) noexcept
+void DuvoAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, float gain, bool silent) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
 
     if (qfx::approximatelyEqual (compareMix, previousCompareMix))
     {
-        processChain (buffer, lastOutputGain, gain, compareMix);
+        chainStep (buffer, lastOutputGain, gain, compareMix, silent);
     }
     else if (numSamples > 0)
     {
@@ -202,17 +216,37 @@ void DuvoAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, float gain)
             const auto length = std::min (compareSliceLength, numSamples - offset);
             const auto t0 = (float) offset / (float) numSamples;
             const auto t1 = (float) (offset + length) / (float) numSamples;
-            juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, length);
+            const auto mix = previousCompareMix + (compareMix - previousCompareMix) * t1;
 
-            processChain (slice,
-                          lastOutputGain + (gain - lastOutputGain) * t0,
-                          lastOutputGain + (gain - lastOutputGain) * t1,
-                          previousCompareMix + (compareMix - previousCompareMix) * t1);
+            if (silent)
+            {
+                chainStep (buffer, 0.0f, 0.0f, mix, true);
+                continue;
+            }
+
+            juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, length);
+            chainStep (slice,
+                       lastOutputGain + (gain - lastOutputGain) * t0,
+                       lastOutputGain + (gain - lastOutputGain) * t1,
+                       mix,
+                       false);
         }
     }
 
     previousCompareMix = compareMix;
     lastOutputGain = gain;
+}
+
+void DuvoAudioProcessor::chainStep (juce::AudioBuffer<float>& buffer, float gainStart, float gainEnd, float mix, bool silent) noexcept
+{
+    if (! silent)
+    {
+        processChain (buffer, gainStart, gainEnd, mix);
+        return;
+    }
+
+    const ChainAmounts amounts { transientValue->load(), punchValue->load(), toneValue->load() };
+    settleProcessingChain (transientShaper, punchStage, toneStage, amounts, mix);
 }
 
 void DuvoAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, float gainStart, float gainEnd, float mix) noexcept

@@ -136,7 +136,10 @@ private:
     bool stepHistory (std::vector<StateSnapshot>& from, std::vector<StateSnapshot>& to);
     void updateCompareRamp (int numSamples) noexcept;
     void renderVoiceAndMidi (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
-    void runChain (juce::AudioBuffer<float>& buffer, float gain) noexcept;
+    /** The chain over the block, or, when `silent`, only what it would change besides the
+        samples (see settleProcessingChain). */
+    void runChain (juce::AudioBuffer<float>& buffer, float gain, bool silent) noexcept;
+    void chainStep (juce::AudioBuffer<float>& buffer, float gainStart, float gainEnd, float mix, bool silent) noexcept;
     void updateMeters (const juce::AudioBuffer<float>& buffer) noexcept;
 
     float compareMix = 1.0f;
@@ -158,6 +161,13 @@ private:
 
     // Host MIDI plus the notes of the user interface; sized once so the audio thread never grows it.
     juce::MidiBuffer blockMidi;
+
+    // The last OUTPUT value and its linear gain, so that a steady setting costs no pow per block.
+    float lastOutputDecibels = 0.0f;
+    float lastOutputDecibelsGain = 1.0f;
+
+    // Test seam: run the whole chain over every block, silent or not, to compare against.
+    bool alwaysRunChain = false;
 
     friend class DuvoProcessorTestAccess;
 

@@ -45,6 +45,11 @@ private:
     double kickRate() const noexcept;
     float envelopeAt (double kickPosition) const noexcept;
     void restartFromTop (float velocity) noexcept;
+    /** One sample of any state, written out step by step; used while a declick fade runs. */
+    void renderOneSample (float* outL, float* outR, int index) noexcept;
+    /** Up to `maxSamples` samples of the steady state, stopping at the kick's end. Returns how
+        many samples were played. */
+    int renderSteadyRun (float* outL, float* outR, int startIndex, int maxSamples) noexcept;
 
     const LoadedSample* sample = nullptr;
     double outputRate = 44100.0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/WideVectors.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -61,6 +63,14 @@ public:
     float getSlowEnergy() const noexcept { return slowEnergy; }
 
 private:
+    friend class ChainPipeline;
+
+    bool isActive() const noexcept;
+    /** The envelopes over `length` samples from `start`, into fastRun and slowRun. */
+    void followEnvelopes (const float* const* channels, int numChannels, int start, int length) noexcept;
+    /** The gains for the envelopes in fastRun and slowRun, applied to every channel. */
+    DUVO_WIDE_VECTORS void applyGains (float* const* channels, int numChannels, int start, int length) noexcept;
+
     double sampleRate = 44100.0;
     float fastCoefficient = 0.0f;
     float slowCoefficient = 0.0f;
@@ -82,6 +92,15 @@ public:
     float amount = 0.0f;
 
 private:
+    friend class ChainPipeline;
+
+    /** Takes the amount for a call and designs the shelf for it; false when the stage sits out. */
+    bool begin (float amountIn, int numChannels, int numSamples) noexcept;
+    /** The shelf over `length` samples of the first `numChannels` channels, into `boosted`. */
+    void filter (float* const* channels, int numChannels, int start, int length) noexcept;
+    /** Saturates `boosted` and blends it into the channels. */
+    DUVO_WIDE_VECTORS void saturate (float* const* channels, int numChannels, int start, int length) noexcept;
+
     double sampleRate = 44100.0;
     Biquad filters[2]; // index = output channel
     std::array<float, stageRunLength> boosted[2] {};
@@ -102,6 +121,12 @@ public:
     int getNumDesigns() const noexcept { return numDesigns; }
 
 private:
+    friend class ChainPipeline;
+
+    /** Takes the tilt for a call and brings the design up to date; false at zero. */
+    bool begin (float toneIn) noexcept;
+    void filter (float* const* channels, int numChannels, int start, int length) noexcept;
+
     double sampleRate = 44100.0;
     float lastTone;
     Biquad lowShelves[2];  // index = output channel
@@ -133,6 +158,18 @@ void runProcessingChain (juce::AudioBuffer<float>& buffer,
                          float gainStart,
                          float gainEnd,
                          float mix) noexcept;
+
+/** True when every stage's state is exactly zero. Over a silent buffer the chain then writes
+    silence and leaves every state as it was, so a caller may skip it (see settleProcessingChain). */
+bool chainIsAtRest (const TransientShaper& transientShaper, const PunchStage& punchStage, const ToneStage& toneStage) noexcept;
+
+/** Everything runProcessingChain does over a silent buffer while chainIsAtRest holds, without
+    the samples: the stages take their amounts, and TONE designs its shelves as it would. */
+void settleProcessingChain (TransientShaper& transientShaper,
+                            PunchStage& punchStage,
+                            ToneStage& toneStage,
+                            const ChainAmounts& amounts,
+                            float mix) noexcept;
 
 /** Untouched up to 0.9, then bent smoothly towards +-1, which it never exceeds. */
 float softClip (float x) noexcept;

@@ -61,14 +61,27 @@ struct ZeroPhaseBiquad
     void processZeroPhase (float* samples, int numSamples) noexcept;
 };
 
-/** Measures the recorded pitch of a kick between 30 and 160 Hz. Pure; not for the audio thread. */
+/** Measures the recorded pitch of a kick between 30 and 160 Hz. Pure; not for the audio thread.
+    The frames' correlations are worked out together (see PitchDetection.cpp): the sums are
+    added in another order than frame by frame, and the results are checked against
+    detectPitchReference on every kick the tests know. */
 PitchInfo detectPitch (const juce::AudioBuffer<float>& buffer, double sampleRate);
+
+/** Test seam: the lanes of double precision detectPitch's main loop uses, 2 (portable), 4 (AVX2)
+    or 8 (AVX-512), capped at what the processor has; 0 restores the widest. Returns the width
+    that will be used. */
+int setPitchKernelWidth (int width) noexcept;
+
+/** The same measurement in its plain form, frame by frame with measureFramePitch: the
+    reference the faster detectPitch is held to. */
+PitchInfo detectPitchReference (const juce::AudioBuffer<float>& buffer, double sampleRate);
 
 /** Normalised square difference with parabolic refinement over one frame (the plain form). */
 FramePitch measureFramePitch (const float* samples, int numSamples, double rate, double minHz, double maxHz);
 
 /** The same result as measureFramePitch, bit for bit: each lag's products are summed in the
-    same order, but eight lags share one pass over the frame. detectPitch uses this one. */
+    same order, but eight lags share one pass over the frame. For measuring a single frame;
+    detectPitch works on all its frames together instead. */
 FramePitch measureFramePitchFast (const float* samples, int numSamples, double rate, double minHz, double maxHz);
 
 /** The last steps of detectPitch: glide over the loud frames, the steadiest stretch and the

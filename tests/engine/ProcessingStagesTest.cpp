@@ -416,3 +416,136 @@ TEST (ProcessingChain, CompareOnMidKickFadesTheStagesAndOpensLengthOverEightyMil
     for (int block = compareBlock + rampBlocks + 1; block < 40; ++block)
         EXPECT_LT (peakDifference[(size_t) block], 1.0e-6f) << block;
 }
+
+TEST (ProcessingChain, StereoChainComputesExactlyWhatTheStagesDoOneAfterTheOther)
+{
+    // The stereo chain overlaps the stages' recursions across short runs; whatever the block
+    // size and whichever stages sit out, every sample must come out bit for bit as the stages'
+    // own process calls give it, and the stages must be left in the same state.
+    const auto input = makeSignal (2, 6000, [] (int c, int i) { return 1.4f * kickLike (c, i); });
+    const ChainAmounts settings[] = { { 0.8f, 0.7f, 0.6f }, { 0.0f, 0.7f, 0.6f }, { 0.8f, 0.0f, 0.6f },
+                                      { 0.8f, 0.7f, 0.0f }, { 0.0f, 0.0f, -0.9f }, { 1.0f, 1.0f, -1.0f } };
+
+    for (const auto& amounts : settings)
+    {
+        for (const int blockSize : { 1, 7, 63, 64, 65, 129, 200, 512, 1031 })
+        {
+            TransientShaper transientA, transientB;
+            PunchStage punchA, punchB;
+            ToneStage toneA, toneB;
+
+            for (auto* t : { &transientA, &transientB })
+                t->prepare (rate);
+            for (auto* p : { &punchA, &punchB })
+                p->prepare (rate);
+            for (auto* t : { &toneA, &toneB })
+                t->prepare (rate);
+
+            auto chained = input;
+            auto staged = input;
+            inBlocks (chained, blockSize, [&] (auto& block) {
+                runProcessingChain (block, transientA, punchA, toneA, amounts, 0.8f, 0.8f, 1.0f);
+            });
+            inBlocks (staged, blockSize, [&] (auto& block) {
+                transientB.amount = amounts.transient;
+                transientB.process (block);
+                punchB.process (block, amounts.punch);
+                toneB.process (block, amounts.tone);
+                block.applyGain (0.8f);
+
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < block.getNumSamples(); ++i)
+                        block.setSample (c, i, softClip (block.getSample (c, i)));
+            });
+
+            SCOPED_TRACE ("block " + std::to_string (blockSize) + ", amounts " + std::to_string (amounts.transient) + " "
+                          + std::to_string (amounts.punch) + " " + std::to_string (amounts.tone));
+            expectBitIdentical (chained, staged);
+            EXPECT_EQ (transientA.getFastEnergy(), transientB.getFastEnergy());
+            EXPECT_EQ (transientA.getSlowEnergy(), transientB.getSlowEnergy());
+        }
+    }
+}
+
+TEST (ProcessingChain, SettlingOverSilenceKeepsTheStatesTheChainWouldHave)
+{
+    // Two chains play a kick with TONE at 0.3 and then silence until they rest. Over the next
+    // silent blocks one runs, the other only settles, while TONE moves to 0.032 and then one step
+    // of single precision up, so close that the design for 0.032 is kept (though a design for the
+    // new value would differ). When the kick returns both must agree bit for bit: the settled
+    // chain has to have followed the designs, not just the last value.
+    juce::ScopedNoDenormals noDenormals; // as in processBlock: the tails flush to exact zero
+    const auto kick = makeSignal (2, 4096, kickLike);
+    const auto nearby = std::nextafter (0.032f, 1.0f);
+    const ChainAmounts start { 0.5f, 0.6f, 0.3f };
+
+    TransientShaper transient[2];
+    PunchStage punch[2];
+    ToneStage tone[2];
+
+    for (int k = 0; k < 2; ++k)
+    {
+        transient[k].prepare (rate);
+        punch[k].prepare (rate);
+        tone[k].prepare (rate);
+
+        auto played = kick;
+        inBlocks (played, 512, [&] (auto& block) { runProcessingChain (block, transient[k], punch[k], tone[k], start, 1.0f, 1.0f, 1.0f); });
+
+        juce::AudioBuffer<float> silence (2, 512);
+
+        for (int block = 0; block < 400 && ! chainIsAtRest (transient[k], punch[k], tone[k]); ++block)
+        {
+            silence.clear();
+            runProcessingChain (silence, transient[k], punch[k], tone[k], start, 1.0f, 1.0f, 1.0f);
+        }
+
+        ASSERT_TRUE (chainIsAtRest (transient[k], punch[k], tone[k]));
+    }
+
+    for (const auto toneValue : { 0.032f, nearby })
+    {
+        const ChainAmounts amounts { 0.5f, 0.6f, toneValue };
+        juce::AudioBuffer<float> silence (2, 512);
+        silence.clear();
+        runProcessingChain (silence, transient[0], punch[0], tone[0], amounts, 1.0f, 1.0f, 1.0f);
+        EXPECT_EQ (silence.getMagnitude (0, 512), 0.0f);
+        EXPECT_TRUE (chainIsAtRest (transient[0], punch[0], tone[0]));
+        settleProcessingChain (transient[1], punch[1], tone[1], amounts, 1.0f);
+    }
+
+    auto ran = kick, settled = kick;
+    const ChainAmounts again { 0.5f, 0.6f, nearby };
+    inBlocks (ran, 512, [&] (auto& block) { runProcessingChain (block, transient[0], punch[0], tone[0], again, 1.0f, 1.0f, 1.0f); });
+    inBlocks (settled, 512, [&] (auto& block) { runProcessingChain (block, transient[1], punch[1], tone[1], again, 1.0f, 1.0f, 1.0f); });
+    expectBitIdentical (settled, ran);
+    EXPECT_EQ (tone[1].getNumDesigns(), tone[0].getNumDesigns());
+}
+
+TEST (ProcessingChain, SoftClipFollowsTheTanhCurve)
+{
+    // Up to the knee the sample passes bit for bit; above it the vectorised tanh stays within a
+    // few single-precision steps of the exact curve and never beyond full scale.
+    const auto width = (double) (1.0f - 0.9f);
+    double worst = 0.0;
+
+    for (int i = -400000; i <= 400000; ++i)
+    {
+        const auto x = (float) i * 1.0e-5f; // -4 .. 4
+        const auto y = softClip (x);
+        const auto magnitude = std::abs ((double) x);
+
+        if (magnitude <= 0.9)
+        {
+            ASSERT_EQ (y, x);
+            continue;
+        }
+
+        const auto exact = std::copysign (0.9 + width * std::tanh ((magnitude - 0.9) / width), (double) x);
+        worst = std::max (worst, std::abs ((double) y - exact));
+        ASSERT_LE (std::abs (y), 1.0f) << x;
+        ASSERT_EQ (softClip (-x), -y) << x;
+    }
+
+    EXPECT_LT (worst, 2.0e-7);
+}
