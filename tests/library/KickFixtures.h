@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <unistd.h>
 #include <memory>
 
 /** Small kick files written on the spot for the library tests. */
@@ -12,7 +13,10 @@ namespace KickFixtures
 struct TemporaryFolder
 {
     TemporaryFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("duvo-test", {}, false))
+        // ctest runs tests in parallel processes: the process id keeps two of them from picking
+        // (and later deleting) the same folder.
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("duvo-test-" + juce::String ((int) ::getpid()), {}, false))
     {
         folder.createDirectory();
     }
