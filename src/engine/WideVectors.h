@@ -15,7 +15,8 @@
  #endif
 #endif
 
-#if (defined (__GNUC__) || defined (__clang__)) && (defined (__x86_64__) || defined (__i386__)) && defined (__linux__) \
+// GCC only: clang 14 refuses the attribute on out-of-line member definitions.
+#if defined (__GNUC__) && ! defined (__clang__) && (defined (__x86_64__) || defined (__i386__)) && defined (__linux__) \
     && ! defined (DUVO_WIDE_VECTORS_UNDER_SANITIZER)
  #define DUVO_WIDE_VECTORS __attribute__ ((target_clones ("avx512f", "avx2", "default")))
 #else
