@@ -16,6 +16,7 @@ constexpr int maxVersionLength = 40;     // far beyond any real version; keeps t
 constexpr int maxUrlLength = 2048;
 constexpr int maxJsonDepth = 8;          // the announcement is one flat object
 constexpr int maxNumberLength = 15;      // JUCE's JSON reader sums integer digits into an int64 unchecked
+constexpr int maxExponentDigits = 3;     // ... and exponent digits into an int, unchecked too
 constexpr int maxRedirects = 3;
 constexpr int stopWaitMs = 5000;         // a cancelled transfer returns within about a second
 
@@ -263,7 +264,9 @@ private:
             if (! consume ('+'))
                 consume ('-');
 
-            if (digits() == 0)
+            const auto exponentDigits = digits();
+
+            if (exponentDigits == 0 || (int) exponentDigits > maxExponentDigits)
                 return false;
         }
 

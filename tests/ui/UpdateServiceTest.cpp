@@ -127,6 +127,8 @@ TEST (UpdateAnnouncement, AcceptsOnlyStrictJsonWithAVersionAndAWebPage)
         { R"("1.3.0")", nullptr, nullptr },
         { R"({"version": "1.3.0", "n": 012})", nullptr, nullptr },
         { R"({"version": "1.3.0", "n": -})", nullptr, nullptr },
+        // An exponent JUCE's reader would overflow an int on (found by the fuzzer).
+        { R"({"version": "1.3.0", "n": 62e8066532183})", nullptr, nullptr },
         { R"({"version": "1.3.\x"})", nullptr, nullptr },
         { std::string ("{\"version\": \"1.3.0\"}\0", 21), nullptr, nullptr },
         { "{\"version\": \"1.3.0\xc3\"}", nullptr, nullptr },             // cut UTF-8 sequence
