@@ -40,7 +40,7 @@ juce::String escapedPath (const juce::String& absolutePath)
 
 namespace
 {
-/** The trash's folders, private to the user as the trash specification asks. */
+/** The trash's folders are private to the user: other users must not see what was removed. */
 bool makePrivateFolder (const juce::File& folder)
 {
     if (folder.isDirectory())

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-/*  The desktop's trash, as the freedesktop.org Trash specification lays it out, so a removed kick
+/*  The desktop's trash, laid out the way freedesktop.org file managers expect, so a removed kick
     can be restored from the file manager: the file goes to <trash>/files/<name> and a
     <trash>/info/<name>.trashinfo records where it came from and when it was deleted.
     (JUCE 7's File::moveToTrash writes no .trashinfo and only works when the trash already exists.)
