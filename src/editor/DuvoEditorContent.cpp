@@ -1,6 +1,8 @@
 #include "editor/DuvoEditorContent.h"
 
+#include "editor/FileUriList.h"
 #include "editor/MainLayout.h"
+#include "engine/DragExport.h"
 #include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
 #include "library/Favourites.h"
@@ -46,7 +48,15 @@ DuvoEditorContent::DuvoEditorContent (DuvoAudioProcessor& processorToUse)
 {
     startExternalDrag = [] (const juce::File& file)
     {
-        juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, false, nullptr, nullptr);
+        // JUCE's X11 code would put "file://" before the raw path, which strict readers refuse
+        // (spaces, '%', '#'); a string that already is a URL it passes on unchanged, so it gets
+        // the finished uri-list, CR LF line ends included.
+       #if JUCE_LINUX || JUCE_BSD
+        const juce::StringArray items { fileUriList ({ file.getFullPathName() }) };
+       #else
+        const juce::StringArray items { file.getFullPathName() };
+       #endif
+        juce::DragAndDropContainer::performExternalDragDropOfFiles (items, false, nullptr, nullptr);
     };
 
     setLookAndFeel (&lookAndFeel);
@@ -408,7 +418,8 @@ void DuvoEditorContent::paintOverChildren (juce::Graphics& g)
         g.drawRoundedRectangle (toast, 8.0f, 1.2f);
         g.setColour (palette::panelText());
         g.setFont (qfx::Fonts::bold (14.0f));
-        g.drawText (toastText, toast, juce::Justification::centred, true);
+        // A drop's message with its reason ("Nothing added: not an audio file") needs a second line.
+        g.drawFittedText (toastText, toast.toNearestInt(), juce::Justification::centred, 2, 1.0f);
     }
 }
 
@@ -669,6 +680,7 @@ void DuvoEditorContent::showToast (const juce::String& text)
 {
     toastText = text;
     toastExpiry = juce::Time::getMillisecondCounter() + toastDurationMs;
+    startAnimating();
     repaint();
 }
 
@@ -744,13 +756,13 @@ bool DuvoEditorContent::keyPressed (const juce::KeyPress& key)
 }
 
 //==============================================================================
-bool DuvoEditorContent::isInterestedInFileDrag (const juce::StringArray& files)
+// Every drag is taken, whatever it holds: the drop then says in the toast why nothing or only
+// part was added. It also keeps JUCE 7.0.5's window from going deaf: its peer forgets the
+// component under the pointer only when some target took the drop, and until the pointer
+// crosses into another component it would not ask anyone about the next drag.
+bool DuvoEditorContent::isInterestedInFileDrag (const juce::StringArray&)
 {
-    for (const auto& path : files)
-        if (hasKickExtension (path))
-            return true;
-
-    return false;
+    return true;
 }
 
 void DuvoEditorContent::fileDragEnter (const juce::StringArray&, int, int)
@@ -774,6 +786,35 @@ void DuvoEditorContent::filesDropped (const juce::StringArray& files, int, int)
         dropped.add (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
 
     addKicks (dropped);
+}
+
+bool DuvoEditorContent::isInterestedInTextDrag (const juce::String&)
+{
+    return true;
+}
+
+void DuvoEditorContent::textDragEnter (const juce::String&, int, int)
+{
+    dragHover = true;
+    repaint();
+}
+
+void DuvoEditorContent::textDragExit (const juce::String&)
+{
+    dragHover = false;
+    repaint();
+}
+
+void DuvoEditorContent::textDropped (const juce::String& text, int, int)
+{
+    dragHover = false;
+
+    const auto named = filesFromDroppedText (text);
+    juce::Array<juce::File> dropped;
+    for (const auto& path : named.paths)
+        dropped.add (juce::File (path));
+
+    addKicks (dropped, named.otherLines + (named.paths.isEmpty() && named.otherLines == 0 ? 1 : 0));
 }
 
 void DuvoEditorContent::openAddKicksChooser()
@@ -802,24 +843,18 @@ void DuvoEditorContent::openAddKicksChooser()
     });
 }
 
-void DuvoEditorContent::addKicks (const juce::Array<juce::File>& files)
+void DuvoEditorContent::addKicks (const juce::Array<juce::File>& files, int otherItems)
 {
-    const auto copied = copyKicksToUserFolder (files);
+    const auto report = addKicksToUserFolder (files, userKicksFolder(), dragFolder());
     refreshKickList();
 
-    if (! copied.isEmpty())
+    if (! report.added.isEmpty())
     {
-        toastText = juce::String (copied.size()) + (copied.size() == 1 ? " kick added" : " kicks added");
         browser.showUserView();
-        selectKickByPath (copied.getFirst().getFullPathName());
-    }
-    else
-    {
-        toastText = "Nothing added";
+        selectKickByPath (report.added.getFirst().getFullPathName());
     }
 
-    toastExpiry = juce::Time::getMillisecondCounter() + toastDurationMs;
-    repaint();
+    showToast (kickAddMessage (report, otherItems));
 }
 
 void DuvoEditorContent::removeKick (const juce::File& file)
@@ -873,5 +908,32 @@ void DuvoEditorContent::timerCallback()
     {
         toastText.clear();
         repaint();
+    }
+
+    // Nothing left to move: rest until the display's refresh sees something new.
+    if (! flashActive && toastText.isEmpty())
+        stopTimer();
+}
+
+void DuvoEditorContent::startAnimating()
+{
+    if (! isTimerRunning())
+        startTimer (timerIntervalMs);
+}
+
+void DuvoEditorContent::watchWhileAtRest()
+{
+    if (isTimerRunning())
+        return;
+
+    updateUndoRedoButtons();
+
+    const auto elapsed = juce::Time::getMillisecondCounter() - processor.lastTriggerMs.load();
+
+    // A note played (from the host or the trigger circle) or a toast set anywhere: animate.
+    if (elapsed < flashDurationMs || toastText.isNotEmpty())
+    {
+        timerCallback();
+        startAnimating();
     }
 }

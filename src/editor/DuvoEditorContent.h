@@ -24,9 +24,14 @@ class DuvoAudioProcessor;
 
 /** The whole main screen in its fixed logical 400 x 710 space: kick chooser, four knobs, the
     trigger circle, OUTPUT with its meter, the header buttons and the two overlays (kick browser
-    and settings). The editor shell scales it; everything here is in logical coordinates. */
+    and settings). The editor shell scales it; everything here is in logical coordinates.
+
+    Its timer runs only while something moves (a trigger flash, a toast waiting to expire); at
+    rest it stops, and the display's refresh, which the window's peer runs anyway, looks for a
+    new trigger and keeps the undo and redo buttons true. */
 class DuvoEditorContent : public juce::Component,
                           public juce::FileDragAndDropTarget,
+                          public juce::TextDragAndDropTarget,
                           private juce::Timer
 {
 public:
@@ -54,6 +59,13 @@ public:
     void fileDragExit (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
+    // Some programs offer dragged files as text (a list of file URIs or paths) before, or
+    // instead of, a file list; JUCE then hands over the text.
+    bool isInterestedInTextDrag (const juce::String& text) override;
+    void textDragEnter (const juce::String& text, int x, int y) override;
+    void textDragExit (const juce::String& text) override;
+    void textDropped (const juce::String& text, int x, int y) override;
+
     //==============================================================================
     /** Rescans the factory and user folders and rebuilds the list, the browser and the star. */
     void refreshKickList();
@@ -72,8 +84,9 @@ public:
     void dragOutKick();
     void showToast (const juce::String& text);
 
-    /** Copies dropped or chosen files into the user kicks and loads the first one added. */
-    void addKicks (const juce::Array<juce::File>& files);
+    /** Copies dropped or chosen files into the user kicks, loads the first one added and says
+        what happened in the toast; `otherItems` dropped things that were no files at all. */
+    void addKicks (const juce::Array<juce::File>& files, int otherItems = 0);
     /** Removes a user kick the user confirmed in the browser. */
     void removeKick (const juce::File& file);
 
@@ -87,11 +100,19 @@ public:
     /** Timer work of one tick, callable directly. */
     void tick() { timerCallback(); }
 
+    /** What the display's refresh does while the timer rests: starts it again for a new
+        trigger and keeps the undo and redo buttons true. Callable directly. */
+    void watchWhileAtRest();
+
+    /** True while the timer is stopped: no flash and no toast. */
+    bool isAtRest() const noexcept { return ! isTimerRunning(); }
+
     //==============================================================================
     // What tests and the shell need to see.
     qfx::SettingsPanel& getSettingsPanel() noexcept { return settingsPanel; }
     qfx::PresetBrowserPopup& getBrowser() noexcept { return browser; }
     qfx::WaveformDisplay& getWaveform() noexcept { return waveform; }
+    qfx::SegmentedMeter& getOutputMeter() noexcept { return outputMeter; }
     juce::Label& getKickNameLabel() noexcept { return kickNameLabel; }
     juce::Label& getOutputValueLabel() noexcept { return outputValueLabel; }
     juce::Slider& getOutputSlider() noexcept { return outputSlider; }
@@ -121,6 +142,7 @@ private:
     };
 
     void timerCallback() override;
+    void startAnimating();
     void onKickSelected();
     void openAddKicksChooser();
     void showWaveformOfCurrentKick();
@@ -162,6 +184,7 @@ private:
     GearButton gearButton;
     qfx::SettingsPanel settingsPanel;
     GrainOverlay grainOverlay;
+    juce::VBlankAttachment refreshWatch { this, [this] { watchWhileAtRest(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuvoEditorContent)
 };

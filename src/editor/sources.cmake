@@ -6,4 +6,5 @@ list(APPEND DUVO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/GrainOverlay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HeaderIconButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DuvoEditorContent.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FileUriList.cpp
 )

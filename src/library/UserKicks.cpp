@@ -27,45 +27,106 @@ bool holdsAudio (juce::AudioFormatManager& formats, const juce::File& file)
 }
 } // namespace
 
-juce::Array<juce::File> copyKicksToUserFolder (const juce::Array<juce::File>& files,
-                                               const juce::File& userFolder,
-                                               const juce::File& dragOutFolder)
+KickAddReport addKicksToUserFolder (const juce::Array<juce::File>& files, const juce::File& userFolder,
+                                    const juce::File& dragOutFolder)
 {
-    juce::Array<juce::File> copied;
+    KickAddReport report;
 
     if (! userFolder.createDirectory())
-        return copied;
+    {
+        report.notCopied = files.size();
+        return report;
+    }
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
     for (const auto& file : files)
     {
-        if (file.getFullPathName().isEmpty() || file.isDirectory() || ! file.existsAsFile())
+        if (file.getFullPathName().isEmpty() || ! file.exists())
+        {
+            ++report.notFound;
             continue;
+        }
 
-        if (! hasKickExtension (file.getFullPathName()))
+        if (file.isDirectory() || ! file.existsAsFile() || ! hasKickExtension (file.getFullPathName()))
+        {
+            ++report.notAudio;
             continue;
+        }
 
         // A kick dragged out of the window and dropped back in is not a new kick.
         if (file.getParentDirectory().getFullPathName() == dragOutFolder.getFullPathName())
+        {
+            ++report.ownExport;
             continue;
+        }
 
         if (! holdsAudio (formats, file))
+        {
+            ++report.notAudio;
             continue;
+        }
 
         const auto existing = userFolder.getChildFile (file.getFileName());
 
         if (existing.existsAsFile() && existing.getSize() == file.getSize())
+        {
+            ++report.alreadyThere;
             continue;
+        }
 
         const auto target = userFolder.getNonexistentChildFile (file.getFileNameWithoutExtension(),
                                                                 file.getFileExtension(), false);
         if (file.copyFileTo (target))
-            copied.add (target);
+            report.added.add (target);
+        else
+            ++report.notCopied;
     }
 
-    return copied;
+    return report;
+}
+
+juce::Array<juce::File> copyKicksToUserFolder (const juce::Array<juce::File>& files,
+                                               const juce::File& userFolder,
+                                               const juce::File& dragOutFolder)
+{
+    return addKicksToUserFolder (files, userFolder, dragOutFolder).added;
+}
+
+juce::String kickAddMessage (const KickAddReport& report, int extraSkipped)
+{
+    const auto skipped = report.skipped() + extraSkipped;
+    const auto count = [] (int n, const char* one, const char* many) { return juce::String (n) + (n == 1 ? one : many); };
+
+    if (! report.added.isEmpty())
+    {
+        auto text = count (report.added.size(), " kick added", " kicks added");
+
+        if (skipped > 0)
+            text << ", " << count (skipped, " file skipped", " files skipped");
+
+        return text;
+    }
+
+    if (skipped == 0)
+        return "Nothing added";
+
+    // One reason for everything: say it; several: say how many were skipped.
+    const auto notAudio = report.notAudio + extraSkipped;
+    const std::pair<int, juce::String> reasons[] = {
+        { notAudio, notAudio == 1 ? "not an audio file" : "not audio files" },
+        { report.notFound, "file not found" },
+        { report.alreadyThere, "already in your kicks" },
+        { report.ownExport, "DUVO's own drag-out" },
+        { report.notCopied, "could not copy" },
+    };
+
+    for (const auto& [n, reason] : reasons)
+        if (n == skipped)
+            return "Nothing added: " + reason;
+
+    return "Nothing added: " + count (skipped, " file skipped", " files skipped");
 }
 
 juce::Array<juce::File> copyKicksToUserFolder (const juce::Array<juce::File>& files)

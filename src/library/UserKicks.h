@@ -4,6 +4,29 @@
 
 /*  Growing and shrinking the user's own kick library. Message thread only. */
 
+/** What became of the files of one add: the copies made, and how many were skipped for which
+    reason. */
+struct KickAddReport
+{
+    juce::Array<juce::File> added;
+    int notAudio = 0;        // a folder, another extension, or no audio a reader can open
+    int notFound = 0;        // an empty path or no such file
+    int alreadyThere = 0;    // the same name and size already in the user folder
+    int ownExport = 0;       // a drag-out of this program, dropped back in
+    int notCopied = 0;       // the folder could not be made or the copy failed
+
+    int skipped() const noexcept { return notAudio + notFound + alreadyThere + ownExport + notCopied; }
+};
+
+/** The copy itself, reporting every skipped file by its reason (see copyKicksToUserFolder). */
+KickAddReport addKicksToUserFolder (const juce::Array<juce::File>& files, const juce::File& userFolder,
+                                    const juce::File& dragOutFolder);
+
+/** What the user is told after an add: "3 kicks added", "2 kicks added, 1 file skipped",
+    "Nothing added: not an audio file", ... (`extraSkipped` other items that were no files at
+    all, such as lines of a dropped text, count as not audio). */
+juce::String kickAddMessage (const KickAddReport& report, int extraSkipped = 0);
+
 /** Copies the audio files among `files` into the user kick folder and returns the new files, in
     input order. Skipped: empty paths, folders, missing files, other extensions, files in the
     drag-out folder, files no reader opens or that hold no samples, and files already in the

@@ -24,16 +24,22 @@ int SegmentedMeter::getLitSegmentCount() const noexcept
     return juce::roundToInt (displayLevel * (float) numSegments);
 }
 
+namespace
+{
+float targetForLevel (float level, float gate, float floor)
+{
+    if (level <= gate)
+        return 0.0f;
+
+    const auto db = std::max (20.0f * std::log10 (level), floor);
+    return juce::jlimit (0.0f, 1.0f, (db - floor) / -floor);
+}
+} // namespace
+
 void SegmentedMeter::timerCallback()
 {
     const auto level = levelSource ? levelSource() : 0.0f;
-
-    auto target = 0.0f;
-    if (level > levelGate)
-    {
-        const auto db = std::max (20.0f * std::log10 (level), floorDb);
-        target = juce::jlimit (0.0f, 1.0f, (db - floorDb) / -floorDb);
-    }
+    const auto target = targetForLevel (level, levelGate, floorDb);
 
     const auto k = target > displayLevel ? riseCoefficient : fallCoefficient;
     displayLevel += (target - displayLevel) * k;
@@ -42,6 +48,22 @@ void SegmentedMeter::timerCallback()
         displayLevel = 0.0f;
 
     repaint();
+
+    // Dark and silent: this was the last picture to paint until the level rises again.
+    if (displayLevel == 0.0f && target == 0.0f)
+        stopTimer();
+}
+
+void SegmentedMeter::wakeOnLevel()
+{
+    if (isTimerRunning() || ! levelSource)
+        return;
+
+    if (targetForLevel (levelSource(), levelGate, floorDb) > 0.0f)
+    {
+        timerCallback();
+        startTimer (timerIntervalMs);
+    }
 }
 
 void SegmentedMeter::paint (juce::Graphics& g)

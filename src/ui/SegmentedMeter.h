@@ -9,6 +9,10 @@ namespace qfx
 /** The output meter: a row of segments lit from the left on a 48 dB scale. It polls its level
     source on its own timer and smooths the reading with a fast rise and a slow fall. It never
     takes mouse input, so clicks reach whatever lies behind it.
+
+    At rest (nothing lit and a silent source) the timer stops, so an idle window costs nothing;
+    the source is then looked at on the display's refresh, which the window's peer runs anyway,
+    and the timer starts again as soon as it has something to show.
 */
 class SegmentedMeter : public juce::Component,
                        public juce::Timer
@@ -35,14 +39,23 @@ public:
     /** How many segments the current level lights. */
     int getLitSegmentCount() const noexcept;
 
-    /** One poll of the source: moves the display level towards it and repaints. */
+    /** One poll of the source: moves the display level towards it and repaints; stops the
+        timer once the display is at rest on a silent source. */
     void timerCallback() override;
+
+    /** While at rest: starts the timer again when the source is no longer silent. Called on the
+        display's refresh. */
+    void wakeOnLevel();
+
+    /** True while the timer is stopped: nothing lit and nothing to show. */
+    bool isAtRest() const noexcept { return ! isTimerRunning(); }
 
     void paint (juce::Graphics& g) override;
 
 private:
     std::function<float()> levelSource;
     float displayLevel = 0.0f;
+    juce::VBlankAttachment refreshWatch { this, [this] { wakeOnLevel(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SegmentedMeter)
 };

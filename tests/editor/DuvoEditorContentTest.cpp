@@ -408,15 +408,19 @@ TEST_F (ContentFixture, DroppedFilesAreAddedAsTheLibraryRulesSay)
 
     const Case cases[] = {
         { "one kick, upper-case extension", { kick ("Mine.WAV", 1500) }, "1 kick added", "Mine.WAV" },
-        { "the same file again", { drops.folder.getChildFile ("Mine.WAV").getFullPathName() }, "Nothing added", "Mine.WAV" },
+        { "the same file again", { drops.folder.getChildFile ("Mine.WAV").getFullPathName() }, "Nothing added: already in your kicks", "Mine.WAV" },
         { "same name, other size", { kick ("sub/Mine.WAV", 1800) }, "1 kick added", "Mine2.WAV" },
-        { "three kicks and a text file", { kick ("P.wav", 900), text ("readme.txt"), kick ("Q.flac.wav", 950), kick ("R.wav", 990) }, "3 kicks added", "P.wav" },
-        { "a .wav that is not audio", { text ("fake.wav") }, "Nothing added", "P.wav" },
+        { "three kicks and a text file", { kick ("P.wav", 900), text ("readme.txt"), kick ("Q.flac.wav", 950), kick ("R.wav", 990) }, "3 kicks added, 1 file skipped", "P.wav" },
+        { "a .wav that is not audio", { text ("fake.wav") }, "Nothing added: not an audio file", "P.wav" },
+        { "a text file alone", { text ("notes.txt") }, "Nothing added: not an audio file", "P.wav" },
     };
 
     for (const auto& c : cases)
     {
+        // Every drag is taken and shows the overlay; the toast says what the drop did.
+        EXPECT_TRUE (content->isInterestedInFileDrag (c.paths)) << c.what;
         content->fileDragEnter (c.paths, 5, 5);
+        EXPECT_TRUE (content->isDragHovering()) << c.what;
         content->filesDropped (c.paths, 5, 5);
         EXPECT_FALSE (content->isDragHovering()) << c.what;
         EXPECT_EQ (content->getToastText(), c.toast) << c.what;
@@ -425,11 +429,47 @@ TEST_F (ContentFixture, DroppedFilesAreAddedAsTheLibraryRulesSay)
 
     EXPECT_EQ (content->getBrowser().visibleEntries().size(), 5u); // the USER view: Mine, Mine2, P, Q.flac, R
     EXPECT_TRUE (userKicksFolder().getChildFile ("Mine2.WAV").existsAsFile());
+}
 
-    // Interest: only when one of the files is a kick.
-    EXPECT_FALSE (content->isInterestedInFileDrag ({ "/tmp/folder", "/tmp/a.txt" }));
-    EXPECT_TRUE (content->isInterestedInFileDrag ({ "/tmp/a.txt", "/tmp/b.AIFF" }));
-    EXPECT_FALSE (content->isInterestedInFileDrag ({ "/tmp/x.wav/readme" }));
+TEST_F (ContentFixture, DroppedTextIsReadAsAListOfFiles)
+{
+    // Programs that offer text before the file list hand over URIs or paths as text.
+    KickFixtures::TemporaryFolder drops;
+    const auto kick = drops.folder.getChildFile (juce::String::fromUTF8 ("100% K\xc3\xa4" "ck #2.wav"));
+    writeKick (kick, 1300);
+
+    EXPECT_TRUE (content->isInterestedInTextDrag ("anything"));
+    content->textDragEnter ("x", 5, 5);
+    EXPECT_TRUE (content->isDragHovering());
+    content->textDropped ("just some words", 5, 5);
+    EXPECT_FALSE (content->isDragHovering());
+    EXPECT_EQ (content->getToastText(), "Nothing added: not an audio file");
+
+    // The reason makes it two lines, both inside the toast: text-coloured ink in its upper and
+    // its lower half, and the toast's outline untouched at the ends of the middle row.
+    {
+        const ThemeScope theme (false);
+        const auto shot = snapshot();
+        widgettest::saveSnapshot (shot, "content-toast-with-reason");
+        const auto toast = MainLayout::toast.toNearestInt();
+        const auto inkIn = [&] (int top, int bottom)
+        {
+            auto n = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = toast.getX() + 3; x < toast.getRight() - 3; ++x)
+                    n += near (shot.getPixelAt (x, y), juce::Colour (0xffdddad0), 40) ? 1 : 0;
+            return n;
+        };
+        EXPECT_GT (inkIn (toast.getY() + 2, toast.getCentreY()), 20);
+        EXPECT_GT (inkIn (toast.getCentreY(), toast.getBottom() - 2), 20);
+        const auto isOrange = [] (juce::Colour c) { return c.getRed() > c.getBlue() + 80; };
+        EXPECT_TRUE (isOrange (shot.getPixelAt (toast.getX(), toast.getCentreY())));
+        EXPECT_TRUE (isOrange (shot.getPixelAt (toast.getRight() - 1, toast.getCentreY())));
+    }
+
+    content->textDropped ("file://" + drops.folder.getFullPathName() + "/100%25%20K%C3%A4ck%20%232.wav\r\nhello\r\n", 5, 5);
+    EXPECT_EQ (content->getToastText(), "1 kick added, 1 file skipped");
+    EXPECT_EQ (currentName(), kick.getFileName());
 }
 
 TEST_F (ContentFixture, RemovingAUserKickSendsItToTheTrash)
@@ -473,7 +513,7 @@ TEST_F (ContentFixture, DraggingOutOfTheCircleHandsOverTheRenderedKick)
 
     // A dropped-back export is not a new kick.
     content->filesDropped ({ dragged[0].getFullPathName() }, 1, 1);
-    EXPECT_EQ (content->getToastText(), "Nothing added");
+    EXPECT_EQ (content->getToastText(), "Nothing added: DUVO's own drag-out");
 }
 
 TEST_F (ContentFixture, TimerDrivesTheFlashAndExpiresToasts)
@@ -492,6 +532,55 @@ TEST_F (ContentFixture, TimerDrivesTheFlashAndExpiresToasts)
     testpump::forMs (2600);
     content->tick();
     EXPECT_TRUE (content->getToastText().isEmpty());
+}
+
+TEST_F (ContentFixture, TimersRestWithNothingToMoveAndRunAgainAfterANote)
+{
+    auto& meter = content->getOutputMeter();
+    const auto settleMeter = [&] { for (int i = 0; i < 80 && ! meter.isAtRest(); ++i) meter.timerCallback(); };
+
+    content->tick();
+    settleMeter();
+    ASSERT_TRUE (content->isAtRest());
+    ASSERT_TRUE (meter.isAtRest());
+
+    // At rest the refresh keeps the undo button true without the timer.
+    processor.pushUndoSnapshot();
+    content->watchWhileAtRest();
+    EXPECT_TRUE (content->getHeaderButton (1).isEnabled());
+    EXPECT_TRUE (content->isAtRest());
+
+    // A note played through the processor, as a host would: both wake on the next refresh.
+    processor.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
+    processor.processBlock (block, midi);
+
+    content->watchWhileAtRest();
+    meter.wakeOnLevel();
+    EXPECT_FALSE (content->isAtRest());
+    EXPECT_FALSE (meter.isAtRest());
+    EXPECT_LT (content->getWaveform().flashPhase, 1.0f);
+
+    // Once the flash is over and the output silent, both rest again.
+    testpump::forMs (500);
+    content->tick();
+    EXPECT_FLOAT_EQ (content->getWaveform().flashPhase, 1.0f);
+    EXPECT_TRUE (content->isAtRest());
+    processor.meterLevelLeft = 0.0f;
+    processor.meterLevelRight = 0.0f;
+    settleMeter();
+    EXPECT_TRUE (meter.isAtRest());
+
+    // A toast keeps the timer running until it expires, also one set without showToast.
+    content->removeKick (factoryKick ("Kick B.wav"));
+    content->watchWhileAtRest();
+    EXPECT_FALSE (content->isAtRest());
+    testpump::forMs (2600);
+    content->tick();
+    EXPECT_TRUE (content->getToastText().isEmpty());
+    EXPECT_TRUE (content->isAtRest());
 }
 
 TEST_F (ContentFixture, DestroyingTheContentLeavesNoCallbackBehind)

@@ -6,4 +6,5 @@ list(APPEND DUVO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/HeaderIconButtonTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DuvoAudioProcessorEditorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DuvoEditorContentTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FileUriListTest.cpp
 )

@@ -177,3 +177,38 @@ TEST_F (UserKicksTest, RemovalOnlyTouchesFilesInsideTheUserFolder)
     EXPECT_TRUE (outside.existsAsFile());
     EXPECT_FALSE (removeUserKickFile (userFolder.getChildFile ("missing.wav"), userFolder));
 }
+
+TEST_F (UserKicksTest, SaysWhyFilesWereSkipped)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<juce::Array<juce::File>()> inputs;
+        int otherItems;
+        const char* message;
+    };
+
+    // Each case runs against the folder as the cases before it left it.
+    const Case cases[] = {
+        { "one kick", [&] { return juce::Array<juce::File> { kick ("in/k.wav") }; }, 0, "1 kick added" },
+        { "two kicks and a text file", [&] { return juce::Array<juce::File> { kick ("in/a.wav"), text ("in/notes.txt"), kick ("in/b.wav") }; },
+          0, "2 kicks added, 1 file skipped" },
+        { "one kick, two other things", [&] { return juce::Array<juce::File> { kick ("in/c.wav") }; }, 2, "1 kick added, 2 files skipped" },
+        { "a text file", [&] { return juce::Array<juce::File> { text ("t/notes.txt") }; }, 0, "Nothing added: not an audio file" },
+        { "a folder and a .wav that is not audio", [&] { return juce::Array<juce::File> { temp.file ("f/x").getParentDirectory(), text ("f/fake.wav") }; },
+          0, "Nothing added: not audio files" },
+        { "dropped text that names no file", [] { return juce::Array<juce::File>(); }, 1, "Nothing added: not an audio file" },
+        { "a missing file", [&] { return juce::Array<juce::File> { temp.folder.getChildFile ("gone.wav"), juce::File() }; }, 0, "Nothing added: file not found" },
+        { "the same kick again", [&] { return juce::Array<juce::File> { temp.folder.getChildFile ("in/k.wav") }; }, 0, "Nothing added: already in your kicks" },
+        { "a drag-out dropped back", [&] { return juce::Array<juce::File> { kick ("DUVO Drag/K (DUVO).wav") }; }, 0, "Nothing added: DUVO's own drag-out" },
+        { "several reasons", [&] { return juce::Array<juce::File> { temp.folder.getChildFile ("in/k.wav"), text ("m/n.txt") }; }, 0, "Nothing added: 2 files skipped" },
+        { "nothing at all", [] { return juce::Array<juce::File>(); }, 0, "Nothing added" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (kickAddMessage (addKicksToUserFolder (c.inputs(), userFolder, dragOut), c.otherItems), c.message) << c.what;
+
+    const auto blocker = text ("blocked");
+    EXPECT_EQ (kickAddMessage (addKicksToUserFolder ({ kick ("x/k.wav") }, blocker.getChildFile ("User Kicks"), dragOut)),
+               "Nothing added: could not copy");
+}

@@ -110,10 +110,12 @@ TEST_F (SegmentedMeterTest, RisesFastAndFallsSlowlyThenSnapsToZero)
 TEST_F (SegmentedMeterTest, EmptySourceIsPermanentSilence)
 {
     SegmentedMeter empty ({});
+    EXPECT_EQ (empty.getTimerInterval(), 33); // started with the meter; the first tick finds it at rest
     tick (empty, 10);
     EXPECT_EQ (empty.getDisplayLevel(), 0.0f);
-    EXPECT_TRUE (empty.isTimerRunning());
-    EXPECT_EQ (empty.getTimerInterval(), 33);
+    EXPECT_TRUE (empty.isAtRest());
+    empty.wakeOnLevel();
+    EXPECT_TRUE (empty.isAtRest());
 }
 
 TEST_F (SegmentedMeterTest, SegmentsAreEvenlySpacedWithBareGaps)
@@ -179,3 +181,32 @@ TEST_F (SegmentedMeterTest, TicksDoNotAllocate)
     EXPECT_EQ (allocationcounter::count() - before, 0);
 }
 } // namespace
+
+TEST_F (SegmentedMeterTest, RestsWhenDarkAndSilentAndWakesForALevel)
+{
+    // The timer stops only once nothing is lit and the source is silent.
+    level = 1.0f;
+    tick (meter, 5);
+    EXPECT_FALSE (meter.isAtRest());
+
+    level = 0.0f;
+    tick (meter, 50);
+    EXPECT_FALSE (meter.isAtRest()) << "still falling: " << meter.getDisplayLevel();
+    tick (meter, 1);
+    EXPECT_EQ (meter.getLitSegmentCount(), 0);
+    EXPECT_TRUE (meter.isAtRest());
+
+    // At rest, the refresh's look at a silent or sub-floor source changes nothing ...
+    for (const auto quiet : { 0.0f, 1.0e-6f, 0.0035f })
+    {
+        level = quiet;
+        meter.wakeOnLevel();
+        EXPECT_TRUE (meter.isAtRest()) << quiet;
+    }
+
+    // ... and a level starts it again, the first step already taken.
+    level = 0.5f;
+    meter.wakeOnLevel();
+    EXPECT_FALSE (meter.isAtRest());
+    EXPECT_GT (meter.getLitSegmentCount(), 0);
+}
