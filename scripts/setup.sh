@@ -15,6 +15,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils                    # GUI tests and the standalone smoke test without a display
     xdotool x11-apps imagemagick            # real-window tests: drive the standalone, capture the screen
+    python3-gi gir1.2-gtk-3.0               # real-window tests: a GTK3 window to drag from and drop on
     clang libclang-rt-14-dev                # sanitizer and fuzzer builds
     jalv jackd2 lilv-utils                  # the installed LV2 in a real host, on a JACK dummy server
     bsdutils util-linux                     # duvo-cli tests: a terminal (script), another user (setpriv), a full disk (unshare)

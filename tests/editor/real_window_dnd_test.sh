@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Drag and drop between the standalone and another program's windows (GTK3, through
+# gtk_dnd_peer.py) on the current (virtual) display, driven with xdotool: drops that are refused
+# say why and never block the next drop, files offered as text are taken, and a kick with
+# spaces, '%', '#' and a non-ASCII letter in its name, dragged out of the trigger circle, reaches
+# the GTK window as a URI that GLib resolves to the exported WAV.
+#   real_window_dnd_test.sh STANDALONE SHOTS_DIR
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/real_window_lib.sh"
+peer=(/usr/bin/python3 "$here/gtk_dnd_peer.py")
+/usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0")' || { echo "FAIL: python3-gi with GTK 3 is missing" >&2; exit 1; }
+
+rm -rf "$2"
+rw_start "$1" "$2"
+RW_SCALE_PCT=100
+rw_editor_origin 400 710
+user_kicks="$RW_HOME/.config/Quillfen/DUVO/User Kicks"
+drops="$RW_HOME/drops"
+mkdir -p "$drops"
+factory_kick="$(find "$(dirname "$1")/DUVO Presets" -name '*.wav' | sort | head -1)"
+[ -n "$factory_kick" ] || rw_fail "no factory kick beside the standalone to drop"
+special_name="100% Kick #2 Ä.wav"
+cp "$factory_kick" "$drops/$special_name"
+cp "$factory_kick" "$drops/Second kick.wav"
+echo "just notes" > "$drops/notes.txt"
+
+# A GTK window at the left of the screen: its centre is where every drag starts.
+source_x=40; source_y=300
+peer_pid=""
+start_peer()
+{
+    "${peer[@]}" "$@" > "$RW_HOME/peer.out" 2>&1 &
+    peer_pid=$!
+    for _ in $(seq 1 40); do grep -q ready "$RW_HOME/peer.out" && return 0; sleep 0.25; done
+    cat "$RW_HOME/peer.out"; rw_fail "the GTK window did not appear"
+}
+stop_peer() { [ -n "$peer_pid" ] && kill "$peer_pid" 2>/dev/null; wait "$peer_pid" 2>/dev/null; peer_pid=""; }
+trap 'stop_peer; rw_stop' EXIT
+
+# Drags from the GTK source to the logical point (200, 440) of the editor, the trigger circle,
+# jumping straight there as a fast hand would. Args: screenshot name taken while hovering.
+drag_from_source_to_circle()
+{
+    xdotool mousemove $(( source_x + 150 )) $(( source_y + 150 )); sleep 0.3
+    xdotool mousedown 1; sleep 0.2
+    for d in 10 20 40; do xdotool mousemove $(( source_x + 150 + d )) $(( source_y + 150 )); sleep 0.1; done
+    xdotool mousemove "$(rw_screen_x 200)" "$(rw_screen_y 440)"; sleep 0.3
+    xdotool mousemove "$(rw_screen_x 202)" "$(rw_screen_y 441)"; sleep 0.5
+    rw_shot "$1"
+    xdotool mouseup 1; sleep 1.2
+}
+
+# --- Files offered as text first (UTF8_STRING, text/plain, then text/uri-list) -------------------
+start_peer send "$source_x" "$source_y" "UTF8_STRING,text/plain,text/uri-list" "$drops/Second kick.wav"
+drag_from_source_to_circle 20-text-first-hover
+stop_peer
+[ -f "$user_kicks/Second kick.wav" ] || rw_fail "a file offered as text first was not added: $(ls "$user_kicks" 2>&1)"
+echo "ok: a file offered as text first was added"
+
+# --- A refused drop: overlay while hovering, the reason afterwards -----------------------------
+start_peer send "$source_x" "$source_y" "text/uri-list" "$drops/notes.txt"
+drag_from_source_to_circle 21-notes-hover
+rw_expect_colour 8 300 "236 107 33" 40 "drop overlay's outline over a text file"
+rw_shot 22-notes-dropped
+rw_expect_colour 105 440 "236 107 33" 80 "toast outline after the refused drop"
+stop_peer
+[ "$(ls "$user_kicks" | wc -l)" -eq 1 ] || rw_fail "the text file was added: $(ls "$user_kicks")"
+echo "ok: notes.txt refused with a toast"
+
+# --- The next drop, to the very same spot, is taken ----------------------------------------------
+start_peer send "$source_x" "$source_y" "text/uri-list" "$drops/$special_name"
+drag_from_source_to_circle 23-kick-hover
+rw_expect_colour 8 300 "236 107 33" 40 "drop overlay's outline over a kick"
+stop_peer
+[ -f "$user_kicks/$special_name" ] || rw_fail "the drop after a refused one was lost: $(ls "$user_kicks")"
+echo "ok: the drop after the refused one was added"
+rw_shot 24-kick-added
+
+# --- Drag-out of that kick into a GTK drop target ---------------------------------------------------
+received="$RW_HOME/received.txt"
+target_x=900; target_y=300
+start_peer receive "$target_x" "$target_y" "$received"
+xdotool mousemove "$(rw_screen_x 200)" "$(rw_screen_y 440)"; sleep 0.2
+xdotool mousedown 1; sleep 0.2
+for y in 470 520 570 620; do xdotool mousemove "$(rw_screen_x 200)" "$(rw_screen_y $y)"; sleep 0.1; done
+for x in 500 700 860 $(( target_x + 140 )) $(( target_x + 150 )); do xdotool mousemove "$x" $(( target_y + 150 )); sleep 0.2; done
+sleep 0.5
+xdotool mouseup 1
+for _ in $(seq 1 20); do [ -s "$received" ] && break; sleep 0.25; done
+stop_peer
+[ -s "$received" ] || rw_fail "the GTK window received nothing"
+echo "received: $(cat "$received")"
+uri="$(head -1 "$received" | cut -f1)"
+path="$(head -1 "$received" | cut -f2)"
+case "$path" in REFUSED*) rw_fail "GLib refused the URI $uri: $path" ;; esac
+[ -f "$path" ] || rw_fail "the URI $uri names $path, which is no file"
+head -c 4 "$path" | grep -q RIFF || rw_fail "$path is not a WAV"
+case "$uri" in *" "*|*"%"[!0-9A-F]*) rw_fail "the URI is not percent-encoded: $uri" ;; esac
+case "$path" in *"100% KICK"*"Ä"*) ;; *) rw_fail "the exported file is not the special kick: $path" ;; esac
+grep -q "^RAW b'file:///.*\\\\r\\\\n'$" "$received" || rw_fail "the uri-list line does not end with CR LF"
+echo "ok: GLib resolved $uri to the exported WAV"
+rm -f "$path"
+kill -0 "$RW_PID" || rw_fail "the standalone died"
+echo "all drag-and-drop checks passed"
