@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What an open standalone window costs while nothing happens: the process's CPU ticks (user +
 # system, all threads) over a quiet stretch, as a share of one core, and how often its threads
-# woke up. Runs on the current display, or on a private Xvfb when there is none.
-#   idle_cpu.sh STANDALONE [SECONDS]
+# woke up. Runs on the current display, or on a private Xvfb when there is none. The pointer
+# rests in the screen's corner, away from the window, unless POINTER=over puts it on the window.
+#   [POINTER=over] idle_cpu.sh STANDALONE [SECONDS]
 set -uo pipefail
 app="$1"
 seconds="${2:-30}"
@@ -18,7 +19,14 @@ pid=$!
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$home"' EXIT
 
 # Let it start, paint and settle (the meter falls to rest, the key cache finishes).
-sleep 8
+sleep 4
+if [ "${POINTER:-away}" = over ]; then
+    window="$(xdotool search --onlyvisible --name '^DUVO$' | head -1)"
+    [ -n "$window" ] && xdotool mousemove --window "$window" 150 300
+else
+    xdotool mousemove 0 0
+fi
+sleep 4
 kill -0 "$pid" 2>/dev/null || { cat "$home/app.log"; echo "the standalone exited" >&2; exit 1; }
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }

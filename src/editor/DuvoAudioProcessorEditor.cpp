@@ -16,9 +16,32 @@ DuvoAudioProcessorEditor::DuvoAudioProcessorEditor (DuvoAudioProcessor& processo
     content.onThemeChange = [this] (bool dark) { setDarkMode (dark); };
     setUiScale (duvoProcessor.uiScale);
     content.getSettingsPanel().setThemeToggles (duvoProcessor.uiDarkMode);
+    addMouseListener (this, true);
 }
 
-DuvoAudioProcessorEditor::~DuvoAudioProcessorEditor() = default;
+DuvoAudioProcessorEditor::~DuvoAudioProcessorEditor()
+{
+    removeMouseListener (this);
+}
+
+void DuvoAudioProcessorEditor::mouseEnter (const juce::MouseEvent&)
+{
+    if (tooltipWindow == nullptr)
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (this);
+}
+
+void DuvoAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
+{
+    if (isMouseOverOrDragging (true))
+        return;
+
+    // Not from inside the event: the pointer may just have left the tip itself.
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<DuvoAudioProcessorEditor> (this)]
+    {
+        if (safeThis != nullptr && ! safeThis->isMouseOverOrDragging (true))
+            safeThis->tooltipWindow.reset();
+    });
+}
 
 void DuvoAudioProcessorEditor::setUiScale (float requestedScale)
 {

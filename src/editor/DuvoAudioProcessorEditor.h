@@ -22,6 +22,13 @@ public:
 
     void resized() override;
 
+    /** The tooltip window lives only while the pointer is over the editor: it polls the pointer
+        on two timers of its own (its 123 ms check and the desktop's global mouse poll), which an
+        idle window left open for hours should not pay for. */
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    bool hasTooltipWindow() const noexcept { return tooltipWindow != nullptr; }
+
     float getContentScale() const noexcept { return contentScale; }
     DuvoEditorContent& getContent() noexcept { return content; }
 
@@ -30,7 +37,7 @@ private:
     DuvoEditorContent content;
     float contentScale = 1.0f;
     // The header buttons and the gear carry tooltips; hosts show none without a tooltip window.
-    juce::TooltipWindow tooltipWindow { this };
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuvoAudioProcessorEditor)
 };

@@ -3,6 +3,8 @@
 #include "engine/DuvoAudioProcessor.h"
 #include "persistence/UiPreferences.h"
 #include "ui/Theme.h"
+#include "MessagePump.h"
+#include "ui/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -95,4 +97,22 @@ TEST_F (EditorFixture, WritesPreferencesOnlyOnAnEffectiveChange)
     editor = openEditor (processor);
     EXPECT_TRUE (qfx::darkTheme);
     EXPECT_EQ (editor->getWidth(), 300);
+}
+
+TEST_F (EditorFixture, TooltipWindowOnlyWhileThePointerIsOverTheEditor)
+{
+    DuvoAudioProcessor processor;
+    auto editor = openEditor (processor);
+    EXPECT_FALSE (editor->hasTooltipWindow()); // nothing polls the pointer of an editor it is not over
+
+    auto& gear = editor->getContent().getGearButton();
+    const auto overGear = widgettest::mouseEvent (gear, { 5.0f, 5.0f });
+    editor->mouseEnter (overGear);
+    ASSERT_TRUE (editor->hasTooltipWindow());
+
+    // The pointer is really nowhere near: leaving lets the window go once the event is over.
+    editor->mouseExit (overGear);
+    EXPECT_TRUE (editor->hasTooltipWindow());
+    testpump::until ([&] { return ! editor->hasTooltipWindow(); }, 1000);
+    EXPECT_FALSE (editor->hasTooltipWindow());
 }
