@@ -37,6 +37,32 @@ juce::String fileNameOf (const juce::String& path)
 {
     return path.fromLastOccurrenceOf ("/", false, false);
 }
+
+/** Puts every button under `root` into the state the pointer really gives it now (normal, over
+    or down), asking the display where the pointer is rather than trusting what the buttons
+    remember from before a re-colouring. */
+void matchButtonsToPointer (juce::Component& root)
+{
+    const auto pointer = juce::Desktop::getMousePosition();
+    const auto* under = juce::Desktop::getInstance().findComponentAt (pointer);
+    const auto pressed = juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& component)
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (&component))
+        {
+            const auto over = under != nullptr && button->isShowing() && button->isEnabled()
+                           && (under == button || button->isParentOf (under));
+            button->setState (! over ? juce::Button::buttonNormal
+                                     : pressed ? juce::Button::buttonDown : juce::Button::buttonOver);
+        }
+
+        for (auto* child : component.getChildren())
+            visit (*child);
+    };
+
+    visit (root);
+}
 } // namespace
 
 //==============================================================================
@@ -278,6 +304,9 @@ void DuvoEditorContent::applyTheme()
     applyChildColours();
     settingsPanel.applyTheme();
     browser.applyColours();
+    // The switch comes from a click on one of these buttons; none may keep a hover or press
+    // shade the pointer no longer gives it.
+    matchButtonsToPointer (*this);
 
     repaint();
     for (auto* child : getChildren())

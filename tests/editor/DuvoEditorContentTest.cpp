@@ -583,6 +583,24 @@ TEST_F (ContentFixture, TimersRestWithNothingToMoveAndRunAgainAfterANote)
     EXPECT_TRUE (content->isAtRest());
 }
 
+TEST_F (ContentFixture, ThemeSwitchLeavesEveryButtonAsThePointerHasIt)
+{
+    // The switch comes from a click: the buttons may still hold the shade of a pointer that
+    // has gone (here the pointer is nowhere over this offscreen content).
+    auto& panel = content->getSettingsPanel();
+    panel.setVisible (true);
+    panel.darkButton.setState (juce::Button::buttonOver);
+    panel.lightButton.setState (juce::Button::buttonDown);
+    content->getHeaderButton (0).setState (juce::Button::buttonOver);
+
+    const ThemeScope theme (true);
+    content->applyTheme();
+
+    for (auto* button : { static_cast<juce::Button*> (&panel.darkButton), static_cast<juce::Button*> (&panel.lightButton),
+                          &content->getHeaderButton (0) })
+        EXPECT_EQ (button->getState(), juce::Button::buttonNormal) << button->getName();
+}
+
 TEST_F (ContentFixture, DestroyingTheContentLeavesNoCallbackBehind)
 {
     ASSERT_TRUE (processor.onHistoryApplied != nullptr);

@@ -28,6 +28,10 @@ rw_shot 03-dark
 grep -q 'uiDarkMode="1"' "$prefs" || rw_fail "ui.xml does not say dark: $(cat "$prefs" 2>/dev/null)"
 echo "ok: ui.xml says dark"
 rw_expect_colour 200 500 "22 21 19" 3 "dark settings card"          # 0xFF161513
+# The button clicked for the switch follows the pointer: no hover shade once it has left.
+xdotool mousemove "$(rw_screen_x 200)" "$(rw_screen_y 450)"; sleep 0.6
+rw_shot 03b-dark-left
+rw_expect_colour 291 290 "236 120 53" 4 "DARK without hover after the pointer left"   # not (223, 113, 50)
 
 rw_click 108 219 1.0                # 75%
 rw_geometry
