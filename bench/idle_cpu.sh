@@ -3,7 +3,10 @@
 # system, all threads) over a quiet stretch, as a share of one core, and how often its threads
 # woke up. Runs on the current display, or on a private Xvfb when there is none. The pointer
 # rests in the screen's corner, away from the window, unless POINTER=over puts it on the window.
-#   [POINTER=over] idle_cpu.sh STANDALONE [SECONDS]
+# JUCE 7.0.5 runs a timer per window at the display's refresh rate (100 Hz where the display
+# reports none, as Xvfb) that nothing outside JUCE can stop; JUCE_VBLANK=stopped stops it
+# through gdb before measuring, to see what the program itself costs (a diagnostic only).
+#   [POINTER=over] [JUCE_VBLANK=stopped] idle_cpu.sh STANDALONE [SECONDS]
 set -uo pipefail
 app="$1"
 seconds="${2:-30}"
@@ -27,6 +30,15 @@ else
     xdotool mousemove 0 0
 fi
 sleep 4
+
+if [ "${JUCE_VBLANK:-}" = stopped ]; then
+    command -v gdb > /dev/null || { echo "JUCE_VBLANK=stopped needs gdb" >&2; exit 1; }
+    gdb -p "$pid" -batch -ex "break 'juce::LinuxComponentPeer::LinuxVBlankManager::timerCallback()'" -ex continue \
+        -ex "set \$stop = (void (*)(void*)) &'juce::Timer::stopTimer()'" -ex 'call $stop ($rdi)' \
+        -ex delete -ex detach > "$home/gdb.log" 2>&1 || { cat "$home/gdb.log"; exit 1; }
+    grep -q "Breakpoint 1," "$home/gdb.log" || { cat "$home/gdb.log"; echo "the refresh timer was not found" >&2; exit 1; }
+    sleep 2
+fi
 kill -0 "$pid" 2>/dev/null || { cat "$home/app.log"; echo "the standalone exited" >&2; exit 1; }
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
