@@ -25,7 +25,8 @@ window=""
 for _ in $(seq 1 60); do
     sleep 0.25
     kill -0 "$pid" 2> /dev/null || fail "the standalone exited early: $(cat "$home/out.log")"
-    window="$(xwininfo -root -tree 2> /dev/null | awk '/"DUVO": \("DUVO"/ { print $1; exit }')"
+    # This process's own window: other tests may show another DUVO on the same display.
+    window="$(xdotool search --pid "$pid" --name '^DUVO$' 2> /dev/null | head -1)"
     [ -n "$window" ] && break
 done
 [ -n "$window" ] || fail "no window named DUVO appeared"

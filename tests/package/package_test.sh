@@ -10,8 +10,9 @@
 #              the installed duvo-cli runs
 #   plugins    from that root, the plug-ins find the factory kicks in /opt (in a mount namespace of
 #              the test's own, so the machine's /opt is never touched) and play them: the LV2 in
-#              jalv on a JACK dummy server, both plug-ins through JUCE's hosting
-#              EXTRA: LV2_HOST_TEST JACK_NOTE_PROBE LV2_URI BUNDLE_TESTS
+#              jalv on a JACK dummy server, both plug-ins through JUCE's hosting; and the packaged
+#              standalone opens its window with the installed icon (needs a display)
+#              EXTRA: LV2_HOST_TEST JACK_NOTE_PROBE LV2_URI BUNDLE_TESTS WINDOW_ICON_TEST
 # BUILD_OUTPUTS are the files and folders the package is made from: a package older than any of
 # them is stale, which fails. No package at all is a skip (exit 77): `make package` makes it.
 set -euo pipefail
@@ -214,6 +215,8 @@ check_install() {
 
 check_plugins() {
     local lv2_host_test="${extra[0]}" probe="${extra[1]}" uri="${extra[2]}" bundle_tests="${extra[3]}"
+    local window_icon_test="${extra[4]}"
+    [ -n "${DISPLAY:-}" ] || fail "no display for the standalone: run under xvfb-run (make test does)"
     make_root
     root_dpkg -i "$deb" > "$work/install.out" 2>&1 || fail "dpkg -i into the throwaway root: $(cat "$work/install.out")"
     [ ! -e "$root/usr/lib/lv2/DUVO.lv2/DUVO Presets" ] || fail "the packaged LV2 carries its own kicks"
@@ -230,7 +233,7 @@ check_plugins() {
     local status=0
     # shellcheck disable=SC2016 # expanded by the inner shell
     unshare "${unshare_options[@]}" env ROOT="$root" WORK="$work" REPO="$repo" LV2_HOST_TEST="$lv2_host_test" \
-        PROBE="$probe" URI="$uri" BUNDLE_TESTS="$bundle_tests" bash -c '
+        PROBE="$probe" URI="$uri" BUNDLE_TESTS="$bundle_tests" WINDOW_ICON_TEST="$window_icon_test" bash -c '
         set -euo pipefail
         mount --bind "$ROOT/opt" /opt
         [ -d /opt/Quillfen/DUVO/Presets ] || { echo "the root'"'"'s /opt is not in place"; exit 1; }
@@ -241,13 +244,17 @@ check_plugins() {
         mkdir -p "$WORK/home"
         HOME="$WORK/home" DUVO_TEST_VST3_BUNDLE="$ROOT/usr/lib/vst3/DUVO.vst3" DUVO_TEST_LV2_BUNDLE="$ROOT/usr/lib/lv2/DUVO.lv2" \
             "$BUNDLE_TESTS" --gtest_filter="*BundleHosting*" --gtest_brief=1
+
+        bash "$WINDOW_ICON_TEST" "$ROOT/usr/bin/duvo" "$ROOT/usr/share/icons/hicolor/128x128/apps/audio.quillfen.duvo.png" \
+            "$ROOT/usr/share/applications/audio.quillfen.duvo.desktop"
     ' || status=$?
     # 77: the jalv test found no way to run a JACK server here.
     [ "$status" -ne 77 ] || exit 77
-    [ "$status" -eq 0 ] || fail "the packaged plug-ins did not play the factory kicks from /opt/Quillfen/DUVO/Presets"
+    [ "$status" -eq 0 ] || fail "the packaged plug-ins did not play the factory kicks from /opt/Quillfen/DUVO/Presets, or the standalone did not start"
 
     root_dpkg --purge duvo > /dev/null 2>&1 || fail "dpkg --purge"
-    echo "the packaged LV2 played in jalv, and both plug-ins played, with the kicks from /opt/Quillfen/DUVO/Presets"
+    echo "the packaged LV2 played in jalv, and both plug-ins played, with the kicks from /opt/Quillfen/DUVO/Presets;" \
+         "the packaged standalone opened its window with the icon"
 }
 
 case "$check" in
