@@ -21,6 +21,8 @@ public:
     void setDarkMode (bool dark);
 
     void resized() override;
+    /** In the standalone, gives the window DUVO's icon each time the editor lands in a window. */
+    void parentHierarchyChanged() override;
 
     float getContentScale() const noexcept { return contentScale; }
     DuvoEditorContent& getContent() noexcept { return content; }
