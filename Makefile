@@ -1,8 +1,9 @@
 # DUVO: the two commands of the README, plus install and the extra CI builds.
 #   make run        set up, build in Release and start the standalone
-#   make test       set up, build and run every test through ctest
+#   make test       set up, build, make the package and run every test through ctest
 #   make install    copy the VST3, LV2, standalone and duvo-cli into your home folder
 #   make uninstall  remove them again (your own kicks and settings stay)
+#   make package    build, then write the Debian package build/duvo_VERSION_ARCH.deb
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
@@ -14,7 +15,7 @@ export CCACHE_NOHASHDIR := true
 ARTEFACTS := $(BUILD_DIR)/Duvo_artefacts/$(BUILD_TYPE)
 STANDALONE := $(ARTEFACTS)/Standalone/DUVO
 
-.PHONY: setup configure build run check-display test install uninstall bench sanitize-test clean
+.PHONY: setup configure build run check-display test install uninstall package bench sanitize-test clean
 
 setup:
 	@bash scripts/setup.sh
@@ -32,7 +33,8 @@ check-display:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 		echo "DUVO needs a graphical display to start: DISPLAY is not set." >&2; exit 1; fi
 
-test: build
+# The package is made first, from this same build, so the tests can check and install it.
+test: package
 	@bash scripts/run-tests.sh $(BUILD_DIR)
 
 install: build
@@ -40,6 +42,9 @@ install: build
 
 uninstall:
 	@bash scripts/install.sh --uninstall
+
+package: build
+	@cd $(BUILD_DIR) && cpack --config CPackConfig.cmake
 
 bench: build
 	@"$(BUILD_DIR)/bench/duvo_bench"

@@ -1,6 +1,6 @@
 # The UI's assets, compiled into the core as binary data (BinaryData::…). Listed one by one so a
 # stray file in assets/ never ends up in the program. The fonts come from tools/fonts, the images
-# from our generators in tools/ (see the README there).
+# and the icon from our generators in tools/ (see the README there).
 juce_add_binary_data(DuvoUiAssets
     NAMESPACE BinaryData
     HEADER_NAME BinaryData.h
@@ -9,4 +9,5 @@ juce_add_binary_data(DuvoUiAssets
         ${CMAKE_CURRENT_LIST_DIR}/fonts/QFXUISans-SemiBold.ttf
         ${CMAKE_CURRENT_LIST_DIR}/fonts/QFXUISans-Bold.ttf
         ${CMAKE_CURRENT_LIST_DIR}/images/knob.png
-        ${CMAKE_CURRENT_LIST_DIR}/images/grain.png)
+        ${CMAKE_CURRENT_LIST_DIR}/images/grain.png
+        ${CMAKE_CURRENT_LIST_DIR}/icons/duvo-128.png)   # the standalone window's icon

@@ -19,6 +19,9 @@ packages=(
     clang libclang-rt-14-dev                # sanitizer and fuzzer builds
     jalv jackd2 lilv-utils                  # the installed LV2 in a real host, on a JACK dummy server
     bsdutils util-linux                     # duvo-cli tests: a terminal (script), another user (setpriv), a full disk (unshare)
+    dpkg-dev lintian                        # make package: dependencies from the binaries (dpkg-shlibdeps), the package's checks
+    desktop-file-utils appstream man-db     # checks of the menu entry, the software-centre listing and the manual pages
+    bash-completion                         # the completion test runs duvo-cli's completion as bash would
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "editor/MainLayout.h"
 #include "engine/DuvoAudioProcessor.h"
 #include "persistence/PluginState.h"
+#include "ui/AppIcon.h"
 #include "ui/Theme.h"
 
 DuvoAudioProcessorEditor::DuvoAudioProcessorEditor (DuvoAudioProcessor& processorToEdit)
@@ -66,4 +67,11 @@ void DuvoAudioProcessorEditor::setDarkMode (bool dark)
 void DuvoAudioProcessorEditor::resized()
 {
     content.setBounds (0, 0, content.getWidth(), content.getHeight());
+}
+
+void DuvoAudioProcessorEditor::parentHierarchyChanged()
+{
+    // A plug-in's window belongs to its host, which chooses its icon; the standalone's is ours.
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        qfx::showAppIconOnWindow (*this);
 }

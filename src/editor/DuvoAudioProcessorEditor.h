@@ -21,6 +21,8 @@ public:
     void setDarkMode (bool dark);
 
     void resized() override;
+    /** In the standalone, gives the window DUVO's icon each time the editor lands in a window. */
+    void parentHierarchyChanged() override;
 
     /** The tooltip window lives only while the pointer is over the editor: it polls the pointer
         on two timers of its own (its 123 ms check and the desktop's global mouse poll), which an

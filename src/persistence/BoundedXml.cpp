@@ -1,5 +1,7 @@
 #include "persistence/BoundedXml.h"
 
+#include "persistence/RegularFile.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -147,12 +149,11 @@ std::unique_ptr<juce::XmlElement> parseBoundedXml (const char* utf8, size_t numB
 
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) maxXmlBytes)
-        return {};
-
     juce::MemoryBlock data;
 
-    if (! file.loadFileAsData (data))
+    // Only a regular file, read up to the limit: a FIFO or a device behind the name must
+    // neither block nor fill memory.
+    if (readRegularFile (file, maxXmlBytes, data) != RegularFileStatus::ok)
         return {};
 
     std::string_view text (static_cast<const char*> (data.getData()), data.getSize());

@@ -21,7 +21,7 @@
     deep, hold no instruction but the XML declaration, and stay far below the size limit. */
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const char* utf8, size_t numBytes);
 
-/** The same for a whole file; nullptr when it is missing or unreadable. */
+/** The same for a whole file; nullptr when it is missing, unreadable or not a regular file. */
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::File& file);
 
 /** True when `text` is UTF-8 that JUCE's decoder can walk safely: no overlong lead bytes, no

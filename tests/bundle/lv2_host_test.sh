@@ -2,6 +2,8 @@
 # The installed LV2 in a real host: lv2info reads ~/.lv2 without an error, and jalv, on a JACK
 # server of its own (dummy driver, no sound card), plays DUVO from a MIDI note.
 #   lv2_host_test.sh REPOSITORY ARTEFACTS_FOLDER DUVO_CLI JACK_NOTE_PROBE LV2_URI
+# With DUVO_TEST_LV2_PATH set, the bundles already installed in that folder are played instead
+# (the package test does this), and nothing is installed.
 # Exit code 77 (a skip for ctest) only when this machine cannot run a JACK server at all.
 set -euo pipefail
 repo="$1" artefacts="$2" cli="$3" probe="$4" uri="$5"
@@ -44,15 +46,19 @@ trap 'exit 1' INT TERM
 
 home="$work/home"
 mkdir -p "$home"
-HOME="$home" bash "$repo/scripts/install.sh" "$artefacts" "$cli" > /dev/null || fail "install failed"
+if [ -n "${DUVO_TEST_LV2_PATH:-}" ]; then
+    export LV2_PATH="$DUVO_TEST_LV2_PATH"
+else
+    HOME="$home" bash "$repo/scripts/install.sh" "$artefacts" "$cli" > /dev/null || fail "install failed"
+    export LV2_PATH="$home/.lv2"
+fi
 export HOME="$home"
-export LV2_PATH="$home/.lv2"
 
 # lv2info reads every bundle on the path, as a host's scan does; any complaint is a fault.
 lv2info "$uri" > "$work/lv2info.out" 2> "$work/lv2info.err" || fail "lv2info failed: $(cat "$work/lv2info.err")"
 [ ! -s "$work/lv2info.err" ] || fail "lv2info printed errors: $(cat "$work/lv2info.err")"
 grep -Eq "Author Email: +mailto:[^ ]+@" "$work/lv2info.out" || fail "no mailto: author e-mail: $(grep Author "$work/lv2info.out")"
-grep -q "Bundle: *file://$home/.lv2/DUVO.lv2/" "$work/lv2info.out" || fail "lv2info did not find the installed bundle"
+grep -q "Bundle: *file://$LV2_PATH/DUVO.lv2/" "$work/lv2info.out" || fail "lv2info did not find the installed bundle"
 
 # A JACK server of our own, under its own name, so tests and real servers never meet.
 export JACK_DEFAULT_SERVER="$server"
@@ -95,4 +101,4 @@ if kill -0 "$jalv_pid" 2> /dev/null; then
 fi
 wait "$jalv_pid" || fail "jalv quit with an error: $(cat "$work/jalv.log")"
 jalv_pid=""
-echo "lv2info clean; jalv played the installed DUVO.lv2 from a MIDI note"
+echo "lv2info clean; jalv played $LV2_PATH/DUVO.lv2 from a MIDI note"

@@ -1,4 +1,5 @@
 list(APPEND DUVO_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AppIconTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SegmentedMeterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WaveformDisplayTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FontsTest.cpp
@@ -8,3 +9,6 @@ list(APPEND DUVO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SettingsPanelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateServiceTest.cpp
 )
+# The icon test compares the committed icons with the generator's drawing.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/AppIconTest.cpp PROPERTIES
+    COMPILE_DEFINITIONS DUVO_ICONS_DIR="${PROJECT_SOURCE_DIR}/assets/icons")

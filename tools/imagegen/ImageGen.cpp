@@ -1,9 +1,12 @@
 // Writes the UI's two images into the folder given as the only argument:
 //   knob.png   512 × 512, the metal knob face (KnobFace.h)
 //   grain.png  960 × 640, the film-grain overlay (GrainTexture.h)
+// With --icons, writes the application icon instead (AppIcon.h):
+//   duvo.svg and duvo-N.png for every size desktops ask for
 // Deterministic: the same source writes the same bytes. The build compiles in the committed
-// copies in assets/images; run this by hand when a generator changes (see tools/README.md).
+// copies in assets/; run this by hand when a generator changes (see tools/README.md).
 
+#include "imagegen/AppIcon.h"
 #include "imagegen/GrainTexture.h"
 #include "imagegen/KnobFace.h"
 #include "imagegen/PngWriter.h"
@@ -67,23 +70,55 @@ void printGrainFigures (const std::vector<juce::uint8>& rgba, int width, int hei
               << ", correlation x " << correlation (1, 0) << " y " << correlation (0, 1)
               << ", edge columns " << edge / (2.0 * height) << "\n";
 }
+
+
+/** The icon's SVG, and a PNG rendered from it for each size of the desktop's hicolor theme. */
+int writeIcons (const juce::File& folder)
+{
+    // Drawables are components, which want JUCE's message manager.
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    const auto svg = imagegen::makeAppIconSvg();
+    bool ok = writeFile (folder.getChildFile ("duvo.svg"), juce::MemoryBlock (svg.toRawUTF8(), svg.getNumBytesAsUTF8()));
+
+    for (const auto size : { 16, 22, 24, 32, 48, 64, 128, 256 })
+    {
+        const auto rgba = imagegen::renderSvg (svg, size);
+
+        if (rgba.empty())
+        {
+            std::cerr << "imagegen: the icon's SVG does not render\n";
+            return 1;
+        }
+
+        ok = writeFile (folder.getChildFile ("duvo-" + juce::String (size) + ".png"), imagegen::encodeRgbaPng (size, size, rgba)) && ok;
+    }
+
+    return ok ? 0 : 1;
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
-    if (argc != 2)
+    const auto icons = argc == 3 && juce::String (argv[1]) == "--icons";
+
+    if (argc != 2 && ! icons)
     {
-        std::cerr << "usage: imagegen <output folder>\n";
+        std::cerr << "usage: imagegen <output folder>\n"
+                     "       imagegen --icons <output folder>\n";
         return 2;
     }
 
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[argc - 1]));
 
     if (! folder.createDirectory())
     {
         std::cerr << "imagegen: cannot create " << folder.getFullPathName() << "\n";
         return 1;
     }
+
+    if (icons)
+        return writeIcons (folder);
 
     constexpr int knobSize = 512;
     const auto knob = imagegen::makeKnobFace (knobSize);

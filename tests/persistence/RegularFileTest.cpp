@@ -1,0 +1,111 @@
+#include "persistence/BoundedXml.h"
+#include "persistence/RegularFile.h"
+
+#include "library/KickFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+enum class Kind { regular, missing, folder, fifo, linkToFifo, zeroDevice, linkToRandomDevice, hugeSparse };
+
+juce::File make (const KickFixtures::TemporaryFolder& folder, Kind kind)
+{
+    const auto path = folder.file ("thing.xml");
+    const auto raw = path.getFullPathName().toStdString();
+    const auto fifo = folder.file ("pipe").getFullPathName().toStdString();
+
+    switch (kind)
+    {
+        case Kind::regular: path.replaceWithText ("<DUVO_UI uiScale=\"0.75\"/>"); break;
+        case Kind::missing: break;
+        case Kind::folder: path.createDirectory(); break;
+        case Kind::fifo: ::mkfifo (raw.c_str(), 0600); break;
+        case Kind::linkToFifo:
+            ::mkfifo (fifo.c_str(), 0600);
+            ::symlink (fifo.c_str(), raw.c_str());
+            break;
+        case Kind::zeroDevice: return juce::File ("/dev/zero");
+        case Kind::linkToRandomDevice: ::symlink ("/dev/urandom", raw.c_str()); break;
+        case Kind::hugeSparse:
+            // Sparse: 8 GiB that take no disk, reported truthfully by stat.
+            path.create();
+            if (::truncate (raw.c_str(), (off_t) 8 << 30) != 0)
+                ADD_FAILURE() << "could not make a sparse file";
+            break;
+    }
+
+    return path;
+}
+} // namespace
+
+// Every case returns at once: a FIFO with no writer must not block, a device must not be read
+// until memory runs out, and a huge file is refused at the limit.
+TEST (RegularFile, ReadsOnlyRegularFilesAndNeverPastTheLimit)
+{
+    const struct { Kind kind; RegularFileStatus status; bool parses; } cases[] = {
+        { Kind::regular, RegularFileStatus::ok, true },
+        { Kind::missing, RegularFileStatus::missing, false },
+        { Kind::folder, RegularFileStatus::notRegularFile, false },
+        { Kind::fifo, RegularFileStatus::notRegularFile, false },
+        { Kind::linkToFifo, RegularFileStatus::notRegularFile, false },
+        { Kind::zeroDevice, RegularFileStatus::notRegularFile, false },
+        { Kind::linkToRandomDevice, RegularFileStatus::notRegularFile, false },
+        { Kind::hugeSparse, RegularFileStatus::tooLarge, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.kind);
+        KickFixtures::TemporaryFolder folder;
+        const auto file = make (folder, c.kind);
+
+        juce::MemoryBlock data;
+        EXPECT_EQ (readRegularFile (file, maxXmlBytes, data), c.status);
+        EXPECT_EQ (data.getSize() > 0, c.status == RegularFileStatus::ok);
+        EXPECT_EQ (parseBoundedXml (file) != nullptr, c.parses);
+        EXPECT_EQ (openRegularFile (file) != nullptr, c.status == RegularFileStatus::ok || c.status == RegularFileStatus::tooLarge);
+    }
+}
+
+TEST (RegularFile, LimitCountsBytesReadAndAFileThatFitsIsWhole)
+{
+    KickFixtures::TemporaryFolder folder;
+    const auto file = folder.file ("exact.bin");
+    juce::MemoryBlock bytes (1000);
+    for (size_t i = 0; i < bytes.getSize(); ++i)
+        bytes[i] = (char) (i * 7);
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+
+    juce::MemoryBlock data;
+    EXPECT_EQ (readRegularFile (file, 1000, data), RegularFileStatus::ok);
+    EXPECT_EQ (data, bytes);
+    EXPECT_EQ (readRegularFile (file, 999, data), RegularFileStatus::tooLarge);
+    EXPECT_EQ (data.getSize(), 0u);
+    EXPECT_EQ (readRegularFile (folder.file ("empty"), 10, data), RegularFileStatus::missing);
+    folder.file ("empty").create();
+    EXPECT_EQ (readRegularFile (folder.file ("empty"), 10, data), RegularFileStatus::ok);
+    EXPECT_EQ (data.getSize(), 0u);
+}
+
+TEST (RegularFile, StreamSeeksAndReadsLikeAFileStream)
+{
+    KickFixtures::TemporaryFolder folder;
+    const auto file = folder.file ("text.txt");
+    file.replaceWithText ("0123456789");
+
+    auto stream = openRegularFile (file);
+    ASSERT_NE (stream, nullptr);
+    EXPECT_EQ (stream->getTotalLength(), 10);
+    char buffer[4] {};
+    EXPECT_EQ (stream->read (buffer, 4), 4);
+    EXPECT_EQ (juce::String (buffer, 4), "0123");
+    EXPECT_TRUE (stream->setPosition (8));
+    EXPECT_EQ (stream->read (buffer, 4), 2);
+    EXPECT_EQ (juce::String (buffer, 2), "89");
+    EXPECT_TRUE (stream->isExhausted());
+    EXPECT_EQ (describeRegularFileStatus (RegularFileStatus::notRegularFile), "not a regular file");
+}
