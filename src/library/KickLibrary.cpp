@@ -1,5 +1,7 @@
 #include "library/KickLibrary.h"
 
+#include "persistence/RegularFile.h"
+
 #include <algorithm>
 
 namespace
@@ -119,8 +121,10 @@ juce::Array<juce::File> scanKickFolder (const juce::File& folder)
 
     const auto extensions = kickFileExtensions();
 
+    // Only regular files: a FIFO, a device or a socket named like a kick is no kick, and
+    // choosing one must not be possible.
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::yes))
-        if (extensions.contains (file.getFileExtension().toLowerCase(), false))
+        if (extensions.contains (file.getFileExtension().toLowerCase(), false) && isRegularFile (file))
             kicks.add (file);
 
     struct ByNaturalName

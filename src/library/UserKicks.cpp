@@ -2,7 +2,9 @@
 
 #include "engine/DragExport.h"
 #include "library/KickLibrary.h"
+#include "library/SampleLoader.h"
 #include "library/Trash.h"
+#include "persistence/RegularFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -19,11 +21,42 @@ bool hasKickExtension (const juce::String& path)
 
 namespace
 {
-/** Opens the file's header only: is there a reader that sees at least one sample? */
+/** Opens the file's header only, as a kick is loaded: a regular file that a reader opens, with
+    at least one sample and not too long for a kick. */
 bool holdsAudio (juce::AudioFormatManager& formats, const juce::File& file)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    return reader != nullptr && reader->lengthInSamples > 0;
+    return openKickReader (formats, file).reader != nullptr;
+}
+
+/** Copies a regular file (opened again, so whatever is at the path now must still be one)
+    through a temporary file beside `target`, reading no more than its size when opened. */
+bool copyRegularFile (const juce::File& source, const juce::File& target)
+{
+    auto in = openRegularFile (source);
+
+    if (in == nullptr)
+        return false;
+
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        auto out = temp.getFile().createOutputStream();
+
+        if (out == nullptr)
+            return false;
+
+        const auto size = in->sizeWhenOpened();
+
+        if (out->writeFromInputStream (*in, size) != size || in->hadError())
+            return false;
+
+        out->flush();
+
+        if (out->getStatus().failed())
+            return false;
+    }
+
+    return temp.overwriteTargetFileWithTemporary();
 }
 } // namespace
 
@@ -37,7 +70,7 @@ juce::Array<juce::File> copyKicksToUserFolder (const juce::Array<juce::File>& fi
         return copied;
 
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    registerKickFormats (formats);
 
     for (const auto& file : files)
     {
@@ -61,7 +94,7 @@ juce::Array<juce::File> copyKicksToUserFolder (const juce::Array<juce::File>& fi
 
         const auto target = userFolder.getNonexistentChildFile (file.getFileNameWithoutExtension(),
                                                                 file.getFileExtension(), false);
-        if (file.copyFileTo (target))
+        if (copyRegularFile (file, target))
             copied.add (target);
     }
 
