@@ -489,6 +489,7 @@ void DuvoEditorContent::refreshKickList()
     kickPaths.clear();
 
     auto files = scanKickFolder (factoryFolder);
+    giveUserKicksReadableNames (userKicksFolder());
     files.addArray (scanKickFolder (userKicksFolder()));
 
     const auto& loaded = processor.loadedSample();

@@ -1,12 +1,18 @@
 #include "library/UserKicks.h"
 
 #include "engine/DragExport.h"
+#include "library/FileNames.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
 #include "library/Trash.h"
 #include "persistence/RegularFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 bool hasKickExtension (const juce::String& path)
 {
@@ -113,4 +119,42 @@ bool removeUserKickFile (const juce::File& file, const juce::File& userFolder)
         return false;
 
     return qfx::trash::moveToTrash (file) || file.deleteFile();
+}
+
+int giveUserKicksReadableNames (const juce::File& userFolder)
+{
+    int renamed = 0;
+    const auto folderPath = userFolder.getFullPathName().toStdString() + "/";
+
+    for (const auto& name : rawChildNames (userFolder))
+    {
+        if (isStrictUtf8 (name))
+            continue;
+
+        const auto from = folderPath + name;
+        const auto readable = readableFileName (name);
+        struct stat info {};
+
+        if (! hasKickExtension (readable) || ::stat (from.c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
+            continue;
+
+        const auto dot = readable.lastIndexOfChar ('.');
+
+        // RENAME_NOREPLACE: a kick that takes the same name meanwhile is never written over.
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            const auto target = userFolder.getNonexistentChildFile (readable.substring (0, dot), readable.substring (dot), false);
+
+            if (::renameat2 (AT_FDCWD, from.c_str(), AT_FDCWD, target.getFullPathName().toRawUTF8(), RENAME_NOREPLACE) == 0)
+            {
+                ++renamed;
+                break;
+            }
+
+            if (errno != EEXIST)
+                break;
+        }
+    }
+
+    return renamed;
 }
