@@ -6,7 +6,9 @@
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
 #include "pitch/KeyCache.h"
+#include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,9 @@ TEST (SpecialFiles, AKickLongerThanAMinuteIsRefusedFromItsHeader)
 
     content.selectKickByPath (huge.getFullPathName());
     EXPECT_EQ (content.getToastText(), "Too long for a kick: 3 h 22 min");
+    widgettest::saveSnapshot (content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f), "content-kick-too-long");
+    // Whole in the toast's 190-point box, not cut short with an ellipsis.
+    EXPECT_LT (qfx::Fonts::bold (14.0f).getStringWidthFloat (content.getToastText()), 186.0f);
     EXPECT_EQ (processor.samplePath, library.good.getFullPathName());
     EXPECT_EQ (processor.loadedSample().buffer.getNumSamples(), 44100);
     EXPECT_EQ (notePixels (content), 0);
