@@ -125,6 +125,16 @@ TEST (SpecialFiles, AreNeitherListedNorOpenedByTheWindowTheKeyCacheOrDuvoCli)
         EXPECT_FALSE (processor.loadSample (library.chosen, &why));
         EXPECT_EQ (why, c.why);
 
+        // A host project that names it as its kick.
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (xml, nullptr);
+        xml->setAttribute ("samplePath", path);
+        juce::AudioProcessor::copyXmlToBinary (*xml, state);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (processor.samplePath, library.good.getFullPathName());
+
         // The list the window builds afterwards leaves it out.
         content.refreshKickList();
         for (const auto& [id, listed] : content.getKickPaths())
