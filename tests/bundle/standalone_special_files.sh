@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The standalone starts and shows its window whatever lies where it reads its files: a FIFO (whose
-# open would wait for a writer for ever) or a never-ending device as ui.xml, update.xml or
-# favorites.xml, and, in User Kicks, a FIFO and a device named like kicks, a 1 GiB WAV and a kick
-# whose name is not UTF-8 (which the window renames to a readable form when it lists the kicks).
+# open would wait for a writer for ever) or a never-ending device as ui.xml, update.xml,
+# favorites.xml or the standalone's own DUVO.settings, and, in User Kicks, a FIFO and a device
+# named like kicks, a 1 GiB WAV and a kick whose name is not UTF-8 (which the window renames to a
+# readable form when it lists the kicks).
 set -uo pipefail
 app="$1"
 failures=0
@@ -55,6 +56,8 @@ run_case "FIFO as update.xml" 'mkfifo update.xml'
 run_case "FIFO as favorites.xml" 'mkfifo favorites.xml'
 run_case "ui.xml linked to /dev/zero" 'ln -s /dev/zero ui.xml'
 run_case "ui.xml linked to /dev/urandom" 'ln -s /dev/urandom ui.xml'
+run_case "FIFO as the standalone's DUVO.settings" 'mkfifo ../../DUVO.settings'
+run_case "DUVO.settings linked to /dev/zero" 'ln -s /dev/zero ../../DUVO.settings'
 run_case "odd kicks in User Kicks" \
     "mkfifo 'User Kicks/x.wav'; ln -s /dev/zero 'User Kicks/zero.wav'; mkdir 'User Kicks/folder.wav'
      huge_wav 'User Kicks/huge.wav'; cp \"\$(dirname \"$app\")/DUVO Presets/\"*.wav 'User Kicks/' 2>/dev/null
