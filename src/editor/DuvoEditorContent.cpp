@@ -387,7 +387,7 @@ void DuvoEditorContent::paint (juce::Graphics& g)
     {
         qfx::PresetBrowserPopup::drawFavouriteStar (g, favouriteStar, isFavourite, favouriteHover);
 
-        if (processor.currentPitch.valid)
+        if (processor.currentPitch.valid && ! chosenKickNotLoaded)
         {
             g.setColour (palette::panelText());
             g.setFont (qfx::Fonts::semiBold (15.0f));
@@ -529,6 +529,7 @@ void DuvoEditorContent::refreshKickList()
     kickPaths.clear();
 
     auto files = scanKickFolder (factoryFolder);
+    giveUserKicksReadableNames (userKicksFolder());
     files.addArray (scanKickFolder (userKicksFolder()));
 
     const auto& loaded = processor.loadedSample();
@@ -558,6 +559,7 @@ void DuvoEditorContent::refreshKickList()
     {
         kickSelector.setSelectedId (currentId, juce::dontSendNotification);
         kickNameLabel.setText (kickSelector.getText(), juce::dontSendNotification);
+        chosenKickNotLoaded = false;
     }
 
     browser.setEntries (std::move (entries));
@@ -589,7 +591,15 @@ void DuvoEditorContent::onKickSelected()
     if (found == kickPaths.end())
         return;
 
-    processor.loadSample (juce::File (found->second));
+    // A kick that does not load leaves the previous one playing; the header then shows the
+    // chosen name without a note (the note would be the other kick's) and the toast says why.
+    juce::String whyNot;
+    chosenKickNotLoaded = ! processor.loadSample (juce::File (found->second), &whyNot);
+
+    if (chosenKickNotLoaded)
+        showToast (whyNot.isNotEmpty() ? whyNot.substring (0, 1).toUpperCase() + whyNot.substring (1)
+                                       : juce::String ("Could not load the kick"));
+
     showWaveformOfCurrentKick();
 
     // A new kick starts from neutral shaping; OUTPUT is the user's level and stays.
@@ -635,6 +645,7 @@ void DuvoEditorContent::syncFromProcessor()
         {
             kickSelector.setSelectedId (id, juce::dontSendNotification);
             kickNameLabel.setText (kickSelector.getText(), juce::dontSendNotification);
+            chosenKickNotLoaded = false; // the header names the loaded kick again
             break;
         }
     }

@@ -159,6 +159,7 @@ private:
     bool dragHover = false;
     juce::String toastText;
     juce::uint32 toastExpiry = 0;
+    bool chosenKickNotLoaded = false; // the header names a kick that did not load: no note
     qfx::QFXLookAndFeel lookAndFeel;
     DuvoAudioProcessor& processor;
     BackgroundTexture backgroundTexture;

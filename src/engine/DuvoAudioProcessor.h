@@ -67,8 +67,9 @@ public:
     void replaceLoadedSample (std::unique_ptr<LoadedSample> next);
 
     /** Message thread: decodes a kick file, makes it the current kick and measures its pitch.
-        Returns false, changing nothing, when the file cannot be decoded. */
-    bool loadSample (const juce::File& file);
+        Returns false, changing nothing, when the file cannot be decoded; why, for people, goes
+        into `whyNot` when given. */
+    bool loadSample (const juce::File& file, juce::String* whyNot = nullptr);
 
     /** Loads the first kick a folder lists (start-up uses the factory folder). Nothing happens
         when the folder is empty or that kick cannot be decoded. */

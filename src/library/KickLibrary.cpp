@@ -1,5 +1,8 @@
 #include "library/KickLibrary.h"
 
+#include "library/FileNames.h"
+#include "persistence/RegularFile.h"
+
 #include <algorithm>
 
 namespace
@@ -119,9 +122,20 @@ juce::Array<juce::File> scanKickFolder (const juce::File& folder)
 
     const auto extensions = kickFileExtensions();
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::yes))
-        if (extensions.contains (file.getFileExtension().toLowerCase(), false))
+    for (const auto& name : rawChildNames (folder))
+    {
+        // A name that is not UTF-8 cannot be held by a juce::File safely (giveUserKicksReadableNames
+        // renames such kicks in the user folder).
+        if (! isStrictUtf8 (name))
+            continue;
+
+        const auto file = folder.getChildFile (juce::String::fromUTF8 (name.data(), (int) name.size()));
+
+        // Only regular files: a FIFO, a device or a socket named like a kick is no kick, and
+        // choosing one must not be possible.
+        if (extensions.contains (file.getFileExtension().toLowerCase(), false) && isRegularFile (file))
             kicks.add (file);
+    }
 
     struct ByNaturalName
     {

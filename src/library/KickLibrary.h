@@ -29,7 +29,8 @@ juce::File userKicksFolder();
 juce::StringArray kickFileExtensions();
 
 /** The kick files directly inside a folder, sorted by name in natural order without regard to
-    case. Empty when the folder does not exist. */
+    case: regular files only (links followed), so no FIFO or device is ever listed. Empty when
+    the folder does not exist. */
 juce::Array<juce::File> scanKickFolder (const juce::File& folder);
 
 /** True when the file lies anywhere inside the user kick folder. */

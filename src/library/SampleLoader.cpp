@@ -2,44 +2,89 @@
 
 #include "engine/DuvoAudioProcessor.h"
 #include "library/KickLibrary.h"
+#include "persistence/RegularFile.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
 namespace
 {
-void fail (juce::String* whyNot, const char* reason)
+// Room for a minute of eight channels at 192 kHz as float (92 M samples); a header whose rate
+// or channel count is absurd must not make a short kick cost gigabytes.
+constexpr juce::int64 maxDecodedSamples = (juce::int64) 1 << 27;
+
+void fail (juce::String* whyNot, const juce::String& reason)
 {
     if (whyNot != nullptr)
         *whyNot = reason;
 }
 
-/** WAV and AIFF readers trust the header's data size and pad whatever the file lacks with
-    silence. A file cut short (an interrupted copy) would then carry a long silent tail, and a
-    corrupt size field could ask for gigabytes, so the count is held to the frames really in the
-    file. The memory-mapped reader of the same format knows where the data starts; mapping
-    reads nothing. Compressed formats have no such reader: their decoders count for themselves. */
-juce::int64 framesPresentInFile (juce::AudioFormatManager& formats, const juce::AudioFormatReader& reader,
-                                 const juce::File& file)
+bool chunkIdIs (const char* id, const char* expected)
 {
-    const auto claimed = reader.lengthInSamples;
-    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
+    return std::memcmp (id, expected, 4) == 0;
+}
 
-    if (format == nullptr || format->getFormatName() != reader.getFormatName())
-        return claimed;
+/** Where the sample frames of a WAV or AIFF stream begin, found by walking its chunks as the
+    readers do; -1 when there is no such chunk list. The stream's position is left anywhere. */
+juce::int64 audioDataStart (juce::InputStream& in)
+{
+    char riff[12] {};
 
-    std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
+    if (! in.setPosition (0) || in.read (riff, 12) != 12)
+        return -1;
 
-    if (mapped == nullptr)
-        return claimed;
+    const auto isWav = (chunkIdIs (riff, "RIFF") || chunkIdIs (riff, "RF64") || chunkIdIs (riff, "BW64"))
+                    && chunkIdIs (riff + 8, "WAVE");
+    const auto isAiff = chunkIdIs (riff, "FORM") && (chunkIdIs (riff + 8, "AIFF") || chunkIdIs (riff + 8, "AIFC"));
 
-    if (mapped->mapEntireFile())
-        return std::min (claimed, mapped->getMappedSection().getEnd());
+    if (! isWav && ! isAiff)
+        return -1;
 
-    // Nothing could be mapped (no data bytes at all, or no mmap here): the file size still bounds it.
+    const auto total = in.getTotalLength();
+    juce::int64 chunk = 12;
+
+    // Real files hold a handful of chunks; the cap only ends a walk through junk early.
+    for (int i = 0; i < 10000 && chunk + 8 <= total; ++i)
+    {
+        char id[4] {};
+
+        if (! in.setPosition (chunk) || in.read (id, 4) != 4)
+            return -1;
+
+        const auto size = (juce::int64) (juce::uint32) (isWav ? in.readInt() : in.readIntBigEndian());
+
+        if (isWav && chunkIdIs (id, "data"))
+            return chunk + 8;
+
+        if (isAiff && chunkIdIs (id, "SSND"))
+            return chunk + 16 + (juce::int64) (juce::uint32) in.readIntBigEndian(); // after offset and block size
+
+        chunk += 8 + size + (size & 1); // chunks start on even bytes
+    }
+
+    return -1;
+}
+
+/** The frames of an uncompressed stream that are really there: its header's count, held to the
+    bytes after the start of its audio. The readers would pad the rest with silence. Without an
+    audio chunk (a header cut short) there is none. */
+juce::int64 framesPresent (const juce::AudioFormatReader& reader, juce::int64 dataStart, juce::int64 streamLength)
+{
+    if (dataStart < 0)
+        return 0;
+
     const auto bytesPerFrame = (juce::int64) std::max (1u, reader.bitsPerSample / 8) * std::max (1u, reader.numChannels);
-    return std::min (claimed, file.getSize() / bytesPerFrame);
+    const auto audioBytes = std::max ((juce::int64) 0, streamLength - dataStart);
+    return std::min (reader.lengthInSamples, audioBytes / bytesPerFrame);
+}
+
+juce::String extensionOf (const juce::String& fileName)
+{
+    const auto name = fileName.fromLastOccurrenceOf ("/", false, false);
+    const auto dot = name.lastIndexOfChar ('.');
+    return dot >= 0 ? name.substring (dot) : juce::String();
 }
 
 /** A float file may hold NaN or infinity, which would poison the whole chain and the host's
@@ -54,6 +99,39 @@ void replaceNonFiniteSamples (juce::AudioBuffer<float>& buffer)
             if (! std::isfinite (samples[i]))
                 samples[i] = 0.0f;
     }
+}
+
+std::unique_ptr<LoadedSample> decodeOpenedKick (KickReader kick, const juce::String& fileName, juce::String* whyNot)
+{
+    if (kick.reader == nullptr)
+        return nullptr;
+
+    // openKickReader held both to a size that fits an int and memory.
+    const auto numSamples = (int) kick.numFrames;
+    const auto numChannels = kick.reader->numChannels > 0 ? (int) kick.reader->numChannels : 1;
+
+    auto sample = std::make_unique<LoadedSample>();
+
+    try
+    {
+        sample->buffer.setSize (numChannels, numSamples);
+    }
+    catch (const std::bad_alloc&)
+    {
+        fail (whyNot, "too large to hold in memory");
+        return nullptr;
+    }
+
+    if (! kick.reader->read (sample->buffer.getArrayOfWritePointers(), numChannels, 0, numSamples))
+    {
+        fail (whyNot, "read failed");
+        return nullptr;
+    }
+
+    replaceNonFiniteSamples (sample->buffer);
+    sample->sampleRate = kick.sampleRate;
+    sample->fileName = fileName;
+    return sample;
 }
 } // namespace
 
@@ -70,68 +148,118 @@ void registerKickFormats (juce::AudioFormatManager& formats)
    #endif
 }
 
+juce::String describeDuration (double seconds)
+{
+    const auto total = seconds > 0.0 ? (juce::int64) std::min (seconds, 1.0e15) : (juce::int64) 0;
+    const auto hours = total / 3600, minutes = (total / 60) % 60, secs = total % 60;
+
+    if (hours > 0)
+        return juce::String (hours) + " h" + (minutes > 0 ? " " + juce::String (minutes) + " min" : juce::String());
+
+    if (minutes > 0)
+        return juce::String (minutes) + " min" + (secs > 0 ? " " + juce::String (secs) + " s" : juce::String());
+
+    return juce::String (secs) + " s";
+}
+
+KickReader openKickReader (juce::AudioFormatManager& formats, std::unique_ptr<juce::InputStream> stream,
+                           const juce::String& fileName, juce::String* whyNot)
+{
+    KickReader kick;
+
+    if (stream == nullptr)
+    {
+        fail (whyNot, "unreadable");
+        return kick;
+    }
+
+    const auto streamLength = stream->getTotalLength();
+    const auto dataStart = audioDataStart (*stream);
+    const auto extension = extensionOf (fileName);
+    bool uncompressed = false;
+
+    // As the manager does for a file: only the readers that list the extension, in their order.
+    for (int i = 0; i < formats.getNumKnownFormats() && kick.reader == nullptr; ++i)
+    {
+        auto* format = formats.getKnownFormat (i);
+
+        if (extension.isEmpty() || ! format->getFileExtensions().contains (extension, true))
+            continue;
+
+        stream->setPosition (0);
+
+        if (auto* reader = format->createReaderFor (stream.get(), false))
+        {
+            stream.release(); // the reader owns it now
+            kick.reader.reset (reader);
+            uncompressed = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr
+                        || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr;
+        }
+    }
+
+    if (kick.reader == nullptr)
+    {
+        fail (whyNot, "not a readable audio file");
+        return kick;
+    }
+
+    const auto& reader = *kick.reader;
+    kick.numFrames = uncompressed ? framesPresent (reader, dataStart, streamLength) : reader.lengthInSamples;
+    kick.sampleRate = reader.sampleRate > 0.0 ? reader.sampleRate : 44100.0;
+    const auto numChannels = (juce::int64) std::max (1u, reader.numChannels);
+    const auto seconds = (double) kick.numFrames / kick.sampleRate;
+
+    juce::String refused;
+
+    if (kick.numFrames < 1)
+        refused = "holds no samples";
+    else if (seconds > maxKickSeconds)
+        refused = "too long for a kick: " + describeDuration (seconds);
+    else if (kick.numFrames > maxDecodedSamples / numChannels)
+        refused = "too large to hold in memory";
+
+    if (refused.isNotEmpty())
+    {
+        fail (whyNot, refused);
+        return {};
+    }
+
+    return kick;
+}
+
+KickReader openKickReader (juce::AudioFormatManager& formats, const juce::File& file, juce::String* whyNot)
+{
+    auto status = RegularFileStatus::ok;
+    int error = 0;
+    auto stream = openRegularFile (file, &status, &error);
+
+    if (stream == nullptr)
+    {
+        // Only the words depend on what the path was; nothing was opened but a regular file.
+        fail (whyNot, status == RegularFileStatus::notRegularFile && file.isDirectory() ? juce::String ("is a folder")
+                                                                                      : describeRegularFileStatus (status, error));
+        return {};
+    }
+
+    return openKickReader (formats, std::move (stream), file.getFileName(), whyNot);
+}
+
+std::unique_ptr<LoadedSample> decodeKickStream (juce::AudioFormatManager& formats, std::unique_ptr<juce::InputStream> stream,
+                                                const juce::String& fileName, juce::String* whyNot)
+{
+    return decodeOpenedKick (openKickReader (formats, std::move (stream), fileName, whyNot), fileName, whyNot);
+}
+
 std::unique_ptr<LoadedSample> decodeKickFile (juce::AudioFormatManager& formats, const juce::File& file,
                                               juce::String* whyNot)
 {
-    if (! file.existsAsFile())
-    {
-        fail (whyNot, file.isDirectory() ? "is a folder" : "no such file");
-        return nullptr;
-    }
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-    if (reader == nullptr)
-    {
-        fail (whyNot, "not a readable audio file");
-        return nullptr;
-    }
-
-    const auto length = framesPresentInFile (formats, *reader, file);
-
-    if (length < 1)
-    {
-        fail (whyNot, "holds no samples");
-        return nullptr;
-    }
-
-    if (length > std::numeric_limits<int>::max())
-    {
-        fail (whyNot, "too long");
-        return nullptr;
-    }
-
-    const auto numSamples = (int) length;
-    const auto numChannels = reader->numChannels > 0 ? (int) reader->numChannels : 1;
-
-    auto sample = std::make_unique<LoadedSample>();
-
-    try
-    {
-        sample->buffer.setSize (numChannels, numSamples);
-    }
-    catch (const std::bad_alloc&)
-    {
-        fail (whyNot, "too large to hold in memory");
-        return nullptr;
-    }
-
-    if (! reader->read (sample->buffer.getArrayOfWritePointers(), numChannels, 0, numSamples))
-    {
-        fail (whyNot, "read failed");
-        return nullptr;
-    }
-
-    replaceNonFiniteSamples (sample->buffer);
-    sample->sampleRate = reader->sampleRate > 0.0 ? reader->sampleRate : 44100.0;
-    sample->fileName = file.getFileName();
-    return sample;
+    return decodeOpenedKick (openKickReader (formats, file, whyNot), file.getFileName(), whyNot);
 }
 
 //==============================================================================
-bool DuvoAudioProcessor::loadSample (const juce::File& file)
+bool DuvoAudioProcessor::loadSample (const juce::File& file, juce::String* whyNot)
 {
-    auto decoded = decodeKickFile (formatManager, file);
+    auto decoded = decodeKickFile (formatManager, file, whyNot);
 
     if (decoded == nullptr)
         return false;

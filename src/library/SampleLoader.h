@@ -9,10 +9,40 @@
 /** Registers every reader a kick may need: WAV, AIFF, FLAC, Ogg Vorbis and MP3. */
 void registerKickFormats (juce::AudioFormatManager& formats);
 
-/** Decodes a whole kick file into memory at the file's own rate, every channel kept.
+/** A kick is a few seconds of audio; anything longer is refused from its header, before a
+    sample is decoded. */
+inline constexpr double maxKickSeconds = 60.0;
 
-    Returns nullptr when no reader opens the file, it holds no samples or the read fails; the
-    reason, for people, goes into `whyNot` when given. Never throws.
-*/
+/** A duration for people, cut to whole seconds: "45 s", "1 min 30 s", "3 h 22 min". */
+juce::String describeDuration (double seconds);
+
+/** A reader over a kick, checked from its header: one of the formats that list the name's
+    extension opened it, it holds at least one sample and at most `maxKickSeconds`.
+    `numFrames` is the frames that are really there: WAV and AIFF readers trust the header's
+    data size, so a file cut short (an interrupted copy) or a corrupt size field is held to the
+    bytes the stream holds. Returns nullptr, with the reason for people in `whyNot`, otherwise. */
+struct KickReader
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::int64 numFrames = 0;
+    double sampleRate = 44100.0; // the reader's rate, or 44100 when it reports none
+};
+
+/** Opens a kick from a seekable stream; `fileName` chooses the readers by its extension. */
+KickReader openKickReader (juce::AudioFormatManager& formats, std::unique_ptr<juce::InputStream> stream,
+                           const juce::String& fileName, juce::String* whyNot = nullptr);
+
+/** Opens a kick file, only when it is a regular file (a FIFO, device or folder is refused at
+    once, without blocking). */
+KickReader openKickReader (juce::AudioFormatManager& formats, const juce::File& file, juce::String* whyNot = nullptr);
+
+/** Decodes a whole kick into memory at its own rate, every channel kept. `fileName` is the name
+    the kick goes by (its extension chooses the readers). Returns nullptr when openKickReader
+    refuses it or the read fails, with the reason for people in `whyNot` when given. Nothing
+    a refused kick allocated is kept. Never throws. */
+std::unique_ptr<LoadedSample> decodeKickStream (juce::AudioFormatManager& formats, std::unique_ptr<juce::InputStream> stream,
+                                                const juce::String& fileName, juce::String* whyNot = nullptr);
+
+/** The same for a file, opened as openKickReader does. */
 std::unique_ptr<LoadedSample> decodeKickFile (juce::AudioFormatManager& formats, const juce::File& file,
                                               juce::String* whyNot = nullptr);

@@ -1,10 +1,18 @@
 #include "library/UserKicks.h"
 
 #include "engine/DragExport.h"
+#include "library/FileNames.h"
 #include "library/KickLibrary.h"
+#include "library/SampleLoader.h"
 #include "library/Trash.h"
+#include "persistence/RegularFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 bool hasKickExtension (const juce::String& path)
 {
@@ -19,11 +27,42 @@ bool hasKickExtension (const juce::String& path)
 
 namespace
 {
-/** Opens the file's header only: is there a reader that sees at least one sample? */
+/** Opens the file's header only, as a kick is loaded: a regular file that a reader opens, with
+    at least one sample and not too long for a kick. */
 bool holdsAudio (juce::AudioFormatManager& formats, const juce::File& file)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    return reader != nullptr && reader->lengthInSamples > 0;
+    return openKickReader (formats, file).reader != nullptr;
+}
+
+/** Copies a regular file (opened again, so whatever is at the path now must still be one)
+    through a temporary file beside `target`, reading no more than its size when opened. */
+bool copyRegularFile (const juce::File& source, const juce::File& target)
+{
+    auto in = openRegularFile (source);
+
+    if (in == nullptr)
+        return false;
+
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        auto out = temp.getFile().createOutputStream();
+
+        if (out == nullptr)
+            return false;
+
+        const auto size = in->sizeWhenOpened();
+
+        if (out->writeFromInputStream (*in, size) != size || in->hadError())
+            return false;
+
+        out->flush();
+
+        if (out->getStatus().failed())
+            return false;
+    }
+
+    return temp.overwriteTargetFileWithTemporary();
 }
 } // namespace
 
@@ -39,7 +78,7 @@ KickAddReport addKicksToUserFolder (const juce::Array<juce::File>& files, const 
     }
 
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    registerKickFormats (formats);
 
     for (const auto& file : files)
     {
@@ -78,7 +117,7 @@ KickAddReport addKicksToUserFolder (const juce::Array<juce::File>& files, const 
 
         const auto target = userFolder.getNonexistentChildFile (file.getFileNameWithoutExtension(),
                                                                 file.getFileExtension(), false);
-        if (file.copyFileTo (target))
+        if (copyRegularFile (file, target))
             report.added.add (target);
         else
             ++report.notCopied;
@@ -141,4 +180,42 @@ bool removeUserKickFile (const juce::File& file, const juce::File& userFolder)
         return false;
 
     return qfx::trash::moveToTrash (file) || file.deleteFile();
+}
+
+int giveUserKicksReadableNames (const juce::File& userFolder)
+{
+    int renamed = 0;
+    const auto folderPath = userFolder.getFullPathName().toStdString() + "/";
+
+    for (const auto& name : rawChildNames (userFolder))
+    {
+        if (isStrictUtf8 (name))
+            continue;
+
+        const auto from = folderPath + name;
+        const auto readable = readableFileName (name);
+        struct stat info {};
+
+        if (! hasKickExtension (readable) || ::stat (from.c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
+            continue;
+
+        const auto dot = readable.lastIndexOfChar ('.');
+
+        // RENAME_NOREPLACE: a kick that takes the same name meanwhile is never written over.
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            const auto target = userFolder.getNonexistentChildFile (readable.substring (0, dot), readable.substring (dot), false);
+
+            if (::renameat2 (AT_FDCWD, from.c_str(), AT_FDCWD, target.getFullPathName().toRawUTF8(), RENAME_NOREPLACE) == 0)
+            {
+                ++renamed;
+                break;
+            }
+
+            if (errno != EEXIST)
+                break;
+        }
+    }
+
+    return renamed;
 }

@@ -46,3 +46,9 @@ bool hasKickExtension (const juce::String& path);
 /** Removes a user kick: to the desktop's trash, or deleted when that fails. Only regular files
     inside `userFolder` are touched; false when the file was not removed. */
 bool removeUserKickFile (const juce::File& file, const juce::File& userFolder);
+
+/** Renames the kicks in the user folder whose names are not UTF-8 (copied in by hand from an
+    old archive, say) to a readable form of the name ("Kick \xe9.wav" becomes "Kick é.wav", with a
+    number when that is taken), so they can be listed, played, favoured and removed like any
+    other. The folder is ours, and a rename keeps the file whole. Returns how many were renamed. */
+int giveUserKicksReadableNames (const juce::File& userFolder);

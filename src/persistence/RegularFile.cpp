@@ -100,6 +100,13 @@ bool RegularFileInputStream::setPosition (juce::int64 newPosition)
 }
 
 //==============================================================================
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    const auto path = file.getFullPathName();
+    return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
 std::unique_ptr<RegularFileInputStream> openRegularFile (const juce::File& file, RegularFileStatus* status,
                                                          int* errorNumber)
 {
@@ -108,6 +115,14 @@ std::unique_ptr<RegularFileInputStream> openRegularFile (const juce::File& file,
     if (path.isEmpty())
     {
         report (status, errorNumber, RegularFileStatus::missing, ENOENT);
+        return nullptr;
+    }
+
+    // Not even opened when the path already shows something else: opening a device can act on
+    // its own (a tape rewinds, a serial line hangs up). The descriptor is checked again below.
+    if (struct stat before {}; ::stat (path.toRawUTF8(), &before) == 0 && ! S_ISREG (before.st_mode))
+    {
+        report (status, errorNumber, RegularFileStatus::notRegularFile, 0);
         return nullptr;
     }
 

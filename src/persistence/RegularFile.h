@@ -56,6 +56,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RegularFileInputStream)
 };
 
+/** True when the path leads (links followed) to a regular file. For lists only: a file is read
+    through openRegularFile, which checks again on the opened descriptor. Never blocks. */
+bool isRegularFile (const juce::File& file);
+
 /** Opens `file` only when it is a regular file (links followed), without blocking on FIFOs.
     On failure returns nullptr and sets `status` and the system's `errorNumber` when given. */
 std::unique_ptr<RegularFileInputStream> openRegularFile (const juce::File& file, RegularFileStatus* status = nullptr,

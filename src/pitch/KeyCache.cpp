@@ -170,27 +170,27 @@ PitchInfo KeyCache::analyseFile (const juce::String& path)
 {
     const auto file = fileForPath (path);
 
-    if (! file.existsAsFile())
+    // Opened as a kick is loaded: only a regular file, never blocking on a FIFO, and a kick
+    // whose header promises more than a minute gets no pitch, as it would not load either.
+    const auto kick = openKickReader (formatManager, file);
+
+    if (kick.reader == nullptr || kick.reader->numChannels == 0)
         return {};
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
-
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels == 0)
-        return {};
-
-    const auto limit = (juce::int64) (reader->sampleRate * maxSecondsMeasured);
-    const auto numSamples = (int) std::min ({ limit, reader->lengthInSamples, (juce::int64) std::numeric_limits<int>::max() });
+    const auto& reader = *kick.reader;
+    const auto limit = (juce::int64) (reader.sampleRate * maxSecondsMeasured);
+    const auto numSamples = (int) std::min ({ limit, kick.numFrames, (juce::int64) std::numeric_limits<int>::max() });
 
     // A rate of 0 leaves nothing to read; detection reports no pitch for it.
     if (numSamples <= 0)
         return {};
 
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, numSamples);
+    juce::AudioBuffer<float> buffer ((int) reader.numChannels, numSamples);
 
-    if (! reader->read (&buffer, 0, numSamples, 0, true, true))
+    if (! kick.reader->read (&buffer, 0, numSamples, 0, true, true))
         return {};
 
-    return detectPitch (buffer, reader->sampleRate);
+    return detectPitch (buffer, reader.sampleRate);
 }
 
 } // namespace qfx

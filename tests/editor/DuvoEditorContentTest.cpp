@@ -516,6 +516,43 @@ TEST_F (ContentFixture, DraggingOutOfTheCircleHandsOverTheRenderedKick)
     EXPECT_EQ (content->getToastText(), "Nothing added: DUVO's own drag-out");
 }
 
+TEST_F (ContentFixture, AKickThatDoesNotLoadShowsWhyAndNoNote)
+{
+    // Pixels of the header's note box in the note's colour.
+    const auto notePixels = [this]
+    {
+        const auto image = content->createComponentSnapshot (MainLayout::pitchText.toNearestInt(), true, 1.0f);
+        int count = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (near (image.getPixelAt (x, y), qfx::palette::panelText(), 40))
+                    ++count;
+
+        return count;
+    };
+
+    // Long enough for a pitch (the fixture's kicks are too short to have one).
+    writeKick (factoryKick ("Kick A.wav"), 44100);
+    writeKick (factoryKick ("Kick B.wav"), 44100);
+    const auto zeroBytes = factory.folder.getChildFile ("Kick Z.wav");
+    ASSERT_TRUE (zeroBytes.create());
+    content->refreshKickList();
+    selectFactory ("Kick B.wav");
+    selectFactory ("Kick A.wav");
+    ASSERT_GT (notePixels(), 10);
+
+    selectFactory ("Kick Z.wav");
+    EXPECT_EQ (content->getKickNameLabel().getText(), kickDisplayName (zeroBytes));
+    EXPECT_EQ (currentName(), "Kick A.wav"); // still the kick that plays
+    EXPECT_EQ (notePixels(), 0);
+    EXPECT_EQ (content->getToastText(), "Not a readable audio file");
+
+    // A kick that loads brings its note back.
+    selectFactory ("Kick B.wav");
+    EXPECT_GT (notePixels(), 10);
+}
+
 TEST_F (ContentFixture, TimerDrivesTheFlashAndExpiresToasts)
 {
     processor.lastTriggerMs = juce::Time::getMillisecondCounter() - 100;

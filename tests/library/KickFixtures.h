@@ -87,4 +87,31 @@ inline bool writeTruncatedCopy (const juce::File& source, const juce::File& dest
     bytes.setSize (std::min (numBytes, bytes.getSize()));
     return destination.replaceWithData (bytes.getData(), bytes.getSize());
 }
+
+/** A 16-bit mono WAV whose header and size both say `totalBytes`: the canonical 44-byte header,
+    `audio`'s first channel, then zeros that take no disk (a sparse file), so a kick of hours
+    costs nothing to make. */
+inline bool writeHugeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, int rate, juce::int64 totalBytes)
+{
+    const auto dataBytes = (int) (juce::uint32) (totalBytes - 44);
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (dataBytes + 36);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);       // fmt chunk size
+    out.writeShort (1);      // PCM
+    out.writeShort (1);      // mono
+    out.writeInt (rate);
+    out.writeInt (rate * 2); // bytes per second
+    out.writeShort (2);      // bytes per frame
+    out.writeShort (16);     // bits per sample
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        out.writeShort ((short) juce::jlimit (-32767.0f, 32767.0f, audio.getSample (0, i) * 32767.0f));
+
+    return file.replaceWithData (out.getData(), out.getDataSize())
+        && ::truncate (file.getFullPathName().toRawUTF8(), (off_t) totalBytes) == 0;
+}
 } // namespace KickFixtures

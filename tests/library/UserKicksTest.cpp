@@ -1,3 +1,6 @@
+#include "engine/DuvoAudioProcessor.h"
+#include "library/FileNames.h"
+#include "library/KickLibrary.h"
 #include "library/Trash.h"
 #include "library/UserKicks.h"
 
@@ -5,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -211,4 +216,89 @@ TEST_F (UserKicksTest, SaysWhyFilesWereSkipped)
     const auto blocker = text ("blocked");
     EXPECT_EQ (kickAddMessage (addKicksToUserFolder ({ kick ("x/k.wav") }, blocker.getChildFile ("User Kicks"), dragOut)),
                "Nothing added: could not copy");
+}
+
+TEST_F (UserKicksTest, SpecialFilesAndKicksTooLongAreNotAdded)
+{
+    const auto fifo = temp.file ("in/pipe.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto device = temp.file ("in/zero.wav");
+    ASSERT_EQ (::symlink ("/dev/zero", device.getFullPathName().toRawUTF8()), 0);
+    const auto huge = temp.file ("in/huge.wav");
+    ASSERT_TRUE (KickFixtures::writeHugeWav (huge, KickFixtures::sine (1, 4410, 44100.0, 55.0), 44100, 44 + 2 * 44100 * 61));
+
+    const auto copied = copyKicksToUserFolder ({ fifo, device, huge, kick ("in/good.wav") }, userFolder, dragOut);
+    EXPECT_EQ (namesIn (copied), juce::StringArray { "good.wav" });
+    EXPECT_EQ (namesIn (userFolder.findChildFiles (juce::File::findFilesAndDirectories, false, "*")),
+               juce::StringArray { "good.wav" }); // no temporary file left either
+    EXPECT_EQ (copied[0].getSize(), temp.folder.getChildFile ("in/good.wav").getSize());
+}
+
+TEST_F (UserKicksTest, AKickWhoseNameIsNotUtf8GetsAReadableNameAndWorksLikeAnyOther)
+{
+    ASSERT_TRUE (userFolder.createDirectory());
+    const auto folder = userFolder.getFullPathName().toStdString() + "/";
+
+    // Latin-1, a byte that is never UTF-8, an overlong form that reads as a hidden NUL, and a
+    // readable name already taken by another kick.
+    const std::string rawNames[] = { "Kick \xe9.wav", "\xff\xfe" "Bass.WAV", "Over \xe0\x80\x80.wav", "Kick \xc3\xa9\xe9.wav" };
+    const auto taken = kick (juce::String::fromUTF8 ("taken/Kick \xc3\xa9.wav")); // "Kick é.wav", valid UTF-8
+    ASSERT_EQ (std::rename (taken.getFullPathName().toRawUTF8(), (folder + "Kick \xc3\xa9.wav").c_str()), 0);
+
+    for (const auto& raw : rawNames)
+    {
+        const auto source = kick ("raw/source.wav");
+        ASSERT_EQ (std::rename (source.getFullPathName().toRawUTF8(), (folder + raw).c_str()), 0);
+    }
+
+    const auto notAKick = folder + "notes \xe9.txt";
+    ASSERT_TRUE (juce::File (userFolder.getChildFile ("n.txt")).replaceWithText ("x"));
+    ASSERT_EQ (std::rename (userFolder.getChildFile ("n.txt").getFullPathName().toRawUTF8(), notAKick.c_str()), 0);
+
+    // Before: only the UTF-8 name is listed, and nothing reads past a name.
+    EXPECT_EQ (namesIn (scanKickFolder (userFolder)), juce::StringArray { juce::String::fromUTF8 ("Kick \xc3\xa9.wav") });
+
+    EXPECT_EQ (giveUserKicksReadableNames (userFolder), 4);
+
+    juce::StringArray expected { juce::String::fromUTF8 ("\xc3\xbf\xc3\xbe" "Bass.WAV"),
+                                       juce::String::fromUTF8 ("Kick \xc3\xa9.wav"),
+                                       juce::String::fromUTF8 ("Kick \xc3\xa9" "2.wav"),
+                                       juce::String::fromUTF8 ("Kick \xc3\xa9\xc3\xa9.wav"),
+                                       juce::String::fromUTF8 ("Over \xc3\xa0\xc2\x80\xc2\x80.wav") };
+    auto listed = namesIn (scanKickFolder (userFolder));
+    listed.sort (false);
+    expected.sort (false);
+    EXPECT_EQ (listed, expected);
+
+    struct stat info {};
+    EXPECT_EQ (::stat (notAKick.c_str(), &info), 0); // not a kick: left as it was
+
+    // Played and removed like any kick.
+    DuvoAudioProcessor processor;
+    const auto renamed = userFolder.getChildFile (juce::String::fromUTF8 ("Kick \xc3\xa9" "2.wav"));
+    EXPECT_TRUE (processor.loadSample (renamed));
+    EXPECT_TRUE (removeUserKickFile (renamed, userFolder));
+    EXPECT_FALSE (renamed.exists());
+    EXPECT_EQ (giveUserKicksReadableNames (userFolder), 0);
+}
+
+TEST (FileNames, StrictUtf8AndReadableForms)
+{
+    struct Case { const char* raw; bool strict; const char* readableUtf8; };
+    const Case cases[] = {
+        { "Kick.wav", true, "Kick.wav" },
+        { "Kick \xc3\xa9.wav", true, "Kick \xc3\xa9.wav" },         // é
+        { "\xf0\x9f\xa5\x81.wav", true, "\xf0\x9f\xa5\x81.wav" }, // a drum, four bytes
+        { "Kick \xe9.wav", false, "Kick \xc3\xa9.wav" },             // Latin-1 é
+        { "\xe9", false, "\xc3\xa9" },                               // a lead byte at the very end
+        { "\xc0\xaf", false, "\xc3\x80\xc2\xaf" },                  // overlong '/'
+        { "\xed\xa0\x80", false, "\xc3\xad\xc2\xa0\xc2\x80" },    // a surrogate
+        { "\xf4\x90\x80\x80", false, "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80" }, // above U+10FFFF
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (isStrictUtf8 (c.raw), c.strict) << c.raw;
+        EXPECT_EQ (readableFileName (c.raw), juce::String::fromUTF8 (c.readableUtf8)) << c.raw;
+    }
 }

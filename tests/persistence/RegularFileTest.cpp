@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,4 +110,40 @@ TEST (RegularFile, StreamSeeksAndReadsLikeAFileStream)
     EXPECT_EQ (juce::String (buffer, 2), "89");
     EXPECT_TRUE (stream->isExhausted());
     EXPECT_EQ (describeRegularFileStatus (RegularFileStatus::notRegularFile), "not a regular file");
+}
+
+// A path that already shows something else is not even opened: opening a device can act on its
+// own (a tape rewinds, a serial line hangs up). inotify sees every open of the watched node.
+TEST (RegularFile, WhatIsNotARegularFileIsNotEvenOpened)
+{
+    KickFixtures::TemporaryFolder folder;
+    const auto fifo = folder.file ("pipe.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto watcher = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE (watcher, 0);
+    ASSERT_GE (::inotify_add_watch (watcher, fifo.getFullPathName().toRawUTF8(), IN_OPEN), 0);
+
+    const auto opens = [watcher]
+    {
+        alignas (inotify_event) char events[4096];
+        const auto got = ::read (watcher, events, sizeof (events));
+        return got > 0 ? (int) (got / (ssize_t) sizeof (inotify_event)) : 0;
+    };
+
+    // The watch works: an open of the FIFO is seen.
+    const auto fd = ::open (fifo.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE (fd, 0);
+    ::close (fd);
+    EXPECT_EQ (opens(), 1);
+
+    auto status = RegularFileStatus::ok;
+    EXPECT_EQ (openRegularFile (fifo, &status), nullptr);
+    EXPECT_EQ (status, RegularFileStatus::notRegularFile);
+    EXPECT_FALSE (isRegularFile (fifo));
+    juce::MemoryBlock data;
+    EXPECT_EQ (readRegularFile (fifo, 100, data), RegularFileStatus::notRegularFile);
+    EXPECT_EQ (opens(), 0);
+
+    ::close (watcher);
 }

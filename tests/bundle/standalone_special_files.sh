@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The standalone starts and shows its window whatever lies where it reads its files: a FIFO (whose
+# open would wait for a writer for ever) or a never-ending device as ui.xml, update.xml,
+# favorites.xml or the standalone's own DUVO.settings, and, in User Kicks, a FIFO and a device
+# named like kicks, a 1 GiB WAV and a kick whose name is not UTF-8 (which the window renames to a
+# readable form when it lists the kicks).
+set -uo pipefail
+app="$1"
+failures=0
+
+# A 16-bit mono 44.1 kHz WAV whose header and size say 1 GiB (sparse: it takes no disk).
+huge_wav()
+{
+    local data=$(( (1 << 30) - 44 ))
+    le32() { printf "\\x$(printf %02x $(( $1 & 255 )))\\x$(printf %02x $(( ($1 >> 8) & 255 )))\\x$(printf %02x $(( ($1 >> 16) & 255 )))\\x$(printf %02x $(( ($1 >> 24) & 255 )))"; }
+    { printf 'RIFF'; le32 $(( data + 36 )); printf 'WAVEfmt '; le32 16; printf '\x01\x00\x01\x00'; le32 44100; le32 88200
+      printf '\x02\x00\x10\x00data'; le32 "$data"; } > "$1"
+    truncate -s $(( 1 << 30 )) "$1"
+}
+
+run_case()
+{
+    local name="$1" setup="$2"
+    local home; home="$(mktemp -d)"
+    local config="$home/.config/Quillfen/DUVO"
+    mkdir -p "$config/User Kicks"
+    ( cd "$config" && eval "$setup" )
+
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" "$app" > "$home/out.log" 2>&1 &
+    local pid=$! found=""
+
+    for _ in $(seq 1 60); do
+        sleep 0.25
+        kill -0 "$pid" 2>/dev/null || break
+        if xwininfo -root -tree 2>/dev/null | grep -q '"DUVO"'; then found=yes; break; fi
+    done
+
+    sleep 1 # the window lists the kicks after it appears
+    local rss; rss="$(awk '/VmRSS/ { print $2 }' "/proc/$pid/status" 2>/dev/null)"
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+
+    if [ -z "$found" ]; then
+        echo "FAIL $name: no window named DUVO appeared"; cat "$home/out.log"; failures=$(( failures + 1 ))
+    elif [ -n "${3:-}" ] && ! ( cd "$config" && eval "$3" ); then
+        echo "FAIL $name: window shown, but: $3"; failures=$(( failures + 1 ))
+    else
+        echo "ok   $name (memory ${rss:-?} kB)"
+    fi
+
+    rm -rf "$home"
+}
+
+run_case "FIFO as ui.xml" 'mkfifo ui.xml'
+run_case "FIFO as update.xml" 'mkfifo update.xml'
+run_case "FIFO as favorites.xml" 'mkfifo favorites.xml'
+run_case "ui.xml linked to /dev/zero" 'ln -s /dev/zero ui.xml'
+run_case "ui.xml linked to /dev/urandom" 'ln -s /dev/urandom ui.xml'
+run_case "FIFO as the standalone's DUVO.settings" 'mkfifo ../../DUVO.settings'
+run_case "DUVO.settings linked to /dev/zero" 'ln -s /dev/zero ../../DUVO.settings'
+run_case "odd kicks in User Kicks" \
+    "mkfifo 'User Kicks/x.wav'; ln -s /dev/zero 'User Kicks/zero.wav'; mkdir 'User Kicks/folder.wav'
+     huge_wav 'User Kicks/huge.wav'; cp \"\$(dirname \"$app\")/DUVO Presets/\"*.wav 'User Kicks/' 2>/dev/null
+     head -c 4000 /dev/zero > \"User Kicks/Kick \$(printf '\\xe9').wav\"" \
+    "[ -f 'User Kicks/Kick é.wav' ]"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "DUVO's window appeared in every case"
