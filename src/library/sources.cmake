@@ -1,5 +1,6 @@
 list(APPEND DUVO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Favourites.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FileErrors.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KickLibrary.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SampleLoader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Trash.cpp
