@@ -11,6 +11,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -232,6 +233,7 @@ private:
     const std::vector<juce::juce_wchar>& text;
     size_t i = 0;
     std::unordered_set<juce::String, StringHash> seen;
+    std::vector<juce::juce_wchar> id, value; // reused for every attribute
 
     static constexpr int maxDepth = 32;
 
@@ -276,25 +278,44 @@ private:
         return c >= 0x80 || juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == ':' || c == '-' || c == '.';
     }
 
-    juce::String name()
+    /** A name's characters, as a range of the text. */
+    struct Range
+    {
+        size_t from = 0, to = 0;
+        bool isEmpty() const noexcept { return from == to; }
+    };
+
+    Range name()
     {
         const auto start = i;
 
         while (i < text.size() && isNameChar (text[i]))
             ++i;
 
-        return charsToString (start, i);
+        return { start, i };
     }
 
-    juce::String charsToString (size_t from, size_t to) const
+    bool equals (Range r, const char* ascii, bool ignoreCase) const
     {
-        juce::String s;
-        s.preallocateBytes ((to - from) * 2);
+        for (auto k = r.from; k < r.to; ++k, ++ascii)
+        {
+            if (*ascii == 0)
+                return false;
 
-        for (auto k = from; k < to; ++k)
-            s += text[k];
+            const auto c = text[k];
+            const auto wanted = (juce::juce_wchar) (unsigned char) *ascii;
 
-        return s;
+            if (c != wanted && ! (ignoreCase && c < 0x80 && juce::CharacterFunctions::toLowerCase (c) == juce::CharacterFunctions::toLowerCase (wanted)))
+                return false;
+        }
+
+        return *ascii == 0;
+    }
+
+    bool equals (Range a, Range b) const
+    {
+        return a.to - a.from == b.to - b.from && std::equal (text.begin() + (std::ptrdiff_t) a.from, text.begin() + (std::ptrdiff_t) a.to,
+                                                             text.begin() + (std::ptrdiff_t) b.from);
     }
 
     /** Whitespace, comments, instructions and a document type between the markup that counts. */
@@ -329,7 +350,7 @@ private:
 
     /** "&amp;" and the others, "&#233;" and "&#xE9;". A reference that names nothing, or a
         character XML cannot hold, stays as it was written and marks the text unsound. */
-    void reference (juce::String& out)
+    void reference (std::vector<juce::juce_wchar>& out)
     {
         static const std::pair<const char*, juce::juce_wchar> named[] = {
             { "&amp;", '&' }, { "&lt;", '<' }, { "&gt;", '>' }, { "&quot;", '"' }, { "&apos;", '\'' }
@@ -337,9 +358,9 @@ private:
 
         for (const auto& [entity, c] : named)
         {
-            if (at (entity))
+            if (i + 1 < text.size() && text[i + 1] == (juce::juce_wchar) entity[1] && at (entity))
             {
-                out += c;
+                out.push_back (c);
                 i += std::strlen (entity);
                 return;
             }
@@ -350,7 +371,7 @@ private:
             auto k = i + 2;
             const bool hex = k < text.size() && (text[k] == 'x' || text[k] == 'X');
             k += hex ? 1 : 0;
-            juce::uint64 value = 0;
+            juce::uint64 code = 0;
             const auto firstDigit = k;
 
             for (; k < text.size() && k - firstDigit < 8; ++k)
@@ -360,22 +381,22 @@ private:
                 if (d < 0 || (! hex && d > 9))
                     break;
 
-                value = value * (hex ? 16u : 10u) + (juce::uint64) d;
+                code = code * (hex ? 16u : 10u) + (juce::uint64) d;
             }
 
-            const bool isChar = value >= 1 && value <= 0x10ffff && ! (value >= 0xd800 && value <= 0xdfff)
-                                && value != 0xfffe && value != 0xffff;
+            const bool isChar = code >= 1 && code <= 0x10ffff && ! (code >= 0xd800 && code <= 0xdfff)
+                                && code != 0xfffe && code != 0xffff;
 
             if (k > firstDigit && k < text.size() && text[k] == ';' && isChar)
             {
-                out += (juce::juce_wchar) value;
+                out.push_back ((juce::juce_wchar) code);
                 i = k + 1;
                 return;
             }
         }
 
         sound = false;
-        out += text[i++];
+        out.push_back (text[i++]);
     }
 
     /** An element from its "<" to the end of its close tag. False when the text ends first, or the
@@ -391,9 +412,9 @@ private:
         if (tag.isEmpty())
             return false;
 
-        juce::String id;
         bool hasId = false;
         bool selfClosing = false;
+        id.clear();
 
         for (;;)
         {
@@ -436,7 +457,7 @@ private:
                 return false;
 
             const auto quote = text[i++];
-            juce::String value;
+            value.clear();
 
             while (i < text.size() && text[i] != quote)
             {
@@ -449,7 +470,7 @@ private:
                     if (text[i] == '<')
                         sound = false;
 
-                    value += text[i++];
+                    value.push_back (text[i++]);
                 }
             }
 
@@ -458,7 +479,7 @@ private:
 
             ++i;
 
-            if (attribute == "id" && ! hasId)
+            if (! hasId && equals (attribute, "id", false))
             {
                 id = value;
                 hasId = true;
@@ -466,8 +487,13 @@ private:
         }
 
         // The start tag is whole: the entry counts even when its end is cut off later.
-        if (depth == 1 && tag.equalsIgnoreCase ("Favorite") && id.isNotEmpty() && seen.insert (id).second)
-            ids.add (id);
+        if (depth == 1 && ! id.empty() && equals (tag, "Favorite", true))
+        {
+            juce::String s (juce::CharPointer_UTF32 (id.data()), id.size());
+
+            if (seen.insert (s).second)
+                ids.add (std::move (s));
+        }
 
         if (selfClosing)
             return true;
@@ -488,7 +514,7 @@ private:
 
                 ++i;
 
-                if (closing != tag)
+                if (! equals (closing, tag))
                     sound = false;
 
                 return true;
@@ -518,8 +544,8 @@ private:
             }
             else if (text[i] == '&')
             {
-                juce::String ignored;
-                reference (ignored);
+                value.clear();
+                reference (value);
             }
             else
             {
@@ -583,21 +609,58 @@ Kept keepOriginal (const juce::File& file, juce::File& backup, int& error)
     return Kept::none;
 }
 
-/** The whole text as the framework writes it; the children are put in front, one by one from
-    the last, because appending walks the whole list each time. */
+/** The characters the framework writes into an attribute as they are; everything else becomes
+    a reference. */
+bool isPlainXmlChar (juce::juce_wchar c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+        || (c < 128 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr && c != 0);
+}
+
+/** The whole document, byte for byte as juce::XmlElement::writeTo writes it with the default
+    format (declaration, CR LF, two-space indent; one short attribute never wraps), without
+    building 25,000 elements first. */
 juce::MemoryBlock favouritesDocument (const juce::StringArray& ids)
 {
-    juce::XmlElement root ("DUVO_FAVORITES");
+    juce::MemoryOutputStream out ((size_t) ids.size() * 40 + 128);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n";
 
-    for (int i = ids.size(); --i >= 0;)
+    if (ids.isEmpty())
     {
-        auto* child = new juce::XmlElement ("Favorite");
-        child->setAttribute ("id", ids[i]);
-        root.prependChildElement (child);
+        out << "<DUVO_FAVORITES/>\r\n";
+        return out.getMemoryBlock();
     }
 
-    juce::MemoryOutputStream out;
-    root.writeTo (out);
+    out << "<DUVO_FAVORITES>\r\n";
+    std::string line;
+
+    for (const auto& id : ids)
+    {
+        line.assign ("  <Favorite id=\"");
+
+        for (auto p = id.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            if (isPlainXmlChar (c))
+                line += (char) c;
+            else if (c == '&')
+                line += "&amp;";
+            else if (c == '"')
+                line += "&quot;";
+            else if (c == '>')
+                line += "&gt;";
+            else if (c == '<')
+                line += "&lt;";
+            else
+                line += "&#" + std::to_string ((int) c) + ";";
+        }
+
+        line += "\"/>\r\n";
+        out.write (line.data(), line.size());
+    }
+
+    out << "</DUVO_FAVORITES>\r\n";
     return out.getMemoryBlock();
 }
 

@@ -26,6 +26,13 @@ juce::StringArray storedIds (const juce::File& file)
     return ids;
 }
 
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data;
+}
+
 juce::String rootName (const juce::File& file)
 {
     const auto root = juce::parseXML (file);
@@ -130,6 +137,36 @@ TEST (Favourites, ToggleCreatesTheFileThenRemovesTheIdAgain)
     EXPECT_TRUE (storedIds (file).isEmpty());
 }
 
+TEST (Favourites, WritesTheFrameworksDefaultTextByteForByte)
+{
+    const KickFixtures::TemporaryFolder temp;
+    const auto file = temp.file ("favorites.xml");
+
+    const juce::StringArray lists[] = {
+        {},
+        { "Kick 01.wav" },
+        { "B & C <\"x\">.wav", "Kick" + juce::String::charToString (0xe9) + juce::String::charToString (0x1f600) + ".wav",
+          "tab\tnew\nreturn\r.wav", "'all' the \\ rest: .,;-()_+=?!$#@[]/|*%~{}.wav",
+          juce::String::repeatedString ("A very long kick name ", 5) + ".wav" },
+    };
+
+    for (const auto& ids : lists)
+    {
+        juce::XmlElement root ("DUVO_FAVORITES");
+
+        for (const auto& id : ids)
+            root.createNewChildElement ("Favorite")->setAttribute ("id", id);
+
+        juce::MemoryOutputStream expected;
+        root.writeTo (expected);
+
+        ASSERT_TRUE (writeFavouritesFile (ids, file).ok);
+        EXPECT_EQ (bytesOf (file), expected.getMemoryBlock()) << expected.toString();
+        EXPECT_EQ (readFavouritesFile (file).ids, ids);
+        EXPECT_TRUE (readFavouritesFile (file).whole);
+    }
+}
+
 TEST (Favourites, ToggleRemovesEveryCopyAndMatchesLetterCaseExactly)
 {
     const KickFixtures::TemporaryFolder temp;
@@ -163,13 +200,6 @@ TEST (Favourites, ToggleKeepsChangesMadeByAnotherInstance)
 
 namespace
 {
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock data;
-    file.loadFileAsData (data);
-    return data;
-}
-
 bool writeBytes (const juce::File& file, const std::string& bytes)
 {
     return file.replaceWithData (bytes.data(), bytes.size());
