@@ -384,8 +384,8 @@ private:
                 code = code * (hex ? 16u : 10u) + (juce::uint64) d;
             }
 
-            const bool isChar = code >= 1 && code <= 0x10ffff && ! (code >= 0xd800 && code <= 0xdfff)
-                                && code != 0xfffe && code != 0xffff;
+            // Whatever our writer can produce reads back; only nothing and half pairs are refused.
+            const bool isChar = code >= 1 && code <= 0x10ffff && ! (code >= 0xd800 && code <= 0xdfff);
 
             if (k > firstDigit && k < text.size() && text[k] == ';' && isChar)
             {

@@ -394,6 +394,8 @@ TEST_F (ContentFixture, FavouriteStarFollowsTheSharedFile)
 
 TEST_F (ContentFixture, AStarThatCannotBeSavedStaysAsItWasAndSaysWhy)
 {
+    ASSERT_TRUE (favouritesFile().getParentDirectory().createDirectory());
+
     {
         const FavouritesLockHolder stuck (favouritesFile());
         ASSERT_TRUE (stuck.held);
