@@ -1,5 +1,8 @@
 #pragma once
 
+#include "library/FavouritesDocument.h"
+#include "library/FavouritesLock.h"
+
 #include <juce_core/juce_core.h>
 
 /*  Favourite kicks, shared by every DUVO instance of the user through one small XML file.
@@ -15,50 +18,6 @@
 
 /** Per-user application data, "Quillfen", "DUVO", "favorites.xml". */
 juce::File favouritesFile();
-
-/** How long an operation waits for another process's hold on the favourites to end before it
-    gives up. Long enough for any real read-modify-write, short enough not to stall a host. */
-inline constexpr int favouritesLockWaitMs = 1000;
-
-/** The hold on one favourites file for one read-modify-write: an exclusive lock on the folder
-    the file lives in. That folder belongs to the user, so other users' instances never share
-    or block it, and no file has to be made for it. */
-class FavouritesLock
-{
-public:
-    enum class State
-    {
-        held,        // ours until destruction
-        busy,        // another process kept it for longer than the wait
-        unavailable  // no folder to lock, or a file system without locks: nobody can hold it
-    };
-
-    explicit FavouritesLock (const juce::File& favourites, int maxWaitMs = favouritesLockWaitMs);
-    ~FavouritesLock();
-
-    State getState() const noexcept { return state; }
-
-private:
-    int fd = -1;
-    State state = State::unavailable;
-
-    JUCE_DECLARE_NON_COPYABLE (FavouritesLock)
-};
-
-/** What a favourites file holds, as far as it could be read. */
-struct FavouritesFileContents
-{
-    /** The ids, in file order, without empty or repeated ones. */
-    juce::StringArray ids;
-
-    /** True when there is no file, or it was read whole as a sound document. False when only
-        part of it, or nothing, could be read: it must be kept before it is written over. */
-    bool whole = true;
-
-    /** Why it was not read whole, for the user: "was damaged", "was too large",
-        "could not be read (permission denied)", "was not a regular file". */
-    juce::String problem;
-};
 
 /** The result of loading or toggling. */
 struct FavouritesResult
@@ -90,9 +49,6 @@ FavouritesResult toggleFavouriteId (juce::StringArray& list, const juce::String&
     understood, zero bytes are skipped, and a document cut short gives the entries before the
     cut. At most `maxFavouritesFileBytes` are read. Takes no lock. */
 FavouritesFileContents readFavouritesFile (const juce::File& file = favouritesFile());
-
-/** The same over bytes already in memory; `cut` says the bytes end before the file does. */
-FavouritesFileContents parseFavourites (const void* data, size_t numBytes, bool cut = false);
 
 /** The result of a write. */
 struct FavouritesWriteResult
