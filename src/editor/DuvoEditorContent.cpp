@@ -164,6 +164,12 @@ DuvoEditorContent::DuvoEditorContent (DuvoAudioProcessor& processorToUse)
     showWaveformOfCurrentKick();
     startTimer (timerIntervalMs);
     setBounds (getX(), getY(), MainLayout::width, MainLayout::height);
+
+    if (processor.favouritesNotice.isNotEmpty())
+    {
+        showToast (processor.favouritesNotice);
+        processor.favouritesNotice.clear();
+    }
 }
 
 DuvoEditorContent::~DuvoEditorContent()

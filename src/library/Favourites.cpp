@@ -101,7 +101,7 @@ int writeAll (int fd, const void* data, size_t size)
 juce::String busyMessage (bool toggling)
 {
     return toggling ? "Favourites busy in another DUVO; the star was not changed"
-                    : "Favourites busy in another DUVO; they were not reloaded";
+                    : "Favourites busy in another DUVO; they could not be read";
 }
 } // namespace
 

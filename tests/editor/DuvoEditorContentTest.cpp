@@ -408,7 +408,7 @@ TEST_F (ContentFixture, AStarThatCannotBeSavedStaysAsItWasAndSaysWhy)
         // The browser's stars and its reload say so too.
         content->showToast ({});
         content->toggleBrowser();
-        EXPECT_EQ (content->getToastText(), "Favourites busy in another DUVO; they were not reloaded");
+        EXPECT_EQ (content->getToastText(), "Favourites busy in another DUVO; they could not be read");
         content->toggleBrowser();
     }
 
@@ -420,6 +420,13 @@ TEST_F (ContentFixture, AStarThatCannotBeSavedStaysAsItWasAndSaysWhy)
     EXPECT_EQ (readFavouritesFile().ids, (juce::StringArray { "Kick" + juce::String::charToString (0xe9) + ".wav", "Kick A.wav" }));
     EXPECT_TRUE (favouritesFile().getSiblingFile ("favorites.xml.bak").existsAsFile());
     favouritesFile().getSiblingFile ("favorites.xml.bak").deleteFile();
+
+    // Favourites the processor could not read when it was made: the first window says so, once.
+    content.reset();
+    processor.favouritesNotice = "Favourites busy in another DUVO; they could not be read";
+    content = std::make_unique<DuvoEditorContent> (processor);
+    EXPECT_EQ (content->getToastText(), "Favourites busy in another DUVO; they could not be read");
+    EXPECT_TRUE (processor.favouritesNotice.isEmpty());
 }
 
 //==============================================================================

@@ -507,7 +507,7 @@ TEST (Favourites, ALockHeldByAStuckProcessIsWaitedForOnlySoLong)
         juce::StringArray loaded { "stale.wav" };
         const auto load = loadFavourites (loaded, file);
         EXPECT_FALSE (load.ok);
-        EXPECT_EQ (load.message, "Favourites busy in another DUVO; they were not reloaded");
+        EXPECT_EQ (load.message, "Favourites busy in another DUVO; they could not be read");
         EXPECT_EQ (loaded, juce::StringArray { "stale.wav" });
 
         const auto toggle = toggleFavouriteId (list, "Kick B.wav", file);
@@ -535,6 +535,7 @@ TEST (Favourites, AnInstanceStartsWhileTheLockIsStuck)
 
     DuvoAudioProcessor processor;
     EXPECT_TRUE (processor.favourites.isEmpty()); // skipped, not waited for
+    EXPECT_EQ (processor.favouritesNotice, "Favourites busy in another DUVO; they could not be read");
     file.deleteFile();
 }
 
