@@ -267,9 +267,25 @@ Result moveToTrash (const juce::File& file, const juce::File& trashFolder, const
     const auto files = trashFolder.getChildFile ("files");
     const auto info = trashFolder.getChildFile ("info");
 
-    for (const auto& [folder, withParents] : { std::pair { trashFolder, pathBase == juce::File() },
-                                               std::pair { files, false }, std::pair { info, false } })
-        if (const auto error = makePrivateFolder (folder, withParents); error != 0)
+    if (const auto error = makePrivateFolder (trashFolder, pathBase == juce::File()); error != 0)
+        return failure (error);
+
+    // A trash on a shared disk that is a link, or someone else's, could hand our files to them.
+    if (pathBase != juce::File())
+    {
+        struct stat trashInfo {};
+
+        if (::lstat (trashFolder.getFullPathName().toRawUTF8(), &trashInfo) != 0 || ! S_ISDIR (trashInfo.st_mode)
+            || trashInfo.st_uid != ::getuid())
+        {
+            Result result;
+            result.reason = "the trash belongs to someone else";
+            return result;
+        }
+    }
+
+    for (const auto& folder : { files, info })
+        if (const auto error = makePrivateFolder (folder, false); error != 0)
             return failure (error);
 
     // A file system's own trash records paths from its top folder, the home trash absolute ones.

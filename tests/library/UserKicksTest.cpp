@@ -172,6 +172,19 @@ TEST_F (UserKicksTest, TrashRefusesWhatItCannotTake)
         EXPECT_EQ (result.reason, "the trash is not a folder") << blocked;
         EXPECT_TRUE (file.existsAsFile()) << blocked;
     }
+
+    // A disk's own trash made by someone else is not used: they could read what we remove.
+    if (::geteuid() == 0)
+    {
+        const auto top = temp.folder.getChildFile ("disk");
+        const auto theirs = top.getChildFile (".Trash-0");
+        ASSERT_TRUE (theirs.createDirectory());
+        ASSERT_EQ (::chown (theirs.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        const auto result = qfx::trash::moveToTrash (file, theirs, top);
+        EXPECT_FALSE (result.moved);
+        EXPECT_EQ (result.reason, "the trash belongs to someone else");
+        EXPECT_TRUE (file.existsAsFile());
+    }
 }
 
 TEST_F (UserKicksTest, PathsAreEscapedByteWise)
@@ -283,6 +296,8 @@ TEST_F (UserKicksTest, FullDisksKeepTheKickOrUseTheKicksOwnFileSystem)
           "kept disk full", "A: .Trash-0 User Kicks/Kick.wav | B: Trash/files Trash/info fill" },
         { "another disk with room, and the kick's own disk has no usable trash", "echo no > $A/.Trash-0; T=$B",
           "moved $B/Trash", "A: .Trash-0 User Kicks | B: Trash/files/Kick.wav Trash/info/Kick.wav.trashinfo" },
+        { "the kick's own disk has a link of that name", "mkdir -m 777 $A/open; ln -s open $A/.Trash-0; T=$B",
+          "moved $B/Trash", "A: .Trash-0 User Kicks open | B: Trash/files/Kick.wav Trash/info/Kick.wav.trashinfo" },
     };
 
     for (const auto& c : cases)
