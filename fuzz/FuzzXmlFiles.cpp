@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (! (qfx::approximatelyEqual (scale, 0.75f) || qfx::approximatelyEqual (scale, 1.0f)))
         std::abort();
 
-    for (const auto& id : readFavouritesFile (file))
+    for (const auto& id : readFavouritesFile (file).ids)
         if (id.isEmpty())
             std::abort();
 

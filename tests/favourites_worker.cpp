@@ -1,24 +1,26 @@
-// One of several processes that change favourites in one file at the same time.
+// A separate process that works on a favourites file, so tests can run several instances at
+// once, hold the lock as a stuck instance would, or act as another user.
 //
 //   duvo_favourites_worker <file> <name> <ids> <rounds>
+//       Toggles "<name> Kick <i>.wav" for i < ids, round after round: even ids in every round,
+//       odd ids in all but the last, so with an odd number of rounds the even ids end up marked
+//       and the odd ones not. Only this process touches its own ids, so every toggle's answer is
+//       known; exits with 1 when one is wrong.
+//   duvo_favourites_worker hold <file>
+//       Takes the favourites lock, prints "held" and keeps it until killed (at most 10 minutes).
+//   duvo_favourites_worker toggle <file> <id>
+//       Toggles one id and prints "ok=<0|1> favourite=<0|1> message=<text>".
 //
-// Toggles "<name> Kick <i>.wav" for i < ids, round after round: even ids in every round, odd
-// ids in all but the last, so with an odd number of rounds the even ids end up marked and the
-// odd ones not. Only this process touches its own ids, so every toggle's answer is known;
-// exits with 1 when one is wrong, 2 on bad arguments.
+// Exits with 2 on bad arguments.
 
 #include "library/Favourites.h"
 
-int main (int argc, char** argv)
+#include <iostream>
+
+namespace
 {
-    if (argc != 5)
-        return 2;
-
-    const auto file = juce::File (juce::CharPointer_UTF8 (argv[1]));
-    const auto name = juce::String (juce::CharPointer_UTF8 (argv[2]));
-    const auto numIds = juce::String (argv[3]).getIntValue();
-    const auto rounds = juce::String (argv[4]).getIntValue();
-
+int toggleRounds (const juce::File& file, const juce::String& name, int numIds, int rounds)
+{
     if (numIds < 1 || rounds < 1)
         return 2;
 
@@ -37,11 +39,50 @@ int main (int argc, char** argv)
 
             const auto id = name + " Kick " + juce::String (i) + ".wav";
             const auto expectMarked = round % 2 == 0;
+            const auto result = toggleFavouriteId (list, id, file);
 
-            if (toggleFavouriteId (list, id, file) != expectMarked || list.contains (id) != expectMarked)
+            if (! result.ok || result.isFavourite != expectMarked || list.contains (id) != expectMarked)
                 ++wrongAnswers;
         }
     }
 
     return wrongAnswers == 0 ? 0 : 1;
+}
+
+int hold (const juce::File& file)
+{
+    const FavouritesLock lock (file, 10000);
+
+    if (lock.getState() != FavouritesLock::State::held)
+        return 1;
+
+    std::cout << "held" << std::endl;
+    juce::Thread::sleep (600000);
+    return 0;
+}
+
+int toggle (const juce::File& file, const juce::String& id)
+{
+    juce::StringArray list;
+    const auto result = toggleFavouriteId (list, id, file);
+    std::cout << "ok=" << (result.ok ? 1 : 0) << " favourite=" << (result.isFavourite ? 1 : 0)
+              << " message=" << result.message.toStdString() << std::endl;
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const auto arg = [argc, argv] (int i) { return i < argc ? juce::String (juce::CharPointer_UTF8 (argv[i])) : juce::String(); };
+
+    if (argc == 3 && arg (1) == "hold")
+        return hold (juce::File (arg (2)));
+
+    if (argc == 4 && arg (1) == "toggle")
+        return toggle (juce::File (arg (2)), arg (3));
+
+    if (argc == 5)
+        return toggleRounds (juce::File (arg (1)), arg (2), arg (3).getIntValue(), arg (4).getIntValue());
+
+    return 2;
 }

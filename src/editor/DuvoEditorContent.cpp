@@ -185,6 +185,7 @@ DuvoEditorContent::DuvoEditorContent (DuvoAudioProcessor& processorToUse)
     processor.onHistoryApplied = [this] { syncFromProcessor(); };
 
     browser.onRemoveKick = [this] (const juce::File& file) { removeKick (file); };
+    browser.onMessage = [this] (const juce::String& text) { showToast (text); };
     browser.onAddKicks = [this] { openAddKicksChooser(); };
     addChildComponent (settingsPanel);
     settingsPanel.onClose = [this] { settingsPanel.setVisible (false); };
@@ -199,6 +200,12 @@ DuvoEditorContent::DuvoEditorContent (DuvoAudioProcessor& processorToUse)
     showWaveformOfCurrentKick();
     startTimer (timerIntervalMs);
     setBounds (getX(), getY(), MainLayout::width, MainLayout::height);
+
+    if (processor.favouritesNotice.isNotEmpty())
+    {
+        showToast (processor.favouritesNotice);
+        processor.favouritesNotice.clear();
+    }
 }
 
 DuvoEditorContent::~DuvoEditorContent()
@@ -441,15 +448,52 @@ void DuvoEditorContent::paintOverChildren (juce::Graphics& g)
     }
     else if (toastText.isNotEmpty())
     {
+        const auto area = toastArea (toastText);
         g.setColour (palette::panel().withAlpha ((juce::uint8) 0xeb));
-        g.fillRoundedRectangle (toast, 8.0f);
+        g.fillRoundedRectangle (area, 8.0f);
         g.setColour (palette::accent());
-        g.drawRoundedRectangle (toast, 8.0f, 1.2f);
+        g.drawRoundedRectangle (area, 8.0f, 1.2f);
         g.setColour (palette::panelText());
         g.setFont (qfx::Fonts::bold (14.0f));
-        // A drop's message with its reason ("Nothing added: not an audio file") needs a second line.
-        g.drawFittedText (toastText, toast.toNearestInt(), juce::Justification::centred, 2, 1.0f);
+
+        if (area == toast)
+        {
+            // A drop's message with its reason ("Nothing added: not an audio file") takes a second line.
+            g.drawFittedText (toastText, toast.toNearestInt(), juce::Justification::centred, 2, 1.0f);
+        }
+        else
+        {
+            auto glyphs = wrappedToastText (toastText);
+            const auto bounds = glyphs.getBoundingBox (0, -1, true);
+            glyphs.moveRangeOfGlyphs (0, -1, area.getCentreX() - bounds.getCentreX(), area.getCentreY() - bounds.getCentreY());
+            glyphs.draw (g);
+        }
     }
+}
+
+juce::Rectangle<float> DuvoEditorContent::toastArea (const juce::String& text)
+{
+    juce::GlyphArrangement inBox;
+    inBox.addJustifiedText (qfx::Fonts::bold (14.0f), text, 0.0f, 0.0f, MainLayout::toast.getWidth() - 16.0f,
+                            juce::Justification::horizontallyCentred);
+
+    // One line, or two (a drop's reason), fit the toast as it is.
+    if (inBox.getBoundingBox (0, -1, true).getHeight() <= MainLayout::toast.getHeight())
+        return MainLayout::toast;
+
+    // A longer message, saying why something failed: the toast widens, then wraps, around the
+    // same centre, so the reason is never cut off.
+    const auto bounds = wrappedToastText (text).getBoundingBox (0, -1, true);
+    return MainLayout::toast.withSizeKeepingCentre (juce::jmin (wideToastWidth, bounds.getWidth() + 2.0f * toastPadding),
+                                                    juce::jmax (MainLayout::toast.getHeight(), bounds.getHeight() + 16.0f));
+}
+
+juce::GlyphArrangement DuvoEditorContent::wrappedToastText (const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addJustifiedText (qfx::Fonts::bold (14.0f), text, 0.0f, 0.0f, wideToastWidth - 2.0f * toastPadding,
+                             juce::Justification::horizontallyCentred);
+    return glyphs;
 }
 
 void DuvoEditorContent::drawCornerScrew (juce::Graphics& g, juce::Point<float> centre, float diameter) const
@@ -674,9 +718,14 @@ void DuvoEditorContent::toggleFavourite()
     if (processor.samplePath.isEmpty())
         return;
 
-    toggleFavouriteId (processor.favourites, fileNameOf (processor.samplePath));
+    const auto result = toggleFavouriteId (processor.favourites, fileNameOf (processor.samplePath));
     updateFavouriteState();
     browser.repaint();
+
+    // A star that could not be saved stays as it was; the user is told why, and told once
+    // when a damaged favourites file was kept aside.
+    if (result.message.isNotEmpty())
+        showToast (result.message);
 }
 
 void DuvoEditorContent::updateFavouriteState()
@@ -901,31 +950,39 @@ void DuvoEditorContent::removeKick (const juce::File& file)
 {
     const bool wasCurrent = file.getFullPathName() == processor.samplePath;
 
-    if (isUserKick (file) && removeUserKickFile (file, userKicksFolder()))
+    if (! isUserKick (file) || file.isDirectory() || ! file.existsAsFile())
     {
-        if (processor.favourites.contains (file.getFileName()))
-            toggleFavouriteId (processor.favourites, file.getFileName());
-
-        refreshKickList();
-
-        if (wasCurrent && ! kickPaths.empty())
-        {
-            const juce::File first (kickPaths.begin()->second);
-            if (first.existsAsFile())
-                selectKickByPath (first.getFullPathName());
-        }
-
-        toastText = "Kick removed";
-        toastExpiry = juce::Time::getMillisecondCounter() + toastDurationMs;
-        updateFavouriteState();
-    }
-    else
-    {
-        toastText = "Could not remove";
-        toastExpiry = juce::Time::getMillisecondCounter() + toastDurationMs;
+        showToast ("Could not remove");
+        return;
     }
 
-    repaint();
+    // The kick goes to a trash it can be restored from, or it stays: never deleted for good.
+    const auto trashed = removeUserKickFile (file, userKicksFolder());
+
+    if (! trashed.moved)
+    {
+        showToast ("Could not move to the trash: " + trashed.reason + "; the kick was kept");
+        return;
+    }
+
+    juce::String favouritesProblem;
+
+    if (processor.favourites.contains (file.getFileName()))
+        if (const auto result = toggleFavouriteId (processor.favourites, file.getFileName()); ! result.ok)
+            favouritesProblem = result.message;
+
+    refreshKickList();
+
+    if (wasCurrent && ! kickPaths.empty())
+    {
+        const juce::File first (kickPaths.begin()->second);
+        if (first.existsAsFile())
+            selectKickByPath (first.getFullPathName());
+    }
+
+    updateFavouriteState();
+    showToast (favouritesProblem.isEmpty() ? juce::String ("Kick removed")
+                                           : "Kick removed. " + favouritesProblem);
 }
 
 //==============================================================================

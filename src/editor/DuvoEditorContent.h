@@ -83,6 +83,9 @@ public:
     /** The trigger circle was dragged out of: render the kick and hand it to the desktop. */
     void dragOutKick();
     void showToast (const juce::String& text);
+    /** Where a toast with this text is drawn: the usual box, or a wider and taller one around the
+        same centre for a text that would not fit it. */
+    static juce::Rectangle<float> toastArea (const juce::String& text);
 
     /** Copies dropped or chosen files into the user kicks, loads the first one added and says
         what happened in the toast; `otherItems` dropped things that were no files at all. */
@@ -149,6 +152,9 @@ private:
     void addKnob (int index, const juce::String& name, const juce::String& parameterId);
     void applyChildColours();
     void repaintChooserBar();
+    /** A long toast text wrapped to the widest toast, lines centred. */
+    static juce::GlyphArrangement wrappedToastText (const juce::String& text);
+    static constexpr float wideToastWidth = 360.0f, toastPadding = 12.0f;
 
     void drawCornerScrew (juce::Graphics&, juce::Point<float> centre, float diameter) const;
     void drawChooserArrow (juce::Graphics&, juce::Rectangle<int> area, bool pointsLeft, bool hovered, bool enabled) const;

@@ -51,7 +51,9 @@ DuvoAudioProcessor::DuvoAudioProcessor()
 
     voice.attach (&kickHandOver.current());
 
-    loadFavourites (favourites);
+    // A stuck holder of the favourites lock must not hold up the host: the read is skipped after
+    // the wait and the first window to open says so.
+    favouritesNotice = loadFavourites (favourites).message;
     keyCache.startThread (juce::Thread::Priority::low);
     registerKickFormats (formatManager);
     loadUiPrefs (uiPrefsLocation, uiScale, uiDarkMode);

@@ -1,28 +1,14 @@
 #include "library/Favourites.h"
 
-#include "persistence/BoundedXml.h"
+#include "library/FileErrors.h"
+#include "persistence/RegularFile.h"
 
-namespace
-{
-// Entered without a time-out; when it cannot be had at all, the operation goes ahead without it.
-class FavouritesLock
-{
-public:
-    FavouritesLock() : entered (lock.enter (-1)) {}
-
-    ~FavouritesLock()
-    {
-        if (entered)
-            lock.exit();
-    }
-
-private:
-    juce::InterProcessLock lock { "Quillfen_DUVO_Favorites" };
-    const bool entered;
-
-    JUCE_DECLARE_NON_COPYABLE (FavouritesLock)
-};
-} // namespace
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 juce::File favouritesFile()
 {
@@ -32,66 +18,265 @@ juce::File favouritesFile()
         .getChildFile ("favorites.xml");
 }
 
-juce::StringArray readFavouritesFile (const juce::File& file)
+//==============================================================================
+namespace
 {
-    juce::StringArray ids;
+bool existsAtAll (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+}
 
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
-        return ids;
+/** A free name beside `file` for keeping it: name.bak, then name.<date>.bak, then numbered. */
+juce::File backupName (const juce::File& file, int attempt)
+{
+    const auto base = file.getFileName();
 
-    // The file is outside input: a damaged one must read as empty, never hang or crash.
-    const auto root = parseBoundedXml (file);
+    if (attempt == 0)
+        return file.getSiblingFile (base + ".bak");
 
-    if (root == nullptr)
-        return ids;
+    const auto date = juce::Time::getCurrentTime().formatted ("%Y-%m-%d-%H%M%S");
+    return file.getSiblingFile (base + "." + date + (attempt == 1 ? juce::String() : "-" + juce::String (attempt)) + ".bak");
+}
 
-    // The root's name is not checked, and tags match in any letter case.
-    for (const auto* child : root->getChildIterator())
+/** Keeps what is at `file` under a free backup name: a second link when the file system allows
+    it (the original stays in place until the new file replaces it), else a rename. */
+enum class Kept { none, linked, renamed };
+
+Kept keepOriginal (const juce::File& file, juce::File& backup, int& error)
+{
+    const auto path = file.getFullPathName();
+
+    for (int attempt = 0; attempt < 100; ++attempt)
     {
-        if (! child->getTagName().equalsIgnoreCase ("Favorite"))
+        backup = backupName (file, attempt);
+        const auto backupPath = backup.getFullPathName();
+
+        if (::link (path.toRawUTF8(), backupPath.toRawUTF8()) == 0)
+            return Kept::linked;
+
+        if (errno == EEXIST)
             continue;
 
-        const auto id = child->getStringAttribute ("id");
+        // No second link here (a folder, a file system without links): move it aside instead,
+        // never over another backup.
+        if (existsAtAll (backup))
+            continue;
 
-        if (id.isNotEmpty() && ! ids.contains (id))
-            ids.add (id);
+        if (::rename (path.toRawUTF8(), backupPath.toRawUTF8()) == 0)
+            return Kept::renamed;
+
+        error = errno;
+        return Kept::none;
     }
 
-    return ids;
+    error = EEXIST;
+    return Kept::none;
 }
 
-void writeFavouritesFile (const juce::StringArray& ids, const juce::File& file)
+
+int writeAll (int fd, const void* data, size_t size)
+{
+    auto* p = static_cast<const char*> (data);
+
+    while (size > 0)
+    {
+        const auto written = ::write (fd, p, size);
+
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+
+            return errno;
+        }
+
+        p += written;
+        size -= (size_t) written;
+    }
+
+    return 0;
+}
+
+juce::String busyMessage (bool toggling)
+{
+    return toggling ? "Favourites busy in another DUVO; the star was not changed"
+                    : "Favourites busy in another DUVO; they could not be read";
+}
+} // namespace
+
+//==============================================================================
+FavouritesFileContents readFavouritesFile (const juce::File& file)
 {
     if (file.getFullPathName().isEmpty())
-        return;
+        return {};
 
-    juce::XmlElement root ("DUVO_FAVORITES");
+    auto status = RegularFileStatus::ok;
+    int error = 0;
+    auto stream = openRegularFile (file, &status, &error);
 
-    for (const auto& id : ids)
-        root.createNewChildElement ("Favorite")->setAttribute ("id", id);
+    if (stream == nullptr)
+    {
+        FavouritesFileContents contents;
 
-    if (! file.getParentDirectory().createDirectory().wasOk())
-        return;
+        if (status == RegularFileStatus::missing && ! existsAtAll (file))
+            return contents;
 
-    root.writeTo (file);
+        contents.whole = false;
+        contents.problem = status == RegularFileStatus::notRegularFile
+                               ? juce::String ("was not a regular file")
+                               : "could not be read (" + describeRegularFileStatus (status, error) + ")";
+        return contents;
+    }
+
+    // Up to the limit, and one byte more to tell a file that is cut by it.
+    juce::MemoryBlock data (maxFavouritesFileBytes + 1);
+    size_t used = 0;
+
+    while (used < data.getSize())
+    {
+        const auto got = stream->read (static_cast<char*> (data.getData()) + used, (int) (data.getSize() - used));
+
+        if (got <= 0)
+            break;
+
+        used += (size_t) got;
+    }
+
+    const bool cut = used > maxFavouritesFileBytes;
+    auto contents = parseFavourites (data.getData(), juce::jmin (used, maxFavouritesFileBytes), cut);
+
+    if (stream->hadError())
+    {
+        contents.whole = false;
+        contents.problem = "could not be read (" + describeFileError (EIO) + ")";
+    }
+
+    return contents;
 }
 
-void loadFavourites (juce::StringArray& list, const juce::File& file)
+FavouritesWriteResult writeFavouritesFile (const juce::StringArray& ids, const juce::File& file, bool keepOriginalFile)
 {
-    const FavouritesLock lock;
-    list = readFavouritesFile (file);
+    FavouritesWriteResult result;
+
+    if (file.getFullPathName().isEmpty())
+    {
+        result.error = "no favourites file";
+        return result;
+    }
+
+    if (const auto error = makeFolders (file.getParentDirectory()); error != 0)
+    {
+        result.error = describeFileError (error);
+        return result;
+    }
+
+    const auto document = favouritesDocument (ids);
+
+    // The new text goes into a file of its own first: the old one is replaced only by a whole new one.
+    auto pattern = file.getSiblingFile ("." + file.getFileName() + ".XXXXXX").getFullPathName().toStdString();
+    const auto fd = ::mkostemp (pattern.data(), O_CLOEXEC);
+
+    if (fd < 0)
+    {
+        result.error = describeFileError (errno);
+        return result;
+    }
+
+    const juce::File temporary (juce::String (juce::CharPointer_UTF8 (pattern.c_str())));
+    ::fchmod (fd, 0644);
+    auto error = writeAll (fd, document.getData(), document.getSize());
+
+    if (error == 0 && ::fsync (fd) != 0)
+        error = errno;
+
+    if (::close (fd) != 0 && error == 0)
+        error = errno;
+
+    if (error != 0)
+    {
+        temporary.deleteFile();
+        result.error = describeFileError (error);
+        return result;
+    }
+
+    auto kept = Kept::none;
+
+    if (keepOriginalFile && existsAtAll (file))
+    {
+        kept = keepOriginal (file, result.keptOriginal, error);
+
+        if (kept == Kept::none)
+        {
+            temporary.deleteFile();
+            result.keptOriginal = juce::File();
+            result.error = "could not keep the old file (" + describeFileError (error) + ")";
+            return result;
+        }
+    }
+
+    if (::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+    {
+        error = errno;
+        temporary.deleteFile();
+
+        // Put things back as they were.
+        if (kept == Kept::linked)
+            result.keptOriginal.deleteFile();
+        else if (kept == Kept::renamed)
+            ::rename (result.keptOriginal.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8());
+
+        result.keptOriginal = juce::File();
+        result.error = describeFileError (error);
+        return result;
+    }
+
+    result.ok = true;
+    return result;
 }
 
-bool toggleFavouriteId (juce::StringArray& list, const juce::String& id, const juce::File& file)
+FavouritesResult loadFavourites (juce::StringArray& list, const juce::File& file)
 {
+    const FavouritesLock lock (file);
+    FavouritesResult result;
+
+    if (lock.getState() == FavouritesLock::State::busy)
+    {
+        result.ok = false;
+        result.message = busyMessage (false);
+        return result;
+    }
+
+    list = readFavouritesFile (file).ids;
+    return result;
+}
+
+FavouritesResult toggleFavouriteId (juce::StringArray& list, const juce::String& id, const juce::File& file)
+{
+    FavouritesResult result;
+
     // An empty id names no kick; storing it would mark "no kick" as a favourite.
     if (id.isEmpty())
-        return false;
+    {
+        result.ok = false;
+        return result;
+    }
 
-    const FavouritesLock lock;
+    // The folder is made first: it is what the lock holds on to.
+    makeFolders (file.getParentDirectory());
+    const FavouritesLock lock (file);
+
+    if (lock.getState() == FavouritesLock::State::busy)
+    {
+        result.ok = false;
+        result.isFavourite = list.contains (id);
+        result.message = busyMessage (true);
+        return result;
+    }
 
     // Re-read inside the lock: the file may hold changes made by other instances since our last look.
-    auto current = readFavouritesFile (file);
+    const auto read = readFavouritesFile (file);
+    auto current = read.ids;
     const auto isFavourite = ! current.contains (id);
 
     if (isFavourite)
@@ -99,7 +284,24 @@ bool toggleFavouriteId (juce::StringArray& list, const juce::String& id, const j
     else
         current.removeString (id);
 
-    writeFavouritesFile (current, file);
+    const auto written = writeFavouritesFile (current, file, ! read.whole);
+
+    if (! written.ok)
+    {
+        // The star shows what the file holds, which did not change.
+        list = read.ids;
+        result.ok = false;
+        result.isFavourite = ! isFavourite;
+        result.message = "Could not save favourites: " + written.error + "; the star was not changed";
+        return result;
+    }
+
     list = current;
-    return isFavourite;
+    result.isFavourite = isFavourite;
+
+    if (written.keptOriginal != juce::File())
+        result.message = "The favourites file " + read.problem + "; the original is kept as "
+                       + written.keptOriginal.getFileName();
+
+    return result;
 }

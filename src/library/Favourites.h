@@ -1,29 +1,68 @@
 #pragma once
 
+#include "library/FavouritesDocument.h"
+#include "library/FavouritesLock.h"
+
 #include <juce_core/juce_core.h>
 
-/*  Favourite kicks, shared by every DUVO instance on the computer through one small XML file.
+/*  Favourite kicks, shared by every DUVO instance of the user through one small XML file.
     An id is a kick's file name with extension, compared exactly. Every read-modify-write of the
-    file happens under the inter-process lock "Quillfen_DUVO_Favorites", so instances changing
+    file happens under a lock of the user's own (see FavouritesLock), so instances changing
     favourites at the same moment don't lose each other's changes. Message thread only.
 
-    Each function takes the file to use; the default is `favouritesFile()`. Failures never throw:
-    a missing or malformed file reads as no favourites, and a failed write leaves the old file.
+    Each function takes the file to use; the default is `favouritesFile()`. Nothing throws, and
+    nothing is lost without a word: a damaged file gives what can be read of it and is kept
+    aside before it is ever written over; a write or a lock that fails leaves the list as it
+    was, and the result carries a message for the user.
 */
 
 /** Per-user application data, "Quillfen", "DUVO", "favorites.xml". */
 juce::File favouritesFile();
 
-/** Replaces `list` with the ids stored in the file. */
-void loadFavourites (juce::StringArray& list, const juce::File& file = favouritesFile());
+/** The result of loading or toggling. */
+struct FavouritesResult
+{
+    /** False when the file could not be read (load) or written (toggle): the list is as it was. */
+    bool ok = true;
+
+    /** After a toggle: whether the id is a favourite now (unchanged when `ok` is false). */
+    bool isFavourite = false;
+
+    /** For the status message: why nothing changed, or that a damaged file was kept aside.
+        Empty when there is nothing to tell. */
+    juce::String message;
+};
+
+/** Replaces `list` with the ids the file holds (as far as it can be read). When another process
+    holds the favourites for longer than the wait, `list` is left as it was and `ok` is false. */
+FavouritesResult loadFavourites (juce::StringArray& list, const juce::File& file = favouritesFile());
 
 /** Adds `id` when the file does not hold it, otherwise removes every occurrence; writes the file
-    and replaces `list` with the result. Returns true when `id` is a favourite afterwards.
-    An empty id changes nothing and returns false. */
-bool toggleFavouriteId (juce::StringArray& list, const juce::String& id, const juce::File& file = favouritesFile());
+    and replaces `list` with the result. A file that was not read whole is first kept beside it
+    (favorites.xml.bak, or a dated name when that exists) and the message says so. When the lock
+    or the write fails, the file and `list` keep what they held and `ok` is false.
+    An empty id changes nothing. */
+FavouritesResult toggleFavouriteId (juce::StringArray& list, const juce::String& id,
+                                    const juce::File& file = favouritesFile());
 
-/** The ids in the file, in order, without empty or repeated ones. Takes no lock. */
-juce::StringArray readFavouritesFile (const juce::File& file = favouritesFile());
+/** The ids in the file, read leniently: bytes that are not UTF-8 are taken as Latin-1, UTF-16 is
+    understood, zero bytes are skipped, and a document cut short gives the entries before the
+    cut. At most `maxFavouritesFileBytes` are read. Takes no lock. */
+FavouritesFileContents readFavouritesFile (const juce::File& file = favouritesFile());
 
-/** Writes the ids through a temporary file that replaces the old one. Takes no lock. */
-void writeFavouritesFile (const juce::StringArray& ids, const juce::File& file = favouritesFile());
+/** The result of a write. */
+struct FavouritesWriteResult
+{
+    bool ok = false;
+    juce::String error;        // why it failed, in words ("disk full", "permission denied", ...)
+    juce::File keptOriginal;   // where the old file was kept, when asked to keep it
+};
+
+/** Writes the ids through a temporary file in the same folder that then replaces the old one,
+    creating the folder when needed. With `keepOriginal`, whatever is at the path is first kept
+    under a free backup name; without a backup nothing is written. Takes no lock. */
+FavouritesWriteResult writeFavouritesFile (const juce::StringArray& ids, const juce::File& file = favouritesFile(),
+                                           bool keepOriginal = false);
+
+/** Files larger than this are read only up to it (the entries in that part are kept). */
+inline constexpr size_t maxFavouritesFileBytes = 1 << 20;

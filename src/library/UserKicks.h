@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/Trash.h"
+
 #include <juce_core/juce_core.h>
 
 /*  Growing and shrinking the user's own kick library. Message thread only. */
@@ -43,9 +45,10 @@ juce::Array<juce::File> copyKicksToUserFolder (const juce::Array<juce::File>& fi
     the kick extensions. */
 bool hasKickExtension (const juce::String& path);
 
-/** Removes a user kick: to the desktop's trash, or deleted when that fails. Only regular files
-    inside `userFolder` are touched; false when the file was not removed. */
-bool removeUserKickFile (const juce::File& file, const juce::File& userFolder);
+/** Moves a user kick to the desktop's trash, where it can be restored. Only regular files inside
+    `userFolder` are touched. When the trash cannot take it, the kick stays where it is (it is
+    never deleted for good) and the result says why. */
+qfx::trash::Result removeUserKickFile (const juce::File& file, const juce::File& userFolder);
 
 /** Renames the kicks in the user folder whose names are not UTF-8 (copied in by hand from an
     old archive, say) to a readable form of the name ("Kick \xe9.wav" becomes "Kick é.wav", with a

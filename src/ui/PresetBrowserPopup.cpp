@@ -133,7 +133,7 @@ void PresetBrowserPopup::setCurrentKick (const juce::String& path)
 
 void PresetBrowserPopup::show()
 {
-    loadFavourites (favourites);
+    const auto loaded = loadFavourites (favourites);
 
     if (auto* parent = getParentComponent())
         setBounds (parent->getLocalBounds());
@@ -144,6 +144,9 @@ void PresetBrowserPopup::show()
     toFront (true);
     grabKeyboardFocus();
     repaint();
+
+    if (loaded.message.isNotEmpty() && onMessage)
+        onMessage (loaded.message);
 }
 
 void PresetBrowserPopup::dismiss()
@@ -526,12 +529,15 @@ void PresetBrowserPopup::mouseDown (const juce::MouseEvent& e)
     }
     else if (starBox (row).contains (point))
     {
-        toggleFavouriteId (favourites, entry.fileName);
+        const auto result = toggleFavouriteId (favourites, entry.fileName);
         clampScrollOffset(); // the FAVORITES list may have shrunk
         repaint();
 
         if (onFavouritesChanged)
             onFavouritesChanged();
+
+        if (result.message.isNotEmpty() && onMessage)
+            onMessage (result.message);
     }
     else
     {

@@ -52,6 +52,10 @@ public:
     /** The user confirmed removing this kick from the library. */
     std::function<void (const juce::File&)> onRemoveKick;
 
+    /** Something the user should read in the status message: a star that could not be saved,
+        favourites that could not be reloaded, a damaged favourites file kept aside. */
+    std::function<void (const juce::String&)> onMessage;
+
     //==============================================================================
     /** Takes the whole library in list order. */
     void setEntries (std::vector<KickEntry> newEntries);

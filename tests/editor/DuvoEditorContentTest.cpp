@@ -5,6 +5,7 @@
 #include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
 #include "library/Favourites.h"
+#include "library/FavouritesLockHolder.h"
 #include "library/KickFixtures.h"
 #include "library/KickLibrary.h"
 #include "library/Trash.h"
@@ -384,11 +385,48 @@ TEST_F (ContentFixture, FavouriteStarFollowsTheSharedFile)
     EXPECT_FALSE (content->isFavouriteShown());
     content->getFavouriteCatcher().onClick();
     EXPECT_TRUE (content->isFavouriteShown());
-    EXPECT_TRUE (readFavouritesFile().contains ("Kick A.wav"));
+    EXPECT_TRUE (readFavouritesFile().ids.contains ("Kick A.wav"));
 
     content->getFavouriteCatcher().onClick();
     EXPECT_FALSE (content->isFavouriteShown());
-    EXPECT_FALSE (readFavouritesFile().contains ("Kick A.wav"));
+    EXPECT_FALSE (readFavouritesFile().ids.contains ("Kick A.wav"));
+}
+
+TEST_F (ContentFixture, AStarThatCannotBeSavedStaysAsItWasAndSaysWhy)
+{
+    ASSERT_TRUE (favouritesFile().getParentDirectory().createDirectory());
+
+    {
+        const FavouritesLockHolder stuck (favouritesFile());
+        ASSERT_TRUE (stuck.held);
+
+        content->getFavouriteCatcher().onClick();
+        EXPECT_FALSE (content->isFavouriteShown());
+        EXPECT_EQ (content->getToastText(), "Favourites busy in another DUVO; the star was not changed");
+        EXPECT_FALSE (readFavouritesFile().ids.contains ("Kick A.wav"));
+
+        // The browser's stars and its reload say so too.
+        content->showToast ({});
+        content->toggleBrowser();
+        EXPECT_EQ (content->getToastText(), "Favourites busy in another DUVO; they could not be read");
+        content->toggleBrowser();
+    }
+
+    // A damaged file: what can be read stays, the original is kept, and the user is told once.
+    ASSERT_TRUE (favouritesFile().replaceWithData ("<DUVO_FAVORITES><Favorite id=\"Kick\xe9.wav\"/><Favo", 43));
+    content->getFavouriteCatcher().onClick();
+    EXPECT_TRUE (content->isFavouriteShown());
+    EXPECT_EQ (content->getToastText(), "The favourites file was damaged; the original is kept as favorites.xml.bak");
+    EXPECT_EQ (readFavouritesFile().ids, (juce::StringArray { "Kick" + juce::String::charToString (0xe9) + ".wav", "Kick A.wav" }));
+    EXPECT_TRUE (favouritesFile().getSiblingFile ("favorites.xml.bak").existsAsFile());
+    favouritesFile().getSiblingFile ("favorites.xml.bak").deleteFile();
+
+    // Favourites the processor could not read when it was made: the first window says so, once.
+    content.reset();
+    processor.favouritesNotice = "Favourites busy in another DUVO; they could not be read";
+    content = std::make_unique<DuvoEditorContent> (processor);
+    EXPECT_EQ (content->getToastText(), "Favourites busy in another DUVO; they could not be read");
+    EXPECT_TRUE (processor.favouritesNotice.isEmpty());
 }
 
 //==============================================================================
@@ -481,13 +519,13 @@ TEST_F (ContentFixture, RemovingAUserKickSendsItToTheTrash)
     const auto added = userKicksFolder().getChildFile ("Gone.wav");
     ASSERT_EQ (currentName(), "Gone.wav");
     content->getFavouriteCatcher().onClick();
-    ASSERT_TRUE (readFavouritesFile().contains ("Gone.wav"));
+    ASSERT_TRUE (readFavouritesFile().ids.contains ("Gone.wav"));
 
     const auto depth = processor.undoHistory.size();
     content->getBrowser().onRemoveKick (added);
     EXPECT_EQ (content->getToastText(), "Kick removed");
     EXPECT_FALSE (added.exists());
-    EXPECT_FALSE (readFavouritesFile().contains ("Gone.wav"));
+    EXPECT_FALSE (readFavouritesFile().ids.contains ("Gone.wav"));
     EXPECT_EQ (currentName(), "Kick A.wav");            // the first kick of the list takes over
     EXPECT_EQ (processor.undoHistory.size(), depth + 1);
 
@@ -501,6 +539,55 @@ TEST_F (ContentFixture, RemovingAUserKickSendsItToTheTrash)
     content->removeKick (factoryKick ("Kick B.wav"));
     EXPECT_EQ (content->getToastText(), "Could not remove");
     EXPECT_TRUE (factoryKick ("Kick B.wav").existsAsFile());
+}
+
+TEST_F (ContentFixture, AKickTheTrashCannotTakeStaysAndTheToastSaysWhy)
+{
+    KickFixtures::TemporaryFolder drops;
+    const auto source = drops.folder.getChildFile ("Kept.wav");
+    writeKick (source, 1200);
+    content->addKicks ({ source });
+    const auto added = userKicksFolder().getChildFile ("Kept.wav");
+    content->getFavouriteCatcher().onClick();
+    ASSERT_TRUE (readFavouritesFile().ids.contains ("Kept.wav"));
+
+    // A file where the trash should be. (Disks that are full or not writable are tested with
+    // the trash itself, where a process of its own can be given them.)
+    KickFixtures::TemporaryFolder data;
+    ASSERT_TRUE (data.file ("Trash").replaceWithText ("not a folder"));
+    const auto* saved = std::getenv ("XDG_DATA_HOME");
+    const juce::String savedValue (saved != nullptr ? saved : "");
+    ::setenv ("XDG_DATA_HOME", data.folder.getFullPathName().toRawUTF8(), 1);
+
+    content->getBrowser().onRemoveKick (added);
+
+    if (saved != nullptr)
+        ::setenv ("XDG_DATA_HOME", savedValue.toRawUTF8(), 1);
+    else
+        ::unsetenv ("XDG_DATA_HOME");
+
+    EXPECT_EQ (content->getToastText(), "Could not move to the trash: the trash is not a folder; the kick was kept");
+    EXPECT_TRUE (added.existsAsFile());
+    EXPECT_EQ (currentName(), "Kept.wav");
+    EXPECT_TRUE (readFavouritesFile().ids.contains ("Kept.wav"));
+    EXPECT_TRUE (content->isFavouriteShown());
+
+    bool listed = false;
+    for (const auto& [id, path] : content->getKickPaths())
+        listed = listed || path == added.getFullPathName();
+    EXPECT_TRUE (listed);
+
+    // The long message is shown whole: the toast grows to hold it, centred where it always is.
+    const auto image = snapshot();
+    widgettest::saveSnapshot (image, "content-long-toast");
+    const auto area = DuvoEditorContent::toastArea (content->getToastText());
+    EXPECT_GT (area.getWidth(), MainLayout::toast.getWidth());
+    EXPECT_NEAR (area.getCentreX(), MainLayout::toast.getCentreX(), 0.5f);
+    EXPECT_NEAR (area.getCentreY(), MainLayout::toast.getCentreY(), 0.5f);
+    const auto edge = juce::Point<int> ((int) area.getX(), (int) area.getCentreY());
+    const auto isOrange = [] (juce::Colour c) { return c.getRed() > c.getBlue() + 80; };
+    EXPECT_TRUE (isOrange (image.getPixelAt (edge.x, edge.y))) << image.getPixelAt (edge.x, edge.y).toDisplayString (true);
+    EXPECT_EQ (DuvoEditorContent::toastArea ("Kick removed"), MainLayout::toast);
 }
 
 TEST_F (ContentFixture, DraggingOutOfTheCircleHandsOverTheRenderedKick)

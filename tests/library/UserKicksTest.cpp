@@ -4,6 +4,7 @@
 #include "library/Trash.h"
 #include "library/UserKicks.h"
 
+#include "cli/CliRunner.h"
 #include "library/KickFixtures.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,7 @@ TEST_F (UserKicksTest, TrashKeepsWhatADesktopNeedsToRestore)
     const auto first = kick ("home/User Kicks/My Kick #1.wav");
     const auto before = juce::Time::getCurrentTime();
 
-    ASSERT_TRUE (qfx::trash::moveToTrash (first, trash));
+    ASSERT_TRUE (qfx::trash::moveToTrash (first, trash).moved);
     EXPECT_FALSE (first.exists());
 
     const auto trashed = trash.getChildFile ("files/My Kick #1.wav");
@@ -150,7 +151,7 @@ TEST_F (UserKicksTest, TrashKeepsWhatADesktopNeedsToRestore)
 
     // A second kick of the same name gets a free name, and both stay restorable.
     const auto second = kick ("home/User Kicks/My Kick #1.wav", 3000);
-    ASSERT_TRUE (qfx::trash::moveToTrash (second, trash));
+    ASSERT_TRUE (qfx::trash::moveToTrash (second, trash).moved);
     EXPECT_TRUE (trash.getChildFile ("files/My Kick #1.2.wav").existsAsFile());
     EXPECT_EQ (readTrashInfo (trash.getChildFile ("info/My Kick #1.2.wav.trashinfo"))["Path"],
                info["Path"]);
@@ -160,13 +161,34 @@ TEST_F (UserKicksTest, TrashKeepsWhatADesktopNeedsToRestore)
 TEST_F (UserKicksTest, TrashRefusesWhatItCannotTake)
 {
     const auto trash = temp.folder.getChildFile ("Trash");
-    EXPECT_FALSE (qfx::trash::moveToTrash (temp.folder.getChildFile ("missing.wav"), trash));
-    EXPECT_FALSE (qfx::trash::moveToTrash (temp.file ("dir/x").getParentDirectory(), trash));
+    EXPECT_EQ (qfx::trash::moveToTrash (temp.folder.getChildFile ("missing.wav"), trash).reason, "no such file or directory");
+    EXPECT_EQ (qfx::trash::moveToTrash (temp.file ("dir/x").getParentDirectory(), trash).reason, "not a regular file");
 
-    // A trash that cannot be made leaves the file alone.
+    // A file where the trash or one of its folders should be leaves the kick alone.
     const auto file = kick ("keep.wav");
-    EXPECT_FALSE (qfx::trash::moveToTrash (file, text ("plain-file").getChildFile ("Trash")));
-    EXPECT_TRUE (file.existsAsFile());
+
+    for (const auto* blocked : { "plain-file", "with-files/files", "with-info/info" })
+    {
+        const auto blocker = text (blocked);
+        const auto trashFolder = juce::String (blocked).contains ("/") ? blocker.getParentDirectory() : blocker;
+        const auto result = qfx::trash::moveToTrash (file, trashFolder);
+        EXPECT_FALSE (result.moved) << blocked;
+        EXPECT_EQ (result.reason, "the trash is not a folder") << blocked;
+        EXPECT_TRUE (file.existsAsFile()) << blocked;
+    }
+
+    // A disk's own trash made by someone else is not used: they could read what we remove.
+    if (::geteuid() == 0)
+    {
+        const auto top = temp.folder.getChildFile ("disk");
+        const auto theirs = top.getChildFile (".Trash-0");
+        ASSERT_TRUE (theirs.createDirectory());
+        ASSERT_EQ (::chown (theirs.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        const auto result = qfx::trash::moveToTrash (file, theirs, top);
+        EXPECT_FALSE (result.moved);
+        EXPECT_EQ (result.reason, "the trash belongs to someone else");
+        EXPECT_TRUE (file.existsAsFile());
+    }
 }
 
 TEST_F (UserKicksTest, PathsAreEscapedByteWise)
@@ -178,9 +200,148 @@ TEST_F (UserKicksTest, PathsAreEscapedByteWise)
 TEST_F (UserKicksTest, RemovalOnlyTouchesFilesInsideTheUserFolder)
 {
     const auto outside = kick ("elsewhere/factory.wav");
-    EXPECT_FALSE (removeUserKickFile (outside, userFolder));
+    EXPECT_FALSE (removeUserKickFile (outside, userFolder).moved);
     EXPECT_TRUE (outside.existsAsFile());
-    EXPECT_FALSE (removeUserKickFile (userFolder.getChildFile ("missing.wav"), userFolder));
+    EXPECT_FALSE (removeUserKickFile (userFolder.getChildFile ("missing.wav"), userFolder).moved);
+}
+
+namespace
+{
+/** The user of the trash worker: "nobody" when we are root (root ignores permissions). */
+juce::StringArray asUser (const juce::StringArray& command)
+{
+    juce::StringArray full;
+
+    if (::geteuid() == 0)
+        full = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
+
+    full.addArray (command);
+    return full;
+}
+
+void giveToUser (const juce::File& file)
+{
+    if (::geteuid() == 0)
+        ::chown (file.getFullPathName().toRawUTF8(), 65534, 65534);
+}
+} // namespace
+
+// Folders the remover may not write to, as a real unprivileged process sees them.
+TEST_F (UserKicksTest, ATrashWithoutWritePermissionKeepsTheKick)
+{
+    ASSERT_EQ (::chmod (temp.folder.getFullPathName().toRawUTF8(), 0755), 0);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File& trash)> prepare;
+    };
+
+    const Case cases[] = {
+        { "the trash folder is not writable",
+          [] (const juce::File& trash) { trash.createDirectory(); ::chmod (trash.getFullPathName().toRawUTF8(), 0555); } },
+        { "its info folder is not writable",
+          [] (const juce::File& trash)
+          {
+              trash.getChildFile ("files").createDirectory();
+              trash.getChildFile ("info").createDirectory();
+              giveToUser (trash);
+              giveToUser (trash.getChildFile ("files"));
+              ::chmod (trash.getChildFile ("info").getFullPathName().toRawUTF8(), 0555);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const KickFixtures::TemporaryFolder home;
+        ASSERT_EQ (::chmod (home.folder.getFullPathName().toRawUTF8(), 0755), 0);
+        const auto folder = home.folder.getChildFile ("User Kicks");
+        const auto file = home.file ("User Kicks/Kick.wav");
+        ASSERT_TRUE (KickFixtures::writeWav (file, KickFixtures::sine (1, 2000, 44100.0, 55.0), 44100.0));
+        giveToUser (folder);
+        giveToUser (file);
+
+        const auto trash = home.folder.getChildFile ("data/Trash");
+        trash.getParentDirectory().createDirectory();
+        c.prepare (trash);
+
+        const auto run = cli::runProgram (asUser ({ "env", "XDG_DATA_HOME=" + trash.getParentDirectory().getFullPathName(),
+                                                    DUVO_TRASH_WORKER, file.getFullPathName(), folder.getFullPathName() }));
+        EXPECT_EQ (run.output.trim(), "kept permission denied");
+        EXPECT_TRUE (file.existsAsFile());
+        EXPECT_EQ (trash.findChildFiles (juce::File::findFiles, true).size(), 0);
+    }
+}
+
+// Full disks: small file systems of their own, in a private mount namespace.
+TEST_F (UserKicksTest, FullDisksKeepTheKickOrUseTheKicksOwnFileSystem)
+{
+    if (cli::runProgram ({ "unshare", "-rm", "true" }).exitCode != 0)
+        GTEST_SKIP() << "this system allows no private mount namespace (unshare -rm), so no small file system can be made";
+
+    const auto source = kick ("source/Kick.wav", 4000);
+
+    struct Case
+    {
+        const char* what;
+        const char* setUp;     // shell lines run after both disks are mounted, with the kick in $A
+        const char* expected;  // the worker's answer
+        const char* listing;   // what is left on both disks
+    };
+
+    // $A holds the user's kicks, $B another disk; "fill" fills a disk to the brim.
+    const Case cases[] = {
+        { "the trash on the same full disk", "fill $A; T=$A/data",
+          "kept disk full", "A: User Kicks/Kick.wav data/Trash/files data/Trash/info fill | B:" },
+        { "the home trash on another full disk: the kick's own disk takes it", "fill $B; T=$B",
+          "moved $A/.Trash-0", "A: .Trash-0/files/Kick.wav .Trash-0/info/Kick.wav.trashinfo User Kicks | B: fill" },
+        { "another full disk, and the kick's own disk has no usable trash", "echo no > $A/.Trash-0; fill $B; T=$B",
+          "kept disk full", "A: .Trash-0 User Kicks/Kick.wav | B: Trash/files Trash/info fill" },
+        { "another disk with room, and the kick's own disk has no usable trash", "echo no > $A/.Trash-0; T=$B",
+          "moved $B/Trash", "A: .Trash-0 User Kicks | B: Trash/files/Kick.wav Trash/info/Kick.wav.trashinfo" },
+        { "the kick's own disk has a link of that name", "mkdir -m 777 $A/open; ln -s open $A/.Trash-0; T=$B",
+          "moved $B/Trash", "A: .Trash-0 User Kicks open | B: Trash/files/Kick.wav Trash/info/Kick.wav.trashinfo" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const KickFixtures::TemporaryFolder mounts;
+        const auto a = mounts.folder.getChildFile ("A"), b = mounts.folder.getChildFile ("B");
+        ASSERT_TRUE (a.createDirectory() && b.createDirectory());
+
+        // Prints the worker's answer, then the files left on both disks (leaves only), then the
+        // records of the kick's own trash.
+        const auto script = juce::String (R"sh(A="$1"; B="$2"
+mount -t tmpfs -o size=256k tmpfs "$A" && mount -t tmpfs -o size=256k tmpfs "$B" || exit 99
+fill() { head -c 1M /dev/zero > "$1/fill" 2>/dev/null; }
+mkdir "$A/User Kicks" && cp "$3" "$A/User Kicks/Kick.wav" || exit 98
+)sh") + c.setUp + R"sh(
+XDG_DATA_HOME="$T" "$4" "$A/User Kicks/Kick.wav" "$A/User Kicks"
+leaves() { (cd "$1" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | awk '{ if (p != "" && index($0, p "/") != 1) printf " %s", p; p = $0 } END { if (p != "") printf " %s", p }'); }
+printf 'A:%s | B:%s\n' "$(leaves "$A")" "$(leaves "$B")"
+cat "$A"/.Trash-0/info/*.trashinfo 2>/dev/null
+)sh";
+
+        const auto run = cli::runProgram ({ "unshare", "-rm", "sh", "-c", script, "sh", a.getFullPathName(), b.getFullPathName(),
+                                            source.getFullPathName(), DUVO_TRASH_WORKER },
+                                          juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+
+        if (run.exitCode == 99)
+            GTEST_SKIP() << "tmpfs cannot be mounted here: " << run.output;
+
+        juce::StringArray lines;
+        lines.addLines (run.output);
+        EXPECT_EQ (lines[0], juce::String (c.expected).replace ("$A", a.getFullPathName()).replace ("$B", b.getFullPathName())) << run.output;
+        EXPECT_EQ (lines[1], c.listing) << run.output;
+
+        // The kick's own trash records the path from the top of its disk.
+        if (juce::String (c.expected).contains (".Trash-0"))
+        {
+            EXPECT_TRUE (run.output.contains ("Path=User%20Kicks/Kick.wav")) << run.output;
+        }
+    }
 }
 
 TEST_F (UserKicksTest, SaysWhyFilesWereSkipped)
@@ -277,7 +438,7 @@ TEST_F (UserKicksTest, AKickWhoseNameIsNotUtf8GetsAReadableNameAndWorksLikeAnyOt
     DuvoAudioProcessor processor;
     const auto renamed = userFolder.getChildFile (juce::String::fromUTF8 ("Kick \xc3\xa9" "2.wav"));
     EXPECT_TRUE (processor.loadSample (renamed));
-    EXPECT_TRUE (removeUserKickFile (renamed, userFolder));
+    EXPECT_TRUE (removeUserKickFile (renamed, userFolder).moved);
     EXPECT_FALSE (renamed.exists());
     EXPECT_EQ (giveUserKicksReadableNames (userFolder), 0);
 }

@@ -559,13 +559,13 @@ TEST_F (PresetBrowserPopupTest, StarsToggleTheSharedFavouritesFile)
 
     click (popup.starBox (1).getCentre());
     EXPECT_EQ (favourites, juce::StringArray ("Kick 2.wav"));
-    EXPECT_EQ (readFavouritesFile(), juce::StringArray ("Kick 2.wav"));
+    EXPECT_EQ (readFavouritesFile().ids, juce::StringArray ("Kick 2.wav"));
     EXPECT_EQ (favouritesChanged, 1);
     EXPECT_TRUE (chosen.isEmpty());
 
     click (popup.starBox (1).getCentre());
     EXPECT_TRUE (favourites.isEmpty());
-    EXPECT_TRUE (readFavouritesFile().isEmpty());
+    EXPECT_TRUE (readFavouritesFile().ids.isEmpty());
     EXPECT_EQ (favouritesChanged, 2);
 
     // Another instance's change shows the next time the browser opens.
@@ -582,7 +582,7 @@ TEST_F (PresetBrowserPopupTest, StarsToggleTheSharedFavouritesFile)
     ASSERT_EQ (popup.getScrollOffset(), 28); // 13 rows: 390 - 362
     click (popup.starBox (12).getCentre());
     EXPECT_FALSE (favourites.contains ("Kick 13.wav"));
-    EXPECT_FALSE (readFavouritesFile().contains ("Kick 13.wav"));
+    EXPECT_FALSE (readFavouritesFile().ids.contains ("Kick 13.wav"));
     EXPECT_EQ (popup.visibleEntries().size(), 12u);
     EXPECT_EQ (popup.getScrollOffset(), 0);
     EXPECT_EQ (favouritesChanged, 4);

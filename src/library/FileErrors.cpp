@@ -1,0 +1,40 @@
+#include "library/FileErrors.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+juce::String describeFileError (int errorNumber)
+{
+    switch (errorNumber)
+    {
+        case ENOSPC:
+        case EDQUOT: return "disk full";
+        case EACCES:
+        case EPERM: return "permission denied";
+        case EROFS: return "read-only disk";
+        case ENOTDIR: return "not a folder";
+        case 0: return "unknown error";
+        default: break;
+    }
+
+    return juce::String (std::strerror (errorNumber)).toLowerCase();
+}
+
+int makeFolders (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return 0;
+
+    const auto parent = folder.getParentDirectory();
+
+    if (parent != folder)
+        if (const auto error = makeFolders (parent); error != 0)
+            return error;
+
+    if (::mkdir (folder.getFullPathName().toRawUTF8(), 0777) == 0)
+        return 0;
+
+    const auto error = errno;
+    return error == EEXIST ? (folder.isDirectory() ? 0 : ENOTDIR) : error;
+}
