@@ -6,4 +6,5 @@ list(APPEND DUVO_BENCH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/LoadBench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetBrowserBench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorBench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CliJobsBench.cpp
 )
