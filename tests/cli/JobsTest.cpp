@@ -45,9 +45,12 @@ cli::Run onTerminal (const juce::String& shellCommand)
 }
 } // namespace
 
+// The ConcurrencyCliJobs suite also runs in CI under ThreadSanitizer (it takes the suites named
+// Concurrency*), with duvo-cli built under it too.
+
 // The ordering machine itself: results come back in order, and no more kicks are taken ahead of
 // the one awaited than the window allows, whatever order the threads finish in.
-TEST (Jobs, ResultsComeBackInOrderWithABoundedNumberInFlight)
+TEST (ConcurrencyCliJobs, ResultsComeBackInOrderWithABoundedNumberInFlight)
 {
     struct Context
     {
@@ -95,7 +98,7 @@ TEST (Jobs, ResultsComeBackInOrderWithABoundedNumberInFlight)
 }
 
 // The output of analyse, and every file render writes, are the same whatever the number of jobs.
-TEST (Jobs, AnalyseAndRenderGiveTheSameOutputWhateverTheJobCount)
+TEST (ConcurrencyCliJobs, AnalyseAndRenderGiveTheSameOutputWhateverTheJobCount)
 {
     TemporaryFolder tmp;
     const auto kicks = tmp.file ("Kicks/x").getParentDirectory();

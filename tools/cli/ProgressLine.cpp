@@ -53,7 +53,7 @@ void ProgressLine::draw (int done)
     line << verb << " " << done << " / " << total << " kicks";
 
     if (done > 0 && perSecond > 0.0)
-        line << ", " << juce::String (perSecond, perSecond < 10.0 ? 1 : 0) << " kicks/s, "
+        line << ", " << (perSecond < 10.0 ? juce::String (perSecond, 1) : juce::String (juce::roundToInt (perSecond))) << " kicks/s, "
              << minutesAndSeconds ((total - done) / perSecond) << " left";
 
     std::fputs ((eraseLine + line).toRawUTF8(), stderr);
