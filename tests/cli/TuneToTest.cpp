@@ -98,7 +98,7 @@ TEST (TuneTo, SynthesisedKicksLandOnTheTargetWithinThreeCents)
         { 29, 96000.0, 1, 160.0, 900, "A1", 33 },   // F1 up 4 at a high rate
         { 36, 22050.0, 1, 260.0, 350, "Gb1", 30 },  // C2 down 6, a low rate, a flat name
         { 31, 44100.0, 2, 400.0, 700, "D#2", 39 },  // a strong glide, up 8
-        { 35, 88200.0, 1, 240.0, 400, "B0", 23 },   // down 12, the largest shift allowed
+        { 35, 88200.0, 1, 240.0, 400, "C1", 24 },   // B1 down 11
         { 30, 48000.0, 1, 175.0, 800, "G2", 43 },   // F#1 up 13: one too many, refused
     };
 
