@@ -17,7 +17,7 @@ extern char** environ;
 /* duvo-cli analyse over a whole library, one job against two: the speed-up, and the peak memory
    of the process for 200 and for 2,000 kicks (it must not grow with the number of kicks). One run
    of each; read the figures as ratios, on a machine that is otherwise quiet (the load average
-   before each run is reported beside it). */
+   before each run is reported beside it: on a shared machine the speed-up says little). */
 namespace
 {
     /** `count` kicks of 300 to 900 ms, different notes, rates and channels, written once. */
@@ -55,6 +55,7 @@ namespace
     {
         bool ok = false;
         double seconds = 0.0;
+        double cpuSeconds = 0.0; // user and system, all threads
         double peakMegabytes = 0.0;
     };
 
@@ -83,6 +84,8 @@ namespace
             {
                 run.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
                 run.peakMegabytes = (double) usage.ru_maxrss / 1024.0; // kilobytes on Linux
+                run.cpuSeconds = (double) usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1.0e6
+                                 + (double) usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1.0e6;
                 run.ok = WIFEXITED (status) && WEXITSTATUS (status) == 0;
             }
         }
@@ -122,6 +125,9 @@ namespace
             state.counters["peak_MB_jobs1"] = one.peakMegabytes;
             state.counters["peak_MB_jobs2"] = two.peakMegabytes;
             state.counters["load_before"] = loadBefore;
+            // What the threads cost on top of the work: near 1 when two jobs add no work, which is
+            // what a speed-up near 2 needs once two cores are free.
+            state.counters["cpu_jobs2_over_jobs1"] = two.cpuSeconds / one.cpuSeconds;
         }
     }
 }
