@@ -7,4 +7,5 @@ list(APPEND DUVO_BENCH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PresetBrowserBench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorBench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FavouritesBench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CliJobsBench.cpp
 )

@@ -246,9 +246,9 @@ juce::File exportToDragFolder (const juce::File& folder, const juce::String& sam
 }
 
 //==============================================================================
-bool DuvoAudioProcessor::renderProcessedKick (juce::AudioBuffer<float>& buffer, double& sampleRateOut)
+bool renderKickOffline (const LoadedSample& kick, const OfflineRenderSettings& settings,
+                        juce::AudioBuffer<float>& buffer, double& sampleRateOut)
 {
-    const auto& kick = loadedSample();
     const auto numKickSamples = kick.buffer.getNumSamples();
 
     if (numKickSamples < 1 || kick.buffer.getNumChannels() < 1)
@@ -266,7 +266,7 @@ bool DuvoAudioProcessor::renderProcessedKick (juce::AudioBuffer<float>& buffer, 
     KickVoice renderVoice;
     renderVoice.attach (&kick);
     renderVoice.prepare (rate);
-    renderVoice.setLength (lengthValue->load());
+    renderVoice.setLength (settings.length);
 
     TransientShaper renderTransient;
     PunchStage renderPunch;
@@ -275,8 +275,8 @@ bool DuvoAudioProcessor::renderProcessedKick (juce::AudioBuffer<float>& buffer, 
     renderPunch.prepare (rate);
     renderTone.prepare (rate);
 
-    const ChainAmounts amounts { transientValue->load(), punchValue->load(), toneValue->load() };
-    const auto gain = outputGainForDecibels (outputValue->load());
+    const ChainAmounts amounts { settings.transient, settings.punch, settings.tone };
+    const auto gain = DuvoAudioProcessor::outputGainForDecibels (settings.outputDb);
 
     juce::ScopedNoDenormals noDenormals;
     renderVoice.trigger (1.0f);
@@ -325,6 +325,13 @@ bool DuvoAudioProcessor::renderProcessedKick (juce::AudioBuffer<float>& buffer, 
 
     sampleRateOut = rate;
     return true;
+}
+
+bool DuvoAudioProcessor::renderProcessedKick (juce::AudioBuffer<float>& buffer, double& sampleRateOut)
+{
+    const OfflineRenderSettings settings { transientValue->load(), punchValue->load(), lengthValue->load(),
+                                           toneValue->load(), outputValue->load() };
+    return renderKickOffline (loadedSample(), settings, buffer, sampleRateOut);
 }
 
 juce::File DuvoAudioProcessor::createDragFile()

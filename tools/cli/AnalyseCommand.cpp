@@ -1,4 +1,7 @@
 #include "Commands.h"
+#include "JobOptions.h"
+#include "OrderedWork.h"
+#include "ProgressLine.h"
 
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
@@ -9,6 +12,8 @@
 #include <iostream>
 #include <limits>
 #include <locale>
+#include <new>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -16,7 +21,7 @@ namespace
 {
 void printAnalyseUsage (std::ostream& out)
 {
-    out << "Usage: duvo-cli analyse [--recursive] [--json] PATH...\n"
+    out << "Usage: duvo-cli analyse [--recursive] [--json] [--jobs N] [--quiet] PATH...\n"
            "\n"
            "Decodes each kick whole and measures its recorded pitch: the fundamental of the kick's\n"
            "body, searched between 30 and 160 Hz. A PATH may be a file or a folder; a folder's kick\n"
@@ -24,6 +29,9 @@ void printAnalyseUsage (std::ostream& out)
            "\n"
            "  --recursive, -r  also go into sub-folders\n"
            "  --json           print a JSON array, numbers at full precision, instead of a table\n"
+           "  -j, --jobs N     measure N kicks at once (default: one per core; 1 measures one after\n"
+           "                   another); the output is the same, in the same order, whatever N\n"
+           "  --quiet          no progress line on the terminal\n"
            "\n"
            "Columns:\n"
            "  path, name  the kick file and the name the instrument shows for it\n"
@@ -35,7 +43,8 @@ void printAnalyseUsage (std::ostream& out)
            "  settled     the pitch range inside its steadiest stretch, in semitones\n"
            "  approx      true when settled is above 0.33 semitone (the pitch shows as ~)\n"
            "The numbers are empty (null in JSON) when no pitch was found. On a terminal the columns\n"
-           "are aligned; piped, they are tab-separated.\n"
+           "are aligned; piped, they are tab-separated. On a terminal, a run of more than 50 kicks\n"
+           "shows its progress on one line of stderr.\n"
            "\n"
            "Exit code: 0 all analysed, 1 some could not be read, 2 bad usage.\n";
 }
@@ -189,19 +198,19 @@ private:
     juce::Array<int> widths;
 };
 
-void printJson (const juce::Array<Analysis>& results)
+/** The JSON array, one kick per line, written as kicks are measured. */
+class JsonPrinter
 {
-    const auto quoted = [] (const juce::String& s) { return "\"" + juce::JSON::escapeString (s) + "\""; };
+public:
+    JsonPrinter() { std::cout << "["; }
 
-    std::cout << "[";
-
-    for (int i = 0; i < results.size(); ++i)
+    void print (const Analysis& r)
     {
-        const auto& r = results.getReference (i);
+        const auto quoted = [] (const juce::String& s) { return "\"" + juce::JSON::escapeString (s) + "\""; };
         const auto& p = r.pitch;
 
         juce::String line;
-        line << (i > 0 ? ",\n  {" : "\n  {")
+        line << (count++ > 0 ? ",\n  {" : "\n  {")
              << "\"path\": " << quoted (r.file.getFullPathName())
              << ", \"name\": " << quoted (r.name)
              << ", \"pitch\": " << quoted (pitchText (p))
@@ -217,11 +226,26 @@ void printJson (const juce::Array<Analysis>& results)
 
         line << "}";
         std::cout << line.toStdString();
+        std::cout.flush();
     }
 
-    std::cout << (results.isEmpty() ? "]\n" : "\n]\n");
-    std::cout.flush();
-}
+    void finish()
+    {
+        std::cout << (count == 0 ? "]\n" : "\n]\n");
+        std::cout.flush();
+    }
+
+private:
+    int count = 0;
+};
+
+/** Each thread's own readers. */
+struct AnalyseWorker
+{
+    AnalyseWorker() { registerKickFormats (formats); }
+
+    juce::AudioFormatManager formats;
+};
 
 /** How many kicks lie in the sub-folders of `folder`, where a run without --recursive does not look. */
 int kicksInSubFolders (const juce::File& folder)
@@ -240,17 +264,48 @@ int runAnalyse (const juce::StringArray& args)
 {
     bool recursive = false;
     bool json = false;
+    bool quiet = false;
+    int jobs = defaultJobs();
     bool optionsEnded = false;
     juce::StringArray paths;
 
-    for (const auto& arg : args)
+    for (int i = 0; i < args.size(); ++i)
     {
+        const auto& arg = args[i];
+
         if (! optionsEnded && arg.startsWith ("-") && arg.length() > 1)
         {
             if (arg == "--recursive" || arg == "-r")
                 recursive = true;
             else if (arg == "--json")
                 json = true;
+            else if (arg == "--quiet")
+                quiet = true;
+            else if (arg == "--jobs" || arg == "-j" || arg.startsWith ("--jobs="))
+            {
+                const auto joined = arg.startsWith ("--jobs=");
+                const auto name = joined ? juce::String ("--jobs") : arg;
+
+                if (! joined && i + 1 >= args.size())
+                {
+                    std::cerr << "duvo-cli analyse: " << name.toStdString() << " needs a value\n\n";
+                    printAnalyseUsage (std::cerr);
+                    return 2;
+                }
+
+                const auto value = joined ? arg.fromFirstOccurrenceOf ("=", false, false) : args[++i];
+                const auto parsed = parseJobs (value);
+
+                if (! parsed.has_value())
+                {
+                    std::cerr << "duvo-cli analyse: " << name.toStdString() << " wants " << jobsAccepted().toStdString()
+                              << ", not '" << value.toStdString() << "'\n\n";
+                    printAnalyseUsage (std::cerr);
+                    return 2;
+                }
+
+                jobs = *parsed;
+            }
             else if (arg == "--")
                 optionsEnded = true;
             else if (arg == "--help" || arg == "-h")
@@ -298,37 +353,58 @@ int runAnalyse (const juce::StringArray& args)
                           << (skipped == 1 ? " kick" : " kicks") << " in them); --recursive reads them" << std::endl;
     }
 
-    juce::AudioFormatManager formats;
-    registerKickFormats (formats);
-
-    // Lines appear as kicks are measured; the JSON array is printed whole at the end.
+    // Lines appear as kicks are measured, in the order of the list.
     const TablePrinter table (::isatty (STDOUT_FILENO) != 0, kicks);
-
-    if (! json)
-        table.print (columnNames);
-
-    juce::Array<Analysis> results;
-    bool allRead = true;
-
-    for (const auto& kick : kicks)
-    {
-        const auto r = analyse (formats, kick);
-
-        if (r.error.isNotEmpty())
-        {
-            allRead = false;
-            std::cerr << "duvo-cli analyse: " << kick.getFullPathName().toStdString() << ": " << r.error.toStdString()
-                      << std::endl;
-        }
-
-        if (json)
-            results.add (r);
-        else
-            table.print (tableRow (r));
-    }
+    std::optional<JsonPrinter> jsonOut;
 
     if (json)
-        printJson (results);
+        jsonOut.emplace();
+    else
+        table.print (columnNames);
+
+    ProgressLine progress ("analysed", kicks.size(), quiet);
+    bool allRead = true;
+
+    // Each kick's audio lives only inside `analyse`: what waits to be printed is its pitch.
+    runInOrder<AnalyseWorker, Analysis> (
+        kicks.size(), jobs,
+        [&kicks] (AnalyseWorker& worker, int index)
+        {
+            const auto& kick = kicks.getReference (index);
+
+            try
+            {
+                return analyse (worker.formats, kick);
+            }
+            catch (const std::bad_alloc&)
+            {
+                return Analysis { kick, cleanFactoryKickName (kick.getFileName()), {}, "too large to hold in memory" };
+            }
+        },
+        [&] (int index, const Analysis& r)
+        {
+            if (r.error.isNotEmpty())
+            {
+                allRead = false;
+                progress.beforeStderr();
+                std::cerr << "duvo-cli analyse: " << r.file.getFullPathName().toStdString() << ": " << r.error.toStdString()
+                          << std::endl;
+            }
+
+            progress.beforeStdout();
+
+            if (jsonOut.has_value())
+                jsonOut->print (r);
+            else
+                table.print (tableRow (r));
+
+            progress.update (index + 1);
+        });
+
+    progress.finish();
+
+    if (jsonOut.has_value())
+        jsonOut->finish();
 
     return allRead ? 0 : 1;
 }

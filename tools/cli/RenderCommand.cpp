@@ -1,6 +1,12 @@
 #include "Commands.h"
+#include "JobOptions.h"
+#include "KickTuning.h"
+#include "OrderedWork.h"
+#include "ProgressLine.h"
 #include "SafeOutput.h"
+#include "TuneTarget.h"
 
+#include "engine/DragExport.h"
 #include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
 #include "library/KickLibrary.h"
@@ -10,8 +16,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <map>
+#include <new>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 namespace
@@ -37,11 +46,34 @@ void printRenderUsage (std::ostream& out)
            "  --length X          LENGTH, 0 to 1 (default 1: the kick's full length)\n"
            "  --tone X            TONE, -1 to 1 (default 0)\n"
            "  --output-db X       OUTPUT in dB, -60 to 12 in 0.1 dB steps (default 0; -60 is silence)\n"
+           "  --tune-to NOTE      tune each kick to NOTE before shaping it (see below)\n"
+           "  -j, --jobs N        render N kicks at once (default: one per core; 1 renders one after another)\n"
+           "  --quiet             no progress line on the terminal\n"
+           "\n"
+           "Tuning: --tune-to resamples each kick so that its recorded pitch, as 'duvo-cli analyse'\n"
+           "measures it, lands on NOTE (A4 = 440 Hz), the way a sampler plays a kick at another note:\n"
+           "the file keeps the kick's sample rate, and a kick tuned up gets shorter, one tuned down\n"
+           "longer. TRANSIENT, PUNCH, LENGTH, TONE and OUTPUT then shape the tuned kick. NOTE is a\n"
+           "note with its octave, C-1 to G9 (F1, F#1, Gb1), or a pitch class alone (F, F#, Gb),\n"
+           "which puts each kick on the octave nearest its own pitch (at most 6 semitones away).\n"
+           "The result is measured again and the tuning corrected until the written file reads\n"
+           "within 3 cents of NOTE; a file that still misses is written with a warning giving its\n"
+           "cents. A kick is not rendered, and the others still are, when it has no steady pitch\n"
+           "(analyse shows -- or ~) or would move more than 12 semitones. libsoxr resamples, at\n"
+           "its very high quality.\n"
+           "\n"
+           "  Every kick of a folder in F, each on its nearest octave, as FLAC files:\n"
+           "    mkdir ~/Kicks-in-F\n"
+           "    duvo-cli render ~/Kicks -o ~/Kicks-in-F --tune-to F --format flac\n"
+           "  One kick on G1, with some punch:\n"
+           "    duvo-cli render 'Deep Sub.wav' -o 'Deep Sub G1.wav' --tune-to G1 --punch 0.4\n"
+           "\n"
+           "On a terminal, a run of more than 50 kicks shows its progress on one line of stderr.\n"
            "\n"
            "Values go after a space or an '=': '--punch 0.5' or '--punch=0.5'. After '--' every\n"
            "argument is a kick, even one that starts with '-'.\n"
            "\n"
-           "Exit code: 0 all written, 1 a kick could not be read or a file not written (the other\n"
+           "Exit code: 0 all written, 1 a kick could not be read, tuned or written (the other\n"
            "kicks are still rendered), 2 bad usage (nothing is written).\n";
 }
 
@@ -136,6 +168,49 @@ bool encode (juce::AudioFormat& format, const juce::AudioBuffer<float>& audio, d
     return written && bytes.getSize() > 0;
 }
 
+/** What analyse reads from a written file: the pitch of the decoded bytes. */
+PitchInfo pitchOfEncoded (juce::AudioFormat& format, const juce::MemoryBlock& bytes)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        format.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
+
+    if (reader == nullptr || reader->lengthInSamples < 1 || reader->lengthInSamples > std::numeric_limits<int>::max())
+        return {};
+
+    juce::AudioBuffer<float> audio (juce::jmax (1, (int) reader->numChannels), (int) reader->lengthInSamples);
+
+    if (! reader->read (audio.getArrayOfWritePointers(), audio.getNumChannels(), 0, audio.getNumSamples()))
+        return {};
+
+    return detectPitch (audio, reader->sampleRate > 0.0 ? reader->sampleRate : 44100.0);
+}
+
+/** "A1 +12.3 cents (55.39 Hz)", the pitch as analyse shows it. */
+juce::String describePitch (const PitchInfo& pitch)
+{
+    return pitchText (pitch) + " " + (pitch.cents >= 0.0f ? "+" : "") + juce::String (pitch.cents, 1) + " cents ("
+           + juce::String (pitch.hz, 2) + " Hz)";
+}
+
+juce::String signedCents (double cents)
+{
+    const auto rounded = std::round (cents * 10.0) / 10.0;
+    return (rounded >= 0.0 ? "+" : "") + juce::String (rounded == 0.0 ? 0.0 : rounded, 1) + " cents";
+}
+
+/** Why a kick's pitch is no ground for tuning it, or nothing when it is. */
+juce::String whyPitchIsUnreliable (const PitchInfo& pitch)
+{
+    if (! pitch.valid)
+        return "it has no pitch between 30 and 160 Hz (analyse shows --)";
+
+    if (pitch.approx)
+        return "its pitch is not steady (analyse shows " + pitchText (pitch) + ": it still moves "
+               + juce::String (pitch.settled, 2) + " semitones where it is steadiest)";
+
+    return {};
+}
+
 struct Job
 {
     juce::File kick, output;
@@ -146,7 +221,170 @@ struct Request
     juce::StringArray kicks;
     juce::String output, format;
     std::vector<std::pair<const Control*, float>> settings;
+    std::optional<TuneTarget> tuneTo;
+    int jobs = 0;
+    bool quiet = false;
 };
+
+/** What one kick's render has to say, printed in the order of the kicks. */
+struct Outcome
+{
+    juce::StringArray failures, warnings; // for stderr
+    juce::String written;                 // the line for stdout, when a file was written
+};
+
+/** What every kick's render shares, read only. */
+struct RenderPlan
+{
+    OfflineRenderSettings settings;
+    juce::String extension; // the format of every file written
+    std::optional<TuneTarget> tuneTo;
+};
+
+/** Each thread's own readers and writer. */
+struct RenderWorker
+{
+    RenderWorker() { registerKickFormats (formats); }
+
+    juce::AudioFormatManager formats;
+    std::unique_ptr<juce::AudioFormat> format;
+};
+
+/** The file's bytes and what they hold. */
+struct Encoded
+{
+    juce::MemoryBlock bytes;
+    int numChannels = 0, numSamples = 0;
+    double sampleRate = 0.0;
+};
+
+Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
+{
+    Outcome outcome;
+    const auto kickName = quoted (job.kick.getFullPathName());
+
+    if (worker.format == nullptr)
+        worker.format = formatForExtension (plan.extension);
+
+    auto& format = *worker.format;
+
+    juce::String why;
+    const auto kick = decodeKickFile (worker.formats, job.kick, &why);
+
+    if (kick == nullptr)
+    {
+        outcome.failures.add ("cannot read kick " + kickName + ": " + (why.isNotEmpty() ? why : juce::String ("not decodable")));
+        return outcome;
+    }
+
+    // Rendered and encoded as it will be written; false when it cannot be.
+    const auto makeFile = [&] (const LoadedSample& source, Encoded& result)
+    {
+        juce::AudioBuffer<float> rendered;
+
+        if (! renderKickOffline (source, plan.settings, rendered, result.sampleRate))
+        {
+            outcome.failures.add (kickName + " holds no audio");
+            return false;
+        }
+
+        result.numChannels = rendered.getNumChannels();
+        result.numSamples = rendered.getNumSamples();
+        result.bytes.reset();
+
+        if (! encode (format, rendered, result.sampleRate, result.bytes))
+        {
+            outcome.failures.add ("cannot write " + quoted (job.output.getFullPathName()) + ": " + format.getFormatName()
+                                  + " cannot hold this kick (" + juce::String (result.sampleRate) + " Hz, "
+                                  + juce::String (rendered.getNumChannels()) + " channels)");
+            return false;
+        }
+
+        return true;
+    };
+
+    Encoded file;
+    juce::String tuning;
+
+    if (plan.tuneTo.has_value())
+    {
+        const auto pitch = detectPitch (kick->buffer, kick->sampleRate);
+
+        if (const auto unreliable = whyPitchIsUnreliable (pitch); unreliable.isNotEmpty())
+        {
+            outcome.failures.add ("cannot tune " + kickName + ": " + unreliable);
+            return outcome;
+        }
+
+        const auto note = plan.tuneTo->noteFor (pitch.hz);
+        const auto targetHz = frequencyOfNote (note);
+        const auto shift = semitonesBetween (pitch.hz, targetHz);
+
+        if (std::abs (shift) > 12.0)
+        {
+            outcome.failures.add ("cannot tune " + kickName + ": from " + describePitch (pitch) + " to " + noteName (note)
+                                  + " is " + juce::String (std::abs (shift), 1) + " semitones " + (shift > 0.0 ? "up" : "down")
+                                  + "; tuning moves a kick 12 semitones at most");
+            return outcome;
+        }
+
+        Encoded candidate;
+        bool unwritable = false;
+
+        const auto result = tuneKick (
+            *kick, pitch.hz, targetHz,
+            [&] (const LoadedSample& tuned)
+            {
+                if (unwritable || ! makeFile (tuned, candidate))
+                {
+                    unwritable = true;
+                    return PitchInfo {};
+                }
+
+                return pitchOfEncoded (format, candidate.bytes);
+            },
+            [&] { std::swap (file, candidate); },
+            why);
+
+        if (unwritable)
+            return outcome;
+
+        if (file.numSamples == 0)
+        {
+            outcome.failures.add ("cannot tune " + kickName + ": " + why);
+            return outcome;
+        }
+
+        tuning = ", tuned from " + describePitch (pitch) + " to " + noteName (note);
+
+        if (result.measured)
+            tuning << " (" << signedCents (result.cents) << ")";
+
+        if (! result.measured)
+            outcome.warnings.add ("warning: " + kickName + " tuned to " + noteName (note) + " has no pitch analyse can read "
+                                  "(it measures between 30 and 160 Hz)");
+        else if (std::abs (result.cents) > toleratedCents)
+            outcome.warnings.add ("warning: " + kickName + " tuned to " + noteName (note) + " reads "
+                                  + signedCents (result.cents) + " off");
+    }
+    else if (! makeFile (*kick, file))
+    {
+        return outcome;
+    }
+
+    if (const auto failed = writeFileAtomically (job.output, file.bytes.getData(), file.bytes.getSize()); failed.isNotEmpty())
+    {
+        outcome.failures.add ("cannot write " + quoted (job.output.getFullPathName()) + ": " + failed);
+        return outcome;
+    }
+
+    std::ostringstream line;
+    line << job.output.getFullPathName() << ": " << file.numChannels << " channel" << (file.numChannels == 1 ? "" : "s")
+         << ", " << file.numSamples << " samples at " << file.sampleRate << " Hz, 24-bit "
+         << format.getFormatName().upToFirstOccurrenceOf (" ", false, false) << tuning;
+    outcome.written = line.str();
+    return outcome;
+}
 } // namespace
 
 int runRender (const juce::StringArray& args)
@@ -180,11 +418,22 @@ int runRender (const juce::StringArray& args)
             return 0;
         }
 
+        if (name == "--quiet")
+        {
+            if (hasInlineValue)
+                return usageError ("--quiet takes no value");
+
+            request.quiet = true;
+            continue;
+        }
+
         const auto isOutput = name == "-o" || name == "--output";
         const auto isFormat = name == "--format";
+        const auto isTuning = name == "--tune-to";
+        const auto isJobs = name == "-j" || name == "--jobs";
         const auto* control = findControl (name);
 
-        if (! isOutput && ! isFormat && control == nullptr)
+        if (! isOutput && ! isFormat && ! isTuning && ! isJobs && control == nullptr)
             return usageError ("unknown option " + quoted (name));
 
         if (! hasInlineValue && i + 1 >= args.size())
@@ -198,6 +447,27 @@ int runRender (const juce::StringArray& args)
                 return usageError (name + " needs a value");
 
             (isOutput ? request.output : request.format) = value;
+            continue;
+        }
+
+        if (isTuning)
+        {
+            request.tuneTo = TuneTarget::parse (value);
+
+            if (! request.tuneTo.has_value())
+                return usageError ("--tune-to wants " + TuneTarget::accepted() + ", not " + quoted (value));
+
+            continue;
+        }
+
+        if (isJobs)
+        {
+            const auto jobs = parseJobs (value);
+
+            if (! jobs.has_value())
+                return usageError (name + " wants " + jobsAccepted() + ", not " + quoted (value));
+
+            request.jobs = *jobs;
             continue;
         }
 
@@ -227,6 +497,21 @@ int runRender (const juce::StringArray& args)
             return usageError (juce::String (control->option) + " " + juce::String (value) + " is out of range ("
                                + juce::String (range.start) + " to " + juce::String (range.end) + ")");
     }
+
+    // The values as the instrument holds them (OUTPUT snaps to its 0.1 dB steps), read once for
+    // every kick.
+    for (const auto& [control, value] : request.settings)
+    {
+        auto* parameter = processor.parameters.getParameter (control->parameterId);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    RenderPlan plan;
+    const auto valueOf = [&processor] (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); };
+    plan.settings = { valueOf (ParameterIds::transientAmount), valueOf (ParameterIds::punchAmount),
+                      valueOf (ParameterIds::lengthAmount), valueOf (ParameterIds::toneAmount),
+                      valueOf (ParameterIds::outputGainDb) };
+    plan.tuneTo = request.tuneTo;
 
     // The kicks: files as given, folders as their kick files.
     const auto here = juce::File::getCurrentWorkingDirectory();
@@ -259,7 +544,6 @@ int runRender (const juce::StringArray& args)
     // Where each goes. Every check is made before the first file is written.
     const auto output = here.getChildFile (request.output);
     std::vector<Job> jobs;
-    std::unique_ptr<juce::AudioFormat> format;
 
     if (several)
     {
@@ -267,17 +551,16 @@ int runRender (const juce::StringArray& args)
             return usageError ("several kicks are written into a folder, and " + quoted (request.output)
                                + " is not an existing folder");
 
-        const auto extension = "." + (request.format.isEmpty() ? juce::String ("wav") : request.format.toLowerCase());
-        format = formatForExtension (extension);
+        plan.extension = "." + (request.format.isEmpty() ? juce::String ("wav") : request.format.toLowerCase());
 
-        if (format == nullptr)
+        if (formatForExtension (plan.extension) == nullptr)
             return usageError ("--format wants wav, aif, aiff or flac, not " + quoted (request.format));
 
         std::map<juce::String, juce::File> claimed;
 
         for (const auto& kick : kicks)
         {
-            const auto target = output.getChildFile (kick.getFileNameWithoutExtension() + extension);
+            const auto target = output.getChildFile (kick.getFileNameWithoutExtension() + plan.extension);
             const auto [previous, isNew] = claimed.emplace (target.getFullPathName(), kick);
 
             if (! isNew)
@@ -295,9 +578,9 @@ int runRender (const juce::StringArray& args)
         if (output.isDirectory())
             return usageError (quoted (request.output) + " is a folder: give a file name, or several kicks to render into it");
 
-        format = formatForExtension (output.getFileExtension());
+        plan.extension = output.getFileExtension();
 
-        if (format == nullptr)
+        if (formatForExtension (plan.extension) == nullptr)
             return usageError ("cannot write " + quoted (request.output) + ": its extension names no format duvo-cli writes ("
                                + writableExtensions + ")");
 
@@ -314,59 +597,48 @@ int runRender (const juce::StringArray& args)
                                    + " itself: choose another output");
     }
 
-    for (const auto& job : jobs)
-    {
-        if (! processor.loadSample (job.kick))
+    ProgressLine progress ("rendered", (int) jobs.size(), request.quiet);
+
+    runInOrder<RenderWorker, Outcome> (
+        (int) jobs.size(), request.jobs > 0 ? request.jobs : defaultJobs(),
+        [&] (RenderWorker& worker, int index)
         {
-            juce::String why;
-            decodeKickFile (processor.formatManager, job.kick, &why);
-            reportFailure ("cannot read kick " + quoted (job.kick.getFullPathName()) + ": "
-                           + (why.isNotEmpty() ? why : juce::String ("not decodable")));
-            allWritten = false;
-            continue;
-        }
-
-        // Loading a kick resets the controls, so the settings follow each load.
-        for (const auto& [control, value] : request.settings)
+            try
+            {
+                return renderOne (jobs[(size_t) index], plan, worker);
+            }
+            catch (const std::bad_alloc&)
+            {
+                Outcome outcome;
+                outcome.failures.add ("cannot render " + quoted (jobs[(size_t) index].kick.getFullPathName())
+                                      + ": too large to hold in memory");
+                return outcome;
+            }
+        },
+        [&] (int index, Outcome outcome)
         {
-            auto* parameter = processor.parameters.getParameter (control->parameterId);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        }
+            if (! outcome.failures.isEmpty() || ! outcome.warnings.isEmpty())
+                progress.beforeStderr();
 
-        juce::AudioBuffer<float> rendered;
-        double sampleRate = 0.0;
-        juce::MemoryBlock bytes;
+            for (const auto& failure : outcome.failures)
+                reportFailure (failure);
 
-        if (! processor.renderProcessedKick (rendered, sampleRate))
-        {
-            reportFailure (quoted (job.kick.getFullPathName()) + " holds no audio");
-            allWritten = false;
-            continue;
-        }
+            for (const auto& warning : outcome.warnings)
+                reportFailure (warning);
 
-        if (! encode (*format, rendered, sampleRate, bytes))
-        {
-            reportFailure ("cannot write " + quoted (job.output.getFullPathName()) + ": " + format->getFormatName()
-                           + " cannot hold this kick (" + juce::String (sampleRate) + " Hz, "
-                           + juce::String (rendered.getNumChannels()) + " channels)");
-            allWritten = false;
-            continue;
-        }
+            if (outcome.written.isNotEmpty())
+            {
+                progress.beforeStdout();
+                std::cout << outcome.written.toStdString() << std::endl;
+            }
+            else
+            {
+                allWritten = false;
+            }
 
-        const auto why = writeFileAtomically (job.output, bytes.getData(), bytes.getSize());
+            progress.update (index + 1);
+        });
 
-        if (why.isNotEmpty())
-        {
-            reportFailure ("cannot write " + quoted (job.output.getFullPathName()) + ": " + why);
-            allWritten = false;
-            continue;
-        }
-
-        std::cout << job.output.getFullPathName().toStdString() << ": " << rendered.getNumChannels() << " channel"
-                  << (rendered.getNumChannels() == 1 ? "" : "s") << ", " << rendered.getNumSamples() << " samples at "
-                  << sampleRate << " Hz, 24-bit " << format->getFormatName().upToFirstOccurrenceOf (" ", false, false)
-                  << std::endl;
-    }
-
+    progress.finish();
     return allWritten ? 0 : 1;
 }
