@@ -64,7 +64,7 @@ TEST (ConcurrencyCliJobs, ResultsComeBackInOrderWithABoundedNumberInFlight)
         std::atomic<int> delivered { 0 };
         std::vector<int> order;
         const auto caller = std::this_thread::get_id();
-        bool allOnCaller = true;
+        std::atomic<bool> allOnCaller { true }; // written by every worker thread
 
         runInOrder<Context, int> (
             count, jobs,
@@ -74,7 +74,8 @@ TEST (ConcurrencyCliJobs, ResultsComeBackInOrderWithABoundedNumberInFlight)
                 auto seen = maxAhead.load();
                 while (ahead > seen && ! maxAhead.compare_exchange_weak (seen, ahead)) {}
 
-                allOnCaller = allOnCaller && std::this_thread::get_id() == caller;
+                if (std::this_thread::get_id() != caller)
+                    allOnCaller = false;
                 // Uneven work, so threads finish out of order.
                 std::this_thread::sleep_for (std::chrono::microseconds (context.random() % 400));
                 return index * 3;
@@ -93,7 +94,7 @@ TEST (ConcurrencyCliJobs, ResultsComeBackInOrderWithABoundedNumberInFlight)
 
         // The window, plus the one being handed back (counted here until `deliver` returns).
         EXPECT_LE (maxAhead.load(), jobs * kicksAheadPerJob + 1) << jobs;
-        EXPECT_EQ (allOnCaller, jobs == 1) << jobs; // one job: today's single-threaded run
+        EXPECT_EQ (allOnCaller.load(), jobs == 1) << jobs; // one job: today's single-threaded run
     }
 }
 
