@@ -136,7 +136,11 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeI
 
     const auto* text = reinterpret_cast<const char*> (bytes + stateHeaderSize);
     auto textLength = (size_t) std::min (storedLength, sizeInBytes - stateHeaderSize);
-    textLength = (size_t) (std::find (text, text + textLength, '\0') - text);
+
+    // The wrapper's own zero byte, and any padding after it, are inside the text when the count
+    // reaches past them; a zero byte with text after it makes the block unreadable.
+    while (textLength > 0 && text[textLength - 1] == '\0')
+        --textLength;
 
     // JUCE's parser accepts a text that stops inside the root's opening tag as a root without
     // children; restoring that would reset every knob. Our text always ends with a tag.

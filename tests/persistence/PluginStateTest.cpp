@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace std::string_literals;
+
 namespace
 {
 const juce::File stateFixtures = juce::File (DUVO_TEST_DATA_DIR).getChildFile ("state");
@@ -322,6 +324,23 @@ TEST_F (PluginStateTest, RestoresTheScaleAndThemeOnlyWhenStoredAndSnapsTheScale)
     EXPECT_FALSE (processor.uiPrefsLocation.exists()); // a restore never writes the preferences
 }
 
+// JUCE writes a character that is not plain ASCII, control characters included, as a character
+// reference; a kick whose file name holds one must restore like any other.
+TEST_F (PluginStateTest, KickPathsWithAnyCharacterRoundTrip)
+{
+    const auto name = juce::String ("Kick ") + juce::String::charToString (1) + "\t" + juce::String::charToString (0xe9)
+                      + juce::String::charToString (0x1f941) + ".wav";
+    const auto kick = folder.file ("Kicks/" + name);
+    ASSERT_TRUE (kickA.copyFileTo (kick));
+    ASSERT_TRUE (processor.loadSample (kick));
+    const auto saved = save (processor);
+
+    DuvoAudioProcessor restored;
+    restore (restored, saved);
+    EXPECT_EQ (restored.samplePath, kick.getFullPathName());
+    EXPECT_EQ (restored.loadedSample().fileName, name);
+}
+
 TEST_F (PluginStateTest, LoadsTheStoredKickOrKeepsTheCurrentOne)
 {
     const auto stateNaming = [] (const juce::String& path)
@@ -393,6 +412,8 @@ TEST_F (PluginStateTest, RejectsBlocksThatAreNotStatesWithoutChangingAnything)
         { "instruction inside an element", wrap ("<PARAMETERS uiScale=\"0.75\"><?x?>text</PARAMETERS>") },
         { "nested without end", wrap (juce::String::repeatedString ("<a>", 200000)) },
         { "nested and closed", wrap (juce::String::repeatedString ("<a>", 5000) + juce::String::repeatedString ("</a>", 5000)) },
+        { "zero byte inside the text", wrap ("<PARAMETERS uiScale=\"0.75\"/>\0<PARAMETERS/>"s) },
+        { "reference to U+0000", wrap ("<PARAMETERS uiScale=\"0.75\" samplePath=\"&#0;\"/>") },
     };
 
     const auto* kickBefore = &processor.loadedSample();
@@ -406,7 +427,8 @@ TEST_F (PluginStateTest, RejectsBlocksThatAreNotStatesWithoutChangingAnything)
     processor.setStateInformation (nullptr, 0);
     EXPECT_TRUE (unchangedSince (valid, kickBefore));
 
-    // A count beyond the block reads what is there, the zero byte ends the text, and it applies.
+    // A count beyond the block reads what is there, the wrapper's zero byte at its end is no part
+    // of the text, and it applies.
     restore (processor, withCount (0x7fffffffu));
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::toneAmount), -1.0f);
     EXPECT_FLOAT_EQ (processor.uiScale, 0.75f);

@@ -59,6 +59,7 @@ TEST (UiPreferences, ReadsWhatTheFileHoldsAndDefaultsTheRest)
         { "\xef\xbb\xbf<DUVO_UI uiScale=\"0.75\"/>", 0.75f, false },   // byte-order mark
         { "<DUVO_UI uiScale=\"0.75\">\xc8</DUVO_UI>", 1.0f, false },     // not UTF-8
         { "<DUVO_UI uiScale=\"0.75\"><?x?>text</DUVO_UI>", 1.0f, false }, // would hang JUCE's parser
+        { "<DUVO_UI uiScale=\"0.75\" uiDarkMode=\"1\">&#x0", 1.0f, false },  // JUCE's parser reads past the end
     };
 
     for (const auto& c : cases)
