@@ -73,7 +73,7 @@ TEST (BoundedXml, RefusesZeroBytesAndReferencesTheParserMisreads)
     {
         SCOPED_TRACE (printable (bytes));
         parseBothWays (bytes, [] (const std::unique_ptr<juce::XmlElement>& xml, const char* how)
-                       { EXPECT_EQ (xml, nullptr) << how; });
+                       { EXPECT_TRUE (xml == nullptr) << how << " parsed as " << xml->toString().quoted(); });
     }
 }
 

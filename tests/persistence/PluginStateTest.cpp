@@ -343,7 +343,7 @@ TEST_F (PluginStateTest, NumbersThatAreNotStrictDecimalTextCountAsMissing)
     ASSERT_EQ (found.size(), 148u);
     processor.uiScale = 0.75f;
     restore (processor, juce::MemoryBlock (found.data(), found.size()));
-    EXPECT_FLOAT_EQ (processor.uiScale, 0.75f);
+    EXPECT_FLOAT_EQ (processor.uiScale, 0.75f) << "the block the fuzzer found";
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::outputGainDb), 0.0f); // applied: no PARAM, defaults
 
     // A parameter's value, read by JUCE's parameter tree. `gain` is what OUTPUT restores to; its
