@@ -33,6 +33,62 @@ bool hasNoInstructionAfterTheStart (std::string_view text)
 
     return rest.find ("<?") == std::string_view::npos;
 }
+/** True when every "&" in `text` starts a reference that XML allows and JUCE's reader takes
+    whole: one of the five named ones, or "&#" and 1 to 12 decimal digits, or "&#x" and 1 to 8
+    hexadecimal digits, then ";", for a character other than U+0000, a surrogate or one above
+    U+10FFFF. JUCE's reader stops the text at a reference to U+0000 (and walks on past its end
+    when nothing follows "&#x0"), skips a character after a reference it cannot read, and
+    encodes surrogates and code points above U+10FFFF into text that is not UTF-8. Control
+    characters stay allowed: JUCE itself writes them as references (a kick's file name may hold
+    one), and reads them back safely. Checked everywhere, comments included, which costs our
+    own documents nothing. */
+bool hasOnlySoundReferences (std::string_view text)
+{
+    static constexpr std::string_view named[] = { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" };
+
+    for (auto i = text.find ('&'); i != std::string_view::npos; i = text.find ('&', i))
+    {
+        const auto rest = text.substr (i);
+        const auto* name = std::find_if (std::begin (named), std::end (named),
+                                         [rest] (std::string_view n) { return rest.substr (0, n.size()) == n; });
+
+        if (name != std::end (named))
+        {
+            i += name->size();
+            continue;
+        }
+
+        if (rest.substr (0, 2) != "&#")
+            return false;
+
+        const bool hex = rest.substr (2, 1) == "x";
+        const size_t firstDigit = hex ? 3 : 2;
+        const size_t maxDigits = hex ? 8 : 12; // as many as JUCE's reader takes; fits 64 bits
+        juce::uint64 code = 0;
+        auto k = firstDigit;
+
+        for (; k < rest.size() && k - firstDigit < maxDigits; ++k)
+        {
+            const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) rest[k]);
+
+            if (digit < 0 || (! hex && digit > 9))
+                break;
+
+            code = code * (hex ? 16u : 10u) + (juce::uint64) digit;
+        }
+
+        if (k == firstDigit || k >= rest.size() || rest[k] != ';')
+            return false;
+
+        if (code == 0 || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
+            return false;
+
+        i += k + 1;
+    }
+
+    return true;
+}
+
 /** The deepest element nesting in `text`, or a value above `limit` as soon as it is exceeded or
     the text ends inside markup. Counts as the parser reads: "<!--", "<![CDATA[", "<?" and
     other "<!" constructs open no element, "</" closes one, "/>" ends an element at once. */
@@ -138,9 +194,13 @@ std::unique_ptr<juce::XmlElement> parseBoundedXml (const char* utf8, size_t numB
     if (utf8 == nullptr || numBytes > maxXmlBytes)
         return {};
 
-    const std::string_view text (utf8, (size_t) (std::find (utf8, utf8 + numBytes, '\0') - utf8));
+    const std::string_view text (utf8, numBytes);
 
-    if (! isWellFormedUtf8 (text) || ! hasNoInstructionAfterTheStart (text)
+    // JUCE's reader takes a zero byte for the end of the text, wherever it is.
+    if (text.find ('\0') != std::string_view::npos)
+        return {};
+
+    if (! isWellFormedUtf8 (text) || ! hasNoInstructionAfterTheStart (text) || ! hasOnlySoundReferences (text)
         || elementDepth (text, maxXmlDepth) > maxXmlDepth)
         return {};
 

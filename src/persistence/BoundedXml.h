@@ -15,10 +15,15 @@
     - elements nested deeper than `maxXmlDepth`: it recurses once per level, so deep nesting
       runs the thread out of stack (comments, CDATA and quoted values are skipped when
       counting, so they cannot hide a level);
+    - a zero byte: the parser takes it for the end of the text;
+    - an "&" that does not start a reference it reads whole, or a character reference to
+      U+0000, a surrogate or anything above U+10FFFF: it stops the text at U+0000 and can then
+      walk past its end, and the others become text that is not UTF-8;
     - more than `maxXmlBytes` bytes.
 
-    The text ends at `numBytes` or at its first zero byte. Our own documents are two levels
-    deep, hold no instruction but the XML declaration, and stay far below the size limit. */
+    The text is all `numBytes` bytes. Our own documents are two levels deep, hold no
+    instruction but the XML declaration, no zero byte and no reference but those JUCE writes,
+    and stay far below the size limit. */
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const char* utf8, size_t numBytes);
 
 /** The same for a whole file; nullptr when it is missing, unreadable or not a regular file. */

@@ -5,6 +5,7 @@
 #include "engine/LengthCurve.h"
 #include "engine/ParameterIds.h"
 #include "persistence/BoundedXml.h"
+#include "persistence/StrictNumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,13 +50,21 @@ float toFloatScale (double value) noexcept
     return (float) juce::jlimit (-1.0e6, 1.0e6, value);
 }
 
-/** A parameter value that is not a finite number would reach the audio thread as NaN;
-    without its value the parameter takes its default instead. */
-void dropNonFiniteValues (juce::XmlElement& stateRoot)
+/** JUCE's parameter tree reads "value" from every child whose "id" names a parameter, whatever its
+    tag, and converts the text itself. Only a strict, finite number may reach it: any other text
+    would overflow its reader or arrive on the audio thread as NaN. Without its value the
+    parameter takes its default. A duplicate attribute moves up when the first goes, and a
+    "base64:value" would give the tree binary data in place of the value, so both are checked. */
+void dropUnreadableValues (juce::XmlElement& stateRoot)
 {
     for (auto* child : stateRoot.getChildIterator())
-        if (child->hasAttribute (valueAttribute) && ! std::isfinite (child->getDoubleAttribute (valueAttribute)))
+    {
+        while (child->hasAttribute (valueAttribute) && ! readStrictNumber (child->getStringAttribute (valueAttribute)))
             child->removeAttribute (valueAttribute);
+
+        while (child->hasAttribute ("base64:value"))
+            child->removeAttribute ("base64:value");
+    }
 }
 
 /** JUCE's parameter tree writes a parameter's value only once it has changed, so a parameter
@@ -96,7 +105,7 @@ float snapUiScale (float requested) noexcept
 
 void migrateLengthCurve (juce::XmlElement& stateRoot)
 {
-    const auto version = stateRoot.getIntAttribute (lengthCurveAttribute, 1);
+    const auto version = readStrictInteger (stateRoot.getStringAttribute (lengthCurveAttribute)).value_or (1);
 
     if (version >= currentLengthCurveVersion)
         return;
@@ -107,8 +116,10 @@ void migrateLengthCurve (juce::XmlElement& stateRoot)
             || child->getStringAttribute ("id") != ParameterIds::lengthAmount)
             continue;
 
-        const auto stored = (float) juce::jlimit (-1.0, 2.0, child->getDoubleAttribute (valueAttribute, 1.0));
-        const auto knob = stored > 0.0f ? std::min (stored, 1.0f) : 0.0f; // NaN reads as 0 too
+        // A value that is not a strict number counts as missing.
+        const auto read = readStrictNumber (child->getStringAttribute (valueAttribute)).value_or (1.0);
+        const auto stored = (float) juce::jlimit (-1.0, 2.0, read);
+        const auto knob = stored > 0.0f ? std::min (stored, 1.0f) : 0.0f;
 
         const auto converted = knob >= lengthEnvelopeOffKnob
                                    ? 1.0f
@@ -136,7 +147,11 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeI
 
     const auto* text = reinterpret_cast<const char*> (bytes + stateHeaderSize);
     auto textLength = (size_t) std::min (storedLength, sizeInBytes - stateHeaderSize);
-    textLength = (size_t) (std::find (text, text + textLength, '\0') - text);
+
+    // The wrapper's own zero byte, and any padding after it, are inside the text when the count
+    // reaches past them; a zero byte with text after it makes the block unreadable.
+    while (textLength > 0 && text[textLength - 1] == '\0')
+        --textLength;
 
     // JUCE's parser accepts a text that stops inside the root's opening tag as a root without
     // children; restoring that would reset every knob. Our text always ends with a tag.
@@ -180,14 +195,16 @@ void DuvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     migrateLengthCurve (*xml);
-    dropNonFiniteValues (*xml);
+    dropUnreadableValues (*xml);
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
 
-    if (xml->hasAttribute (uiScaleAttribute))
-        uiScale = snapUiScale (toFloatScale (xml->getDoubleAttribute (uiScaleAttribute)));
+    // A scale or theme that is not a strict number (or, for the theme, a word such as "true")
+    // counts as missing: the values in force stay.
+    if (const auto scale = readStrictNumber (xml->getStringAttribute (uiScaleAttribute)))
+        uiScale = snapUiScale (toFloatScale (*scale));
 
-    if (xml->hasAttribute (uiDarkModeAttribute))
-        uiDarkMode = xml->getBoolAttribute (uiDarkModeAttribute);
+    if (const auto dark = readStrictFlag (xml->getStringAttribute (uiDarkModeAttribute)))
+        uiDarkMode = *dark;
 
     const auto storedPath = xml->getStringAttribute (samplePathAttribute);
 

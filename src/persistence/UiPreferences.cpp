@@ -4,6 +4,7 @@
 #include "engine/DuvoAudioProcessor.h"
 #include "persistence/BoundedXml.h"
 #include "persistence/PluginState.h"
+#include "persistence/StrictNumber.h"
 
 juce::File uiPrefsFile()
 {
@@ -23,9 +24,11 @@ void loadUiPrefs (const juce::File& file, float& scale, bool& dark)
     if (xml == nullptr)
         return;
 
-    // Keeps absurd stored numbers inside float range before narrowing; they snap to 1.0 anyway.
-    scale = snapUiScale ((float) juce::jlimit (-1.0e6, 1.0e6, xml->getDoubleAttribute ("uiScale", 1.0)));
-    dark = xml->getBoolAttribute ("uiDarkMode", false);
+    // Text that is not a strict number (or, for the theme, a word such as "true") counts as
+    // missing. Absurd numbers are kept inside float range before narrowing; they snap to 1.0.
+    const auto storedScale = readStrictNumber (xml->getStringAttribute ("uiScale")).value_or (1.0);
+    scale = snapUiScale ((float) juce::jlimit (-1.0e6, 1.0e6, storedScale));
+    dark = readStrictFlag (xml->getStringAttribute ("uiDarkMode")).value_or (false);
 }
 
 void loadUiPrefs (float& scale, bool& dark)

@@ -174,7 +174,8 @@ TEST (Jobs, BadJobCountsAreRefusedBeforeAnythingIsWritten)
     writeKicks (kicks, 2);
     const auto out = tmp.file ("Out/x").getParentDirectory();
 
-    for (const auto* value : { "0", "-1", "two", "1.5", "5000", " ", "07x" })
+    // "4294967297" would wrap round to 1 in an int.
+    for (const auto* value : { "0", "-1", "two", "1.5", "5000", " ", "07x", "4294967297" })
     {
         for (const auto* command : { "analyse", "render" })
         {

@@ -328,7 +328,8 @@ TEST (TuneTo, BadNotesAreRefusedBeforeAnythingIsWritten)
     ASSERT_TRUE (KickFixtures::writeWav (kick, synthKick (33, 44100.0, 1, 190.0, 400), 44100.0));
     const auto out = tmp.file ("out.wav");
 
-    for (const auto* note : { "H1", "F##1", "F1.5", "F 1", "Fx", "C-2", "G#9", "A10", "F+1", "440", "-" })
+    // "F4294967297": an octave that would wrap round to 1 in an int.
+    for (const auto* note : { "H1", "F##1", "F1.5", "F 1", "Fx", "C-2", "G#9", "A10", "F+1", "440", "-", "F4294967297" })
     {
         const auto run = render ({ kick.getFullPathName(), "-o", out.getFullPathName(), "--tune-to", note });
         EXPECT_EQ (run.exitCode, 2) << "'" << note << "'\n" << run.output;

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace std::string_literals;
+
 namespace
 {
 const juce::File stateFixtures = juce::File (DUVO_TEST_DATA_DIR).getChildFile ("state");
@@ -128,7 +130,9 @@ TEST (MigrateLengthCurve, KeepsTheFadeLengthOfOlderCurves)
         { nullptr, nullptr, 1.0f },
         { nullptr, "0.0", 0.0f },
         { nullptr, "-0.3", 0.0f },
-        { nullptr, "nan", 0.0f },
+        { nullptr, "nan", 1.0f },       // not a number: as if missing
+        { nullptr, "0.5e3333333333333333333", 1.0f },
+        { nullptr, "0.5x", 1.0f },
         { "0", "0.5", 0.4847f },        // anything below 2 is curve 1
         { "1", "0.75", 0.7516f },
         { "2", "0.9", 0.4847f },        // old factor 1
@@ -302,10 +306,13 @@ TEST_F (PluginStateTest, RestoresTheScaleAndThemeOnlyWhenStoredAndSnapsTheScale)
         { "uiScale=\"0.5\"", 1.0f, true },
         { "uiScale=\"2.0\"", 1.0f, true },
         { "uiScale=\"0.75\"", 0.75f, true },
-        { "uiScale=\"loud\"", 1.0f, true },
-        { "uiScale=\"1e999\" uiDarkMode=\"0\"", 1.0f, false },
+        { "uiScale=\"1e999\" uiDarkMode=\"0\"", 0.75f, false }, // no finite number: as if missing
+        { "uiScale=\"loud\"", 0.75f, true },                      // not a number: as if missing
+        { "uiScale=\"1.0x\" uiDarkMode=\"0x\"", 0.75f, true },
+        { "uiScale=\" 1.0\"", 0.75f, true },
         { "uiDarkMode=\"yes\"", 0.75f, true },
         { "uiDarkMode=\"0\"", 0.75f, false },
+        { "uiDarkMode=\"false\"", 0.75f, false },
         { "", 0.75f, true },
     };
 
@@ -320,6 +327,100 @@ TEST_F (PluginStateTest, RestoresTheScaleAndThemeOnlyWhenStoredAndSnapsTheScale)
     }
 
     EXPECT_FALSE (processor.uiPrefsLocation.exists()); // a restore never writes the preferences
+}
+
+// Every number in a state reaches JUCE's readers only as strict decimal text; any other text counts
+// as missing. JUCE 7.0.5 alone reads the leading number of any text, and overflows an int on a
+// long exponent (caught by the sanitizer build).
+TEST_F (PluginStateTest, NumbersThatAreNotStrictDecimalTextCountAsMissing)
+{
+    // A block the fuzzer found, byte for byte: its count reaches past the end (so the wrapper's
+    // zero byte is inside the text) and its scale has a 19-digit exponent.
+    const auto found = "VC2!\x31\x01\x00\x00"s
+                       + "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS uiScale=\"33333333333333333333e"
+                         "3333333333333333333utGainDb\" value=\"-24.n5\"/></PARAMETERS>"
+                       + '\0';
+    ASSERT_EQ (found.size(), 148u);
+    processor.uiScale = 0.75f;
+    restore (processor, juce::MemoryBlock (found.data(), found.size()));
+    EXPECT_FLOAT_EQ (processor.uiScale, 0.75f) << "the block the fuzzer found";
+    EXPECT_FLOAT_EQ (plain (processor, ParameterIds::outputGainDb), 0.0f); // applied: no PARAM, defaults
+
+    // A parameter's value, read by JUCE's parameter tree. `gain` is what OUTPUT restores to; its
+    // default is 0 dB.
+    const struct { const char* value; float gain; } values[] = {
+        { "-6.0", -6.0f },
+        { "-0.6e1", -6.0f },
+        { "+6", 6.0f },
+        { "-6.0abc", 0.0f },
+        { "-6e0001", 0.0f },
+        { " -6", 0.0f },
+        { "-6 ", 0.0f },
+        { "-1e999", 0.0f },
+        { "nan", 0.0f },
+        { "33333333333333333333e33333333333333333333333333", 0.0f },
+    };
+
+    for (const auto& c : values)
+    {
+        setCurrentState();
+        restore (processor, wrap (juce::String ("<PARAMETERS lengthCurve=\"3\"><PARAM id=\"outputGainDb\" value=\"")
+                                  + c.value + "\"/></PARAMETERS>"));
+        EXPECT_FLOAT_EQ (plain (processor, ParameterIds::outputGainDb), c.gain) << c.value;
+    }
+
+    // The first value that is not strict goes, and the one behind it counts only if it is strict;
+    // binary data (which JUCE's tree reads as 0) is no value either, so LENGTH keeps its default 1.
+    const struct { juce::String child; const char* id; float value; } children[] = {
+        { "<PARAM id=\"outputGainDb\" value=\"-6.0abc\" value=\"-3\"/>", ParameterIds::outputGainDb, -3.0f },
+        { "<PARAM id=\"outputGainDb\" value=\"-6.0abc\" value=\"-3x\"/>", ParameterIds::outputGainDb, 0.0f },
+        { "<other id=\"outputGainDb\" value=\"-6e9999\"/>", ParameterIds::outputGainDb, 0.0f }, // any tag is read
+        { "<PARAM id=\"lengthAmount\" base64:value=\"" + juce::MemoryBlock ("\0\0\0\0", 4).toBase64Encoding() + "\"/>",
+          ParameterIds::lengthAmount, 1.0f },
+    };
+
+    for (const auto& c : children)
+    {
+        setCurrentState();
+        restore (processor, wrap ("<PARAMETERS lengthCurve=\"3\">" + c.child + "</PARAMETERS>"));
+        EXPECT_FLOAT_EQ (plain (processor, c.id), c.value) << c.child;
+    }
+
+    // The curve version: one that is not a short digit run counts as missing, so LENGTH 0.5 is
+    // taken as written under curve 1 and converts to about 0.4847.
+    const struct { const char* version; float length; } versions[] = {
+        { "3", 0.5f },
+        { "+3", 0.5f },
+        { "0003", 0.5f },
+        { "3.0", 0.4847f },
+        { "3x", 0.4847f },
+        { "4294967299", 0.4847f }, // JUCE alone reads 3 from this on a 64-bit machine
+    };
+
+    for (const auto& c : versions)
+    {
+        setCurrentState();
+        restore (processor, wrap (juce::String ("<PARAMETERS lengthCurve=\"") + c.version
+                                  + "\"><PARAM id=\"lengthAmount\" value=\"0.5\"/></PARAMETERS>"));
+        EXPECT_NEAR (plain (processor, ParameterIds::lengthAmount), c.length, 1.0e-4) << c.version;
+    }
+}
+
+// JUCE writes a character that is not plain ASCII, control characters included, as a character
+// reference; a kick whose file name holds one must restore like any other.
+TEST_F (PluginStateTest, KickPathsWithAnyCharacterRoundTrip)
+{
+    const auto name = juce::String ("Kick ") + juce::String::charToString (1) + "\t" + juce::String::charToString (0xe9)
+                      + juce::String::charToString (0x1f941) + ".wav";
+    const auto kick = folder.file ("Kicks/" + name);
+    ASSERT_TRUE (kickA.copyFileTo (kick));
+    ASSERT_TRUE (processor.loadSample (kick));
+    const auto saved = save (processor);
+
+    DuvoAudioProcessor restored;
+    restore (restored, saved);
+    EXPECT_EQ (restored.samplePath, kick.getFullPathName());
+    EXPECT_EQ (restored.loadedSample().fileName, name);
 }
 
 TEST_F (PluginStateTest, LoadsTheStoredKickOrKeepsTheCurrentOne)
@@ -393,6 +494,8 @@ TEST_F (PluginStateTest, RejectsBlocksThatAreNotStatesWithoutChangingAnything)
         { "instruction inside an element", wrap ("<PARAMETERS uiScale=\"0.75\"><?x?>text</PARAMETERS>") },
         { "nested without end", wrap (juce::String::repeatedString ("<a>", 200000)) },
         { "nested and closed", wrap (juce::String::repeatedString ("<a>", 5000) + juce::String::repeatedString ("</a>", 5000)) },
+        { "zero byte inside the text", wrap ("<PARAMETERS uiScale=\"0.75\"/>\0<PARAMETERS/>"s) },
+        { "reference to U+0000", wrap ("<PARAMETERS uiScale=\"0.75\" samplePath=\"&#0;\"/>") },
     };
 
     const auto* kickBefore = &processor.loadedSample();
@@ -406,7 +509,8 @@ TEST_F (PluginStateTest, RejectsBlocksThatAreNotStatesWithoutChangingAnything)
     processor.setStateInformation (nullptr, 0);
     EXPECT_TRUE (unchangedSince (valid, kickBefore));
 
-    // A count beyond the block reads what is there, the zero byte ends the text, and it applies.
+    // A count beyond the block reads what is there, the wrapper's zero byte at its end is no part
+    // of the text, and it applies.
     restore (processor, withCount (0x7fffffffu));
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::toneAmount), -1.0f);
     EXPECT_FLOAT_EQ (processor.uiScale, 0.75f);

@@ -59,6 +59,13 @@ TEST (UiPreferences, ReadsWhatTheFileHoldsAndDefaultsTheRest)
         { "\xef\xbb\xbf<DUVO_UI uiScale=\"0.75\"/>", 0.75f, false },   // byte-order mark
         { "<DUVO_UI uiScale=\"0.75\">\xc8</DUVO_UI>", 1.0f, false },     // not UTF-8
         { "<DUVO_UI uiScale=\"0.75\"><?x?>text</DUVO_UI>", 1.0f, false }, // would hang JUCE's parser
+        { "<DUVO_UI uiScale=\"0.75\" uiDarkMode=\"1\">&#x0", 1.0f, false },  // JUCE's parser reads past the end
+        // Numbers count only as strict decimal text (JUCE alone reads the leading number of any
+        // text, and overflows an int on a long exponent); the theme also takes a word.
+        { "<DUVO_UI uiScale=\"7.5e-1\" uiDarkMode=\"1.0\"/>", 0.75f, true },
+        { "<DUVO_UI uiScale=\"0.75abc\" uiDarkMode=\"1abc\"/>", 1.0f, false },
+        { "<DUVO_UI uiScale=\" 0.75\" uiDarkMode=\" 1\"/>", 1.0f, false },
+        { "<DUVO_UI uiScale=\"0.75e3333333333333333333\" uiDarkMode=\"TRUE\"/>", 1.0f, true },
     };
 
     for (const auto& c : cases)

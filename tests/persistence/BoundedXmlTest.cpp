@@ -1,0 +1,128 @@
+#include "persistence/BoundedXml.h"
+
+#include "library/KickFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace std::string_literals;
+
+namespace
+{
+juce::String printable (const std::string& bytes)
+{
+    juce::String s;
+
+    for (const auto c : bytes)
+        s << (c >= 0x20 && c < 0x7f ? juce::String::charToString ((juce::juce_wchar) c)
+                                    : "\\x" + juce::String::toHexString ((int) (juce::uint8) c).paddedLeft ('0', 2));
+
+    return s;
+}
+
+/** The text both ways in: as bytes (a state's text) and as a file (ui.xml, update.xml). */
+template <typename Check>
+void parseBothWays (const std::string& bytes, Check&& check)
+{
+    check (parseBoundedXml (bytes.data(), bytes.size()), "bytes");
+
+    KickFixtures::TemporaryFolder folder;
+    const auto file = folder.file ("doc.xml");
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    check (parseBoundedXml (file), "file");
+}
+} // namespace
+
+// JUCE's reader stops the text at a reference to U+0000 and, when "&#x0" ends the text, walks on
+// past its end; it skips a character after a reference it cannot read. Only references it reads
+// whole get through, and a zero byte anywhere refuses the text.
+TEST (BoundedXml, RefusesZeroBytesAndReferencesTheParserMisreads)
+{
+    const std::string refused[] = {
+        "<VORIT-->xx\r&#x0\0\0\0Xxxxxxxxxxx"s + "U\n",  // found by the fuzzer, through ui.xml
+        "<VORIT-->xx\r&#x0",                            // the same, as JUCE's parser saw it
+        "<r a=\"&#x0;\"/>",
+        "<r a=\"&#0;\"/>",
+        "<r a=\"&#00000000000;\"/>",
+        "<r>&#x0;</r>",
+        "<r a=\"&#x;\"/>",
+        "<r a=\"&#;\"/>",
+        "<r a=\"&#xD800;\"/>",                          // surrogates
+        "<r a=\"&#57343;\"/>",
+        "<r a=\"&#x110000;\"/>",                        // beyond U+10FFFF
+        "<r a=\"&#1114112;\"/>",
+        "<r a=\"&#x0000000041;\"/>",                    // more digits than the parser reads
+        "<r a=\"&#0000000000065;\"/>",
+        "<r a=\"&#99999999999999999999999;\"/>",
+        "<r a=\"&#X41;\"/>",                            // XML's "x" is lower case
+        "<r a=\"&#6A;\"/>",
+        "<r a=\"&#65\"/>",                              // no ";"
+        "<r a=\"&#x41\"/>",
+        "<r a=\"&amp\"/>",
+        "<r a=\"&AMP;\"/>",
+        "<r a=\"&nbsp;\"/>",                            // declared nowhere
+        "<r a=\"a & b\"/>",
+        "<r a=\"x\"/>&",
+        "<r a=\"x\"/>\0"s,                              // even the last byte
+        "<r a=\"x\0y\"/>"s,
+        "\0<r a=\"x\"/>"s,
+    };
+
+    for (const auto& bytes : refused)
+    {
+        SCOPED_TRACE (printable (bytes));
+        parseBothWays (bytes, [] (const std::unique_ptr<juce::XmlElement>& xml, const char* how)
+                       { EXPECT_TRUE (xml == nullptr) << how << " parsed as " << xml->toString().quoted(); });
+    }
+}
+
+TEST (BoundedXml, ReadsEveryReferenceItTakesWhole)
+{
+    const struct { const char* value; juce::String expected; } cases[] = {
+        { "&amp;&lt;&gt;&quot;&apos;", "&<>\"'" },
+        { "&#9;&#10;&#13;", "\t\n\r" },
+        { "&#1;&#x1F;", juce::String::charToString (1) + juce::String::charToString (0x1f) }, // JUCE writes these
+        { "&#233;&#xE9;", juce::String::charToString (0xe9) + juce::String::charToString (0xe9) },
+        { "&#xFFFD;&#65534;&#xFFFF;", juce::String::charToString (0xfffd) + juce::String::charToString (0xfffe) + juce::String::charToString (0xffff) },
+        { "&#x10FFFF;&#1114111;", juce::String::charToString (0x10ffff) + juce::String::charToString (0x10ffff) },
+        { "&#000000000065;&#x0000004A;", "AJ" },  // the most digits the parser reads
+        { "&#xd7ff;&#xE000;", juce::String::charToString (0xd7ff) + juce::String::charToString (0xe000) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        parseBothWays ("<r a=\""s + c.value + "\">[" + c.value + "]</r>",
+                       [&c] (const std::unique_ptr<juce::XmlElement>& xml, const char* how)
+                       {
+                           ASSERT_NE (xml, nullptr) << how;
+                           EXPECT_EQ (xml->getStringAttribute ("a"), c.expected) << how;
+                           EXPECT_EQ (xml->getAllSubText(), "[" + c.expected + "]") << how;
+                       });
+    }
+}
+
+// Whatever JUCE's writer makes of any character, in an attribute or in text, reads back.
+TEST (BoundedXml, ReadsBackEveryCharacterTheFrameworkWrites)
+{
+    juce::String all;
+
+    for (juce::juce_wchar c = 1; c < 0x800; ++c)
+        all << juce::String::charToString (c);
+
+    for (const juce::juce_wchar c : { 0xd7ff, 0xe000, 0xfffd, 0xfffe, 0xffff, 0x10000, 0x1f600, 0x10ffff })
+        all << juce::String::charToString (c);
+
+    juce::XmlElement root ("ROOT");
+    root.setAttribute ("a", all);
+    root.addTextElement (all);
+
+    for (const auto& format : { juce::XmlElement::TextFormat(), juce::XmlElement::TextFormat().singleLine() })
+    {
+        const auto text = root.toString (format).toStdString();
+        const auto xml = parseBoundedXml (text.data(), text.size());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("a"), all);
+    }
+}
