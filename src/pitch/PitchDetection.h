@@ -62,7 +62,7 @@ struct ZeroPhaseBiquad
 };
 
 /** Measures the recorded pitch of a kick between 30 and 160 Hz. Pure; not for the audio thread.
-    The frames' correlations are worked out together (see PitchDetection.cpp): the sums are
+    The frames' correlations are worked out together (see BatchedFramePitch.h): the sums are
     added in another order than frame by frame, and the results are checked against
     detectPitchReference on every kick the tests know. */
 PitchInfo detectPitch (const juce::AudioBuffer<float>& buffer, double sampleRate);

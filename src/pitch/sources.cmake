@@ -1,4 +1,5 @@
 list(APPEND DUVO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/BatchedFramePitch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KeyCache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PitchDetection.cpp
 )

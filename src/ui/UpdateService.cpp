@@ -4,8 +4,10 @@
 
 #include <juce_events/juce_events.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
-#include <string_view>
+#include <string>
 #include <utility>
 
 namespace qfx
@@ -15,8 +17,6 @@ namespace
 constexpr int maxVersionLength = 40;     // far beyond any real version; keeps the status text sane
 constexpr int maxUrlLength = 2048;
 constexpr int maxJsonDepth = 8;          // the announcement is one flat object
-constexpr int maxNumberLength = 15;      // JUCE's JSON reader sums integer digits into an int64 unchecked
-constexpr int maxExponentDigits = 3;     // ... and exponent digits into an int, unchecked too
 constexpr int maxRedirects = 3;
 constexpr int stopWaitMs = 5000;         // a cancelled transfer returns within about a second
 
@@ -74,208 +74,46 @@ bool hasControlCharacters (const juce::String& text)
 }
 
 //==============================================================================
-/** A strict JSON reader that only checks the grammar (RFC 8259), with bounded nesting and
-    number length, so that JUCE's lenient parser only ever sees text it handles safely. */
-class JsonChecker
+/** What nlohmann's reader takes in but an announcement may not hold: containers nested deeper
+    than a flat announcement needs, and integers beyond 64 bits, which it would turn into
+    approximate floating-point values without a word. (A number beyond double's range it refuses
+    itself.) Builds nothing; stops at the first such value. */
+class AnnouncementLimits final : public nlohmann::json_sax<nlohmann::json>
 {
 public:
-    explicit JsonChecker (std::string_view textToCheck) : text (textToCheck) {}
+    bool null() override { return true; }
+    bool boolean (bool) override { return true; }
+    bool number_integer (number_integer_t) override { return true; }
+    bool number_unsigned (number_unsigned_t) override { return true; }
 
-    /** True when the whole text is one JSON object, with white space around it at most. */
-    bool isSingleObject()
+    // An integer too long for 64 bits arrives here too, as written: without a '.' or an 'e'.
+    bool number_float (number_float_t, const string_t& written) override
     {
-        skipWhitespace();
-
-        if (peek() != '{' || ! value (0))
-            return false;
-
-        skipWhitespace();
-        return pos == text.size();
+        return written.find_first_of (".eE") != string_t::npos;
     }
+
+    bool string (string_t&) override { return true; }
+    bool binary (binary_t&) override { return false; }
+    bool key (string_t&) override { return true; }
+    bool start_object (std::size_t) override { return ++depth <= maxJsonDepth; }
+    bool end_object() override { --depth; return true; }
+    bool start_array (std::size_t) override { return ++depth <= maxJsonDepth; }
+    bool end_array() override { --depth; return true; }
+    bool parse_error (std::size_t, const std::string&, const nlohmann::json::exception&) override { return false; }
 
 private:
-    char peek() const noexcept { return pos < text.size() ? text[pos] : '\0'; }
-
-    bool consume (char c) noexcept
-    {
-        if (peek() != c || pos >= text.size())
-            return false;
-
-        ++pos;
-        return true;
-    }
-
-    bool consumeWord (std::string_view word) noexcept
-    {
-        if (text.substr (pos, word.size()) != word)
-            return false;
-
-        pos += word.size();
-        return true;
-    }
-
-    void skipWhitespace() noexcept
-    {
-        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r'))
-            ++pos;
-    }
-
-    bool value (int depth)
-    {
-        skipWhitespace();
-
-        switch (peek())
-        {
-            case '{': return depth < maxJsonDepth && object (depth + 1);
-            case '[': return depth < maxJsonDepth && array (depth + 1);
-            case '"': return string();
-            case 't': return consumeWord ("true");
-            case 'f': return consumeWord ("false");
-            case 'n': return consumeWord ("null");
-            default:  return number();
-        }
-    }
-
-    bool object (int depth)
-    {
-        consume ('{');
-        skipWhitespace();
-
-        if (consume ('}'))
-            return true;
-
-        for (;;)
-        {
-            skipWhitespace();
-
-            if (! string())
-                return false;
-
-            skipWhitespace();
-
-            if (! consume (':') || ! value (depth))
-                return false;
-
-            skipWhitespace();
-
-            if (consume ('}'))
-                return true;
-
-            if (! consume (','))
-                return false;
-        }
-    }
-
-    bool array (int depth)
-    {
-        consume ('[');
-        skipWhitespace();
-
-        if (consume (']'))
-            return true;
-
-        for (;;)
-        {
-            if (! value (depth))
-                return false;
-
-            skipWhitespace();
-
-            if (consume (']'))
-                return true;
-
-            if (! consume (','))
-                return false;
-        }
-    }
-
-    bool string()
-    {
-        if (! consume ('"'))
-            return false;
-
-        while (pos < text.size())
-        {
-            const auto c = (juce::uint8) text[pos++];
-
-            if (c == '"')
-                return true;
-
-            if (c < 0x20)
-                return false;
-
-            if (c == '\\' && ! escape())
-                return false;
-        }
-
-        return false;
-    }
-
-    /** The rest of an escape sequence, after its backslash. */
-    bool escape()
-    {
-        const auto escaped = peek();
-
-        if (escaped == 'u')
-        {
-            ++pos;
-            const auto hex = text.substr (pos, 4);
-
-            if (hex.size() != 4 || hex == "0000") // \u0000 would end the text early in JUCE's reader
-                return false;
-
-            for (const auto h : hex)
-                if (juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) h) < 0)
-                    return false;
-
-            pos += 4;
-            return true;
-        }
-
-        if (escaped == '\0' || std::string_view ("\"\\/bfnrt").find (escaped) == std::string_view::npos)
-            return false;
-
-        ++pos;
-        return true;
-    }
-
-    bool number()
-    {
-        const auto start = pos;
-        consume ('-');
-
-        const auto digits = [this] {
-            const auto first = pos;
-            while (peek() >= '0' && peek() <= '9')
-                ++pos;
-            return pos - first;
-        };
-
-        const auto integerDigits = digits();
-
-        if (integerDigits == 0 || (integerDigits > 1 && text[pos - integerDigits] == '0'))
-            return false;
-
-        if (consume ('.') && digits() == 0)
-            return false;
-
-        if (consume ('e') || consume ('E'))
-        {
-            if (! consume ('+'))
-                consume ('-');
-
-            const auto exponentDigits = digits();
-
-            if (exponentDigits == 0 || (int) exponentDigits > maxExponentDigits)
-                return false;
-        }
-
-        return (int) (pos - start) <= maxNumberLength;
-    }
-
-    std::string_view text;
-    size_t pos = 0;
+    int depth = 0;
 };
+
+/** A string field as JUCE text; nothing when it holds a NUL (written \u0000), where a JUCE
+    string would end early. */
+std::optional<juce::String> fieldText (const std::string& field)
+{
+    if (field.find ('\0') != std::string::npos)
+        return {};
+
+    return juce::String::fromUTF8 (field.data(), (int) field.size());
+}
 
 bool isWebAddress (const juce::String& address)
 {
@@ -369,33 +207,41 @@ std::optional<UpdateAnnouncement> parseAnnouncement (const void* data, size_t nu
     if (data == nullptr || numBytes == 0 || numBytes > maxAnnouncementBytes)
         return {};
 
-    std::string_view text (static_cast<const char*> (data), numBytes);
+    const auto* begin = static_cast<const char*> (data);
+    const auto* end = begin + numBytes;
 
-    if (text.substr (0, 3) == "\xef\xbb\xbf") // a byte-order mark, as some editors write
-        text.remove_prefix (3);
-
-    if (text.find ('\0') != std::string_view::npos || ! isWellFormedUtf8 (text)
-        || ! JsonChecker (text).isSingleObject())
+    // nlohmann's reader takes a NUL byte for the end of the text: what follows would go unread.
+    if (std::find (begin, end, '\0') != end)
         return {};
 
-    juce::var root;
+    // Strict JSON (and strict UTF-8, a byte-order mark allowed), read without exceptions: first
+    // against our limits, then into a document.
+    AnnouncementLimits limits;
 
-    if (juce::JSON::parse (juce::String::fromUTF8 (text.data(), (int) text.size()), root).failed())
+    if (! nlohmann::json::sax_parse (begin, end, &limits))
         return {};
 
-    const auto* object = root.getDynamicObject();
+    const auto root = nlohmann::json::parse (begin, end, nullptr, false);
 
-    if (object == nullptr)
+    if (root.is_discarded() || ! root.is_object())
         return {};
 
-    const auto& version = object->getProperty ("version");
-    const auto& url = object->getProperty ("url");
+    const auto version = root.find ("version");
+    const auto url = root.find ("url");
+    const auto* versionString = version != root.end() ? version->get_ptr<const std::string*>() : nullptr;
+    const auto* urlString = url != root.end() ? url->get_ptr<const std::string*>() : nullptr;
 
     // A page that is null or absent means there is none; anything but a string is malformed.
-    if (! version.isString() || ! (url.isString() || url.isVoid()))
+    if (versionString == nullptr || (urlString == nullptr && url != root.end() && ! url->is_null()))
         return {};
 
-    return makeAnnouncement (version.toString(), url.toString());
+    const auto versionText = fieldText (*versionString);
+    const auto urlText = urlString != nullptr ? fieldText (*urlString) : std::optional<juce::String> (juce::String());
+
+    if (! versionText.has_value() || ! urlText.has_value())
+        return {};
+
+    return makeAnnouncement (*versionText, *urlText);
 }
 
 juce::File rememberedAnnouncementFile()

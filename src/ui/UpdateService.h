@@ -42,7 +42,9 @@ std::optional<UpdateAnnouncement> makeAnnouncement (const juce::String& version,
 
 /** Reads an announcement `{"version": "1.3.0", "url": "https://..."}` from raw bytes. Nothing
     when the bytes are not strict, well-formed UTF-8 JSON with an object at the top, exceed
-    `maxAnnouncementBytes`, nest deeper than a few levels, lack a version, or carry an unsafe page. */
+    `maxAnnouncementBytes`, nest deeper than a few levels, hold a number that cannot be kept as
+    written (an integer beyond 64 bits, anything beyond double's range), lack a version, or carry
+    an unsafe page. */
 std::optional<UpdateAnnouncement> parseAnnouncement (const void* data, size_t numBytes);
 
 inline constexpr size_t maxAnnouncementBytes = 64 * 1024;

@@ -92,6 +92,7 @@ TEST (UpdateAnnouncement, AcceptsOnlyStrictJsonWithAVersionAndAWebPage)
         { "\xef\xbb\xbf{\"version\": \"1.3.0\"}", "1.3.0", "" },       // byte-order mark
         { R"({"version": "1.3.0", "url": "https://user@quillfen.audio:8443/d"})", "1.3.0", "https://user@quillfen.audio:8443/d" },
         { R"({"version": "2.0 \u00e9"})", "2.0 \xc3\xa9", "" },
+        { R"({"version": "1.3.0", "notes": "a\u0000b"})", "1.3.0", "" },   // a NUL only where it is never read
 
         // No usable version.
         { R"({"url": "https://quillfen.audio/duvo"})", nullptr, nullptr },
@@ -101,6 +102,7 @@ TEST (UpdateAnnouncement, AcceptsOnlyStrictJsonWithAVersionAndAWebPage)
         { R"({"version": null})", nullptr, nullptr },
         { R"({"version": "1.\n3"})", nullptr, nullptr },
         { R"({"version": "1.3\u0000"})", nullptr, nullptr },
+        { R"({"version": "1.3.0", "url": "https://quillfen.audio/d\u0000x"})", nullptr, nullptr },
         { R"({"version": "12345678901234567890123456789012345678901"})", nullptr, nullptr },
 
         // Pages that are not http or https pages.
@@ -127,16 +129,26 @@ TEST (UpdateAnnouncement, AcceptsOnlyStrictJsonWithAVersionAndAWebPage)
         { R"("1.3.0")", nullptr, nullptr },
         { R"({"version": "1.3.0", "n": 012})", nullptr, nullptr },
         { R"({"version": "1.3.0", "n": -})", nullptr, nullptr },
-        // An exponent JUCE's reader would overflow an int on (found by the fuzzer).
+        // A number beyond double's range, even in a field the check does not use (found by the fuzzer).
         { R"({"version": "1.3.0", "n": 62e8066532183})", nullptr, nullptr },
         { R"({"version": "1.3.\x"})", nullptr, nullptr },
         { std::string ("{\"version\": \"1.3.0\"}\0", 21), nullptr, nullptr },
         { "{\"version\": \"1.3.0\xc3\"}", nullptr, nullptr },             // cut UTF-8 sequence
         { "{\"version\": \"1.3.0\xc0\xae\"}", nullptr, nullptr },         // overlong form
 
-        // What JUCE's own reader handles badly: deep nesting (recursion) and long numbers (overflow).
+        // Nesting deeper than eight levels, and numbers that cannot be held as written: integers
+        // beyond 64 bits and anything beyond double's range. Fractions round as usual.
         { R"({"version": "1.3.0", "a": [[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]})", nullptr, nullptr },
+        { R"({"version": "1.3.0", "a": [[[[[[[1]]]]]]]})", "1.3.0", "" },
+        { R"({"version": "1.3.0", "a": [[[[[[[[1]]]]]]]]})", nullptr, nullptr },
         { R"({"version": "1.3.0", "n": 123456789012345678901234567890})", nullptr, nullptr },
+        { R"({"version": "1.3.0", "n": )" + std::string (400, '9') + "}", nullptr, nullptr },
+        { R"({"version": "1.3.0", "n": 18446744073709551616})", nullptr, nullptr },
+        { R"({"version": "1.3.0", "n": -9223372036854775809})", nullptr, nullptr },
+        { R"({"version": "1.3.0", "n": 1e999999})", nullptr, nullptr },
+        { R"({"version": "1.3.0", "n": -1.5e309})", nullptr, nullptr },
+        { R"({"version": "1.3.0", "a": [18446744073709551615, -9223372036854775808, 1e308, 1e-999999, 3.14159265358979323846]})",
+          "1.3.0", "" },
     };
 
     for (const auto& c : cases)
