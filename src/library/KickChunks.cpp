@@ -9,6 +9,11 @@ namespace
 // Real files hold a handful of chunks; thousands are junk, and would cost a read each.
 constexpr int maxChunks = 4096;
 
+// JUCE's WAV reader names the channels that an extensible header's mask leaves out with
+// channel types counted up from its first discrete one (128); past 255 they are no value of the
+// type at all (undefined behaviour). A kick has one or two channels, surround a few more.
+constexpr int maxWavChannels = 128;
+
 bool idIs (const char* id, const char* expected)
 {
     return std::memcmp (id, expected, 4) == 0;
@@ -91,6 +96,16 @@ void walkWav (juce::InputStream& in, bool isRf64, juce::int64 total, KickChunks&
 
             chunks.audioStart = dataStart;
         }
+        else if (idIs (id, "fmt "))
+        {
+            in.setPosition (dataStart + 2);
+
+            if ((int) (juce::uint16) in.readShort() > maxWavChannels)
+            {
+                chunks.junk = true;
+                return;
+            }
+        }
         else if (idIsOneOf (id, { "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn" }))
         {
             // Empty ones are harmless, and hiding one would end the walk (an unknown chunk of
@@ -98,7 +113,7 @@ void walkWav (juce::InputStream& in, bool isRf64, juce::int64 total, KickChunks&
             if (size > 0)
                 chunks.metadataIds.push_back (position);
         }
-        else if (size == 0 && ! idIs (id, "fmt "))
+        else if (size == 0)
         {
             return;
         }

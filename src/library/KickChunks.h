@@ -28,8 +28,9 @@ struct KickChunks
     /** Stream positions of the ids of the metadata chunks the readers would parse. */
     std::vector<juce::int64> metadataIds;
 
-    /** Junk no reader should be given: more chunks than any kick holds, or an RF64 size that
-        no file has (the reader would add it up past the range of a position). */
+    /** Junk no reader should be given: more chunks than any kick holds, a WAV of more than
+        128 channels (JUCE's reader would name them with channel types that do not exist), or an
+        RF64 size that no file has (the reader would add it up past the range of a position). */
     bool junk = false;
 };
 

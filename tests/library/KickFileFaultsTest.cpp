@@ -34,6 +34,7 @@ const FaultCase faultCases[] = {
     { "wav-smpl-loops-hang.wav", "a smpl chunk's loops are walked by its claimed 256 MB size", nullptr },
     { "wav-bext-3gb-calloc.wav", "a bext chunk is allocated at its claimed 3 GB", "not a readable audio file" },
     { "wav-ixml-utf8-overread.wav", "the XML parser reads past iXML text that ends inside UTF-8", "holds no samples" },
+    { "wav-extensible-23046-channels-enum.wav", "channels past the mask get channel types that do not exist", "not a readable audio file" },
     { "aiff-cate-overread.aif", "a cate chunk shorter than a tag is read past its end", nullptr },
     { "aiff-4bit-frame-division-by-zero.aif", "a frame of less than a byte divides by zero", "unsupported sample size: 4 bits" },
     { "mp3-intensity-stereo-overflow.mp3", "JUCE's MP3 decoder writes past its arrays", "not a readable audio file" },
