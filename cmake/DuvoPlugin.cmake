@@ -54,7 +54,6 @@ target_compile_definitions(Duvo
         JucePlugin_LV2URI="${DUVO_LV2_URI}"
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=1
-        JUCE_USE_MP3AUDIOFORMAT=1         # .mp3 kicks on Linux
         JUCE_INCLUDE_FLAC_CODE=0          # system libFLAC
         JUCE_INCLUDE_OGGVORBIS_CODE=0     # system libvorbis
         JUCE_DISPLAY_SPLASH_SCREEN=0      # GPL-3.0-or-later build

@@ -19,19 +19,31 @@ fi
 
 # Lets ccache share objects between build folders and clones of the repository.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+# Every UBSan report stops the run, except the few in code outside DUVO that scripts/ubsan.supp
+# explains (the fuzz build makes only those checks recoverable).
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/scripts/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DDUVO_BUILD_FUZZERS=ON -DDUVO_BUILD_TESTS=OFF -DDUVO_BUILD_BENCHMARKS=OFF > /dev/null
 
-fuzzers=(duvo_fuzz_state duvo_fuzz_xml_files duvo_fuzz_update_announcement)
+fuzzers=(duvo_fuzz_state duvo_fuzz_xml_files duvo_fuzz_update_announcement duvo_fuzz_kick_files)
 cmake --build "$build_dir" --parallel "$jobs" --target "${fuzzers[@]}"
 
-# Seeds: the saved-state fixtures of the tests, small sample files, and every input that once
-# found a problem (kept in fuzz/seeds so each run checks it again).
+# Seeds: the saved-state fixtures of the tests, small sample files (the kicks are made by
+# tools/kickgen/make-fuzz-seeds.sh), and every input that once found a problem (kept in
+# fuzz/seeds so each run checks it again).
 declare -A seeds=(
     [duvo_fuzz_state]="$root/tests/data/state $root/fuzz/seeds/state"
     [duvo_fuzz_xml_files]="$root/fuzz/seeds/xml"
     [duvo_fuzz_update_announcement]="$root/fuzz/seeds/announcement"
+    [duvo_fuzz_kick_files]="$root/fuzz/seeds/kicks"
+)
+
+# Options of one fuzzer on top of the common ones. No single allocation of the kick loader is
+# above 512 MB (a minute of eight channels at 192 kHz); one of a gigabyte is a size taken from
+# the file without checking it.
+declare -A options=(
+    [duvo_fuzz_kick_files]="-malloc_limit_mb=1024"
 )
 
 artifacts="$build_dir/fuzz/artifacts"
@@ -48,7 +60,8 @@ for fuzzer in "${fuzzers[@]}"; do
 
     echo "== $fuzzer: ${seconds}s"
     # New inputs go to the first folder only, so the seed folders in the tree stay untouched.
-    if ! "$build_dir/fuzz/$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+    # shellcheck disable=SC2086 # the options are words
+    if ! "$build_dir/fuzz/$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 ${options[$fuzzer]:-} \
             -print_final_stats=1 -artifact_prefix="$artifacts/$fuzzer-" \
             "$corpus" "${seed_dirs[@]}" 2>&1 | tail -n 40; then
         failed+=("$fuzzer")

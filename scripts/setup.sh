@@ -13,12 +13,14 @@ packages=(
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
     libgl-dev
     libvorbis-dev libogg-dev libflac-dev    # system codecs JUCE links against
+    libmpg123-dev                           # .mp3 kicks (src/library/Mp3Format.h)
     libsoxr-dev                             # duvo-cli render --tune-to: the resampler
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils                    # GUI tests and the standalone smoke test without a display
     xdotool x11-apps imagemagick            # real-window tests: drive the standalone, capture the screen
     python3-gi gir1.2-gtk-3.0               # real-window tests: a GTK3 window to drag from and drop on
     clang libclang-rt-14-dev                # sanitizer and fuzzer builds
+    lame                                    # the MP3 seeds of the kick-file fuzzer (tools/kickgen/make-fuzz-seeds.sh)
     jalv jackd2 lilv-utils                  # the installed LV2 in a real host, on a JACK dummy server
     bsdutils util-linux                     # duvo-cli tests: a terminal (script), another user (setpriv), a full disk (unshare)
     dpkg-dev lintian                        # make package: dependencies from the binaries (dpkg-shlibdeps), the package's checks

@@ -1,11 +1,12 @@
 #include "library/SampleLoader.h"
 
 #include "engine/DuvoAudioProcessor.h"
+#include "library/KickChunks.h"
 #include "library/KickLibrary.h"
+#include "library/Mp3Format.h"
 #include "persistence/RegularFile.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <new>
 
@@ -19,52 +20,6 @@ void fail (juce::String* whyNot, const juce::String& reason)
 {
     if (whyNot != nullptr)
         *whyNot = reason;
-}
-
-bool chunkIdIs (const char* id, const char* expected)
-{
-    return std::memcmp (id, expected, 4) == 0;
-}
-
-/** Where the sample frames of a WAV or AIFF stream begin, found by walking its chunks as the
-    readers do; -1 when there is no such chunk list. The stream's position is left anywhere. */
-juce::int64 audioDataStart (juce::InputStream& in)
-{
-    char riff[12] {};
-
-    if (! in.setPosition (0) || in.read (riff, 12) != 12)
-        return -1;
-
-    const auto isWav = (chunkIdIs (riff, "RIFF") || chunkIdIs (riff, "RF64") || chunkIdIs (riff, "BW64"))
-                    && chunkIdIs (riff + 8, "WAVE");
-    const auto isAiff = chunkIdIs (riff, "FORM") && (chunkIdIs (riff + 8, "AIFF") || chunkIdIs (riff + 8, "AIFC"));
-
-    if (! isWav && ! isAiff)
-        return -1;
-
-    const auto total = in.getTotalLength();
-    juce::int64 chunk = 12;
-
-    // Real files hold a handful of chunks; the cap only ends a walk through junk early.
-    for (int i = 0; i < 10000 && chunk + 8 <= total; ++i)
-    {
-        char id[4] {};
-
-        if (! in.setPosition (chunk) || in.read (id, 4) != 4)
-            return -1;
-
-        const auto size = (juce::int64) (juce::uint32) (isWav ? in.readInt() : in.readIntBigEndian());
-
-        if (isWav && chunkIdIs (id, "data"))
-            return chunk + 8;
-
-        if (isAiff && chunkIdIs (id, "SSND"))
-            return chunk + 16 + (juce::int64) (juce::uint32) in.readIntBigEndian(); // after offset and block size
-
-        chunk += 8 + size + (size & 1); // chunks start on even bytes
-    }
-
-    return -1;
 }
 
 /** The frames of an uncompressed stream that are really there: its header's count, held to the
@@ -138,14 +93,12 @@ std::unique_ptr<LoadedSample> decodeOpenedKick (KickReader kick, const juce::Str
 //==============================================================================
 void registerKickFormats (juce::AudioFormatManager& formats)
 {
+    // WAV, AIFF, FLAC and Ogg Vorbis; JUCE's MP3 decoder is not built (Mp3Format.h).
     formats.registerBasicFormats();
 
-   #if JUCE_USE_MP3AUDIOFORMAT
-    // JUCE's own MP3 reader stands in for the Windows Media one. registerBasicFormats already
-    // adds it when JUCE_USE_MP3AUDIOFORMAT is on; a second copy would only be tried twice.
+    // libmpg123 stands in for the Windows Media reader.
     if (formats.findFormatForFileExtension (".mp3") == nullptr)
-        formats.registerFormat (new juce::MP3AudioFormat(), false);
-   #endif
+        formats.registerFormat (new Mp3Format(), false);
 }
 
 juce::String describeDuration (double seconds)
@@ -174,7 +127,16 @@ KickReader openKickReader (juce::AudioFormatManager& formats, std::unique_ptr<ju
     }
 
     const auto streamLength = stream->getTotalLength();
-    const auto dataStart = audioDataStart (*stream);
+    auto chunks = readKickChunks (*stream);
+
+    if (chunks.junk)
+    {
+        fail (whyNot, "not a readable audio file");
+        return kick;
+    }
+
+    // The readers see no metadata chunk (KickChunks.h says why); a kick needs none.
+    stream = hideChunks (std::move (stream), std::move (chunks.metadataIds));
     const auto extension = extensionOf (fileName);
     bool uncompressed = false;
 
@@ -204,14 +166,21 @@ KickReader openKickReader (juce::AudioFormatManager& formats, std::unique_ptr<ju
     }
 
     const auto& reader = *kick.reader;
-    kick.numFrames = uncompressed ? framesPresent (reader, dataStart, streamLength) : reader.lengthInSamples;
+    kick.numFrames = uncompressed ? framesPresent (reader, chunks.audioStart, streamLength) : reader.lengthInSamples;
     kick.sampleRate = reader.sampleRate > 0.0 ? reader.sampleRate : 44100.0;
     const auto numChannels = (juce::int64) std::max (1u, reader.numChannels);
     const auto seconds = (double) kick.numFrames / kick.sampleRate;
 
     juce::String refused;
 
-    if (kick.numFrames < 1)
+    // JUCE's WAV and AIFF readers decode 8, 16, 24 and 32 bits. Other sizes pass their header
+    // checks, but the WAV reader then leaves the samples as they were in memory and the AIFF
+    // reader divides by zero when a frame is less than a byte.
+    const auto bits = reader.bitsPerSample;
+
+    if (uncompressed && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        refused = "unsupported sample size: " + juce::String (bits) + " bits";
+    else if (kick.numFrames < 1)
         refused = "holds no samples";
     else if (seconds > maxKickSeconds)
         refused = "too long for a kick: " + describeDuration (seconds);

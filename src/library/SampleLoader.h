@@ -6,7 +6,7 @@
 
 #include <memory>
 
-/** Registers every reader a kick may need: WAV, AIFF, FLAC, Ogg Vorbis and MP3. */
+/** Registers every reader a kick may need: WAV, AIFF, FLAC, Ogg Vorbis and MP3 (libmpg123). */
 void registerKickFormats (juce::AudioFormatManager& formats);
 
 /** A kick is a few seconds of audio; anything longer is refused from its header, before a

@@ -172,8 +172,11 @@ PitchInfo KeyCache::analyseFile (const juce::String& path)
 
     // Opened as a kick is loaded: only a regular file, never blocking on a FIFO, and a kick
     // whose header promises more than a minute gets no pitch, as it would not load either.
-    const auto kick = openKickReader (formatManager, file);
+    return analyseKick (openKickReader (formatManager, file));
+}
 
+PitchInfo KeyCache::analyseKick (const KickReader& kick)
+{
     if (kick.reader == nullptr || kick.reader->numChannels == 0)
         return {};
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/SampleLoader.h"
 #include "pitch/PitchDetection.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -44,6 +45,10 @@ public:
 
     /** Worker thread. Decodes at most the first 1.5 seconds of a file and measures them. */
     PitchInfo analyseFile (const juce::String& path);
+
+    /** What analyseFile does once the file is open: the first 1.5 seconds of an opened kick,
+        measured. No pitch when openKickReader refused it. Any thread. */
+    static PitchInfo analyseKick (const KickReader& kick);
 
     /** How many files are waiting, including the one being measured. */
     int getNumQueued() const;

@@ -122,6 +122,43 @@ TEST (LoadSample, DecodesEveryFormatWholeAtItsOwnRate)
     }
 }
 
+TEST (LoadSample, Mp3OfEveryMpegVersionLoadsWhole)
+{
+    // Encoded by lame from kickgen's 8 and 11 kHz seed kicks (tools/kickgen/make-fuzz-seeds.sh).
+    struct Case
+    {
+        const char* name;
+        double rate;
+        int channels;
+        int sourceSamples; // the WAV's length at the MP3's rate
+        const char* pitch; // as the WAV it was made from measures
+    };
+
+    const Case cases[] = {
+        { "mpeg25-8k-mono.mp3", 8000.0, 1, 1600, "A1" },
+        { "mpeg1-32k-vbr.mp3", 32000.0, 1, 6400, "A1" },
+        { "mpeg2-22k-stereo-id3.mp3", 22050.0, 2, 2205, "~C2" },
+        { "mpeg1-44k-cbr.mp3", 44100.0, 1, 8820, "A1" }, // without a LAME tag: the encoder's padding stays
+    };
+
+    DuvoAudioProcessor processor;
+
+    for (const auto& c : cases)
+    {
+        const auto file = juce::File (DUVO_KICK_SEEDS_DIR).getChildFile (c.name);
+        juce::String why;
+        ASSERT_TRUE (processor.loadSample (file, &why)) << c.name << ": " << why;
+
+        const auto& loaded = processor.loadedSample();
+        EXPECT_EQ (loaded.sampleRate, c.rate) << c.name;
+        EXPECT_EQ (loaded.buffer.getNumChannels(), c.channels) << c.name;
+        // Whole: at least the source, at most two frames of encoder delay and padding more.
+        EXPECT_GE (loaded.buffer.getNumSamples(), c.sourceSamples) << c.name;
+        EXPECT_LT (loaded.buffer.getNumSamples(), c.sourceSamples + 2 * 1152) << c.name;
+        EXPECT_EQ (pitchText (processor.currentPitch), c.pitch) << c.name;
+    }
+}
+
 TEST (LoadSample, SameFileTwiceGivesTheSameKick)
 {
     TemporaryFolder tmp;

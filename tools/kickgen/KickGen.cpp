@@ -1,151 +1,37 @@
 // Writes the factory kick library: every recipe of KickRecipes.h, rendered and encoded into
 // the folder given as the only argument. Deterministic: the same build writes the same sounds.
+// With --fuzz-seeds it writes the kick-file fuzzer's seeds instead (see FuzzSeeds.h).
 
+#include "kickgen/FuzzSeeds.h"
 #include "kickgen/KickSynth.h"
+#include "kickgen/KickWriter.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
-#include <cstring>
 #include <iostream>
-#include <memory>
 
 namespace
 {
-    std::unique_ptr<juce::AudioFormat> formatFor (kickgen::KickFormat format)
-    {
-        switch (format)
-        {
-            case kickgen::KickFormat::wav:  return std::make_unique<juce::WavAudioFormat>();
-            case kickgen::KickFormat::aiff: return std::make_unique<juce::AiffAudioFormat>();
-            case kickgen::KickFormat::flac: return std::make_unique<juce::FlacAudioFormat>();
-            case kickgen::KickFormat::ogg:  return std::make_unique<juce::OggVorbisAudioFormat>();
-        }
-
-        return {};
-    }
-
-    int qualityIndexFor (kickgen::KickFormat format)
-    {
-        switch (format)
-        {
-            case kickgen::KickFormat::flac: return 5;   // libFLAC's default compression
-            case kickgen::KickFormat::ogg:  return 8;   // 256 kbps: transparent for a kick
-            case kickgen::KickFormat::wav:
-            case kickgen::KickFormat::aiff: break;
-        }
-
-        return 0;
-    }
-
-    // Ogg page checksum: CRC-32, polynomial 0x04c11db7, not reflected, zero start.
-    juce::uint32 oggChecksum (const juce::uint8* data, size_t size) noexcept
-    {
-        juce::uint32 crc = 0;
-
-        for (size_t i = 0; i < size; ++i)
-        {
-            crc ^= (juce::uint32) data[i] << 24;
-
-            for (int bit = 0; bit < 8; ++bit)
-                crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;
-        }
-
-        return crc;
-    }
-
-    // JUCE's Ogg writer numbers the stream from the system random generator, which cannot be
-    // seeded; give every page a fixed serial number instead, so each build writes the same bytes.
-    bool setOggSerialNumber (const juce::File& file, juce::uint32 serial)
-    {
-        juce::MemoryBlock data;
-
-        if (! file.loadFileAsData (data))
-            return false;
-
-        auto* bytes = static_cast<juce::uint8*> (data.getData());
-        const auto size = data.getSize();
-        size_t page = 0;
-
-        while (page + 27 <= size)
-        {
-            if (std::memcmp (bytes + page, "OggS", 4) != 0)
-                return false;
-
-            const auto segments = (size_t) bytes[page + 26];
-            auto pageSize = 27 + segments;
-
-            if (page + pageSize > size)
-                return false;
-
-            for (size_t i = 0; i < segments; ++i)
-                pageSize += bytes[page + 27 + i];
-
-            if (page + pageSize > size)
-                return false;
-
-            // Serial number at byte 14, checksum at 22 (zero while it is computed), little-endian.
-            for (int i = 0; i < 4; ++i)
-            {
-                bytes[page + 14 + (size_t) i] = (juce::uint8) (serial >> (8 * i));
-                bytes[page + 22 + (size_t) i] = 0;
-            }
-
-            const auto crc = oggChecksum (bytes + page, pageSize);
-
-            for (int i = 0; i < 4; ++i)
-                bytes[page + 22 + (size_t) i] = (juce::uint8) (crc >> (8 * i));
-
-            page += pageSize;
-        }
-
-        return page == size && file.replaceWithData (data.getData(), size);
-    }
-
     bool writeKick (const kickgen::KickRecipe& recipe, const juce::File& folder)
     {
-        auto format = formatFor (recipe.format);
-        const auto file = folder.getChildFile (recipe.fileName);
-
-        if (format == nullptr || ! format->canHandleFile (file))
-            return false; // the file name's extension does not match the recipe's format
-
-        const auto audio = kickgen::renderKick (recipe);
-
-        file.deleteFile();
-        auto stream = file.createOutputStream();
-
-        if (stream == nullptr)
-            return false;
-
-        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(),
-                                                                                  recipe.sampleRate,
-                                                                                  (unsigned int) audio.getNumChannels(),
-                                                                                  recipe.bitsPerSample,
-                                                                                  {},
-                                                                                  qualityIndexFor (recipe.format)));
-        if (writer == nullptr)
-            return false;
-
-        stream.release(); // the writer owns it now
-
-        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-            return false;
-
-        writer.reset(); // flushes and closes the file
-
-        return recipe.format != kickgen::KickFormat::ogg || setOggSerialNumber (file, (juce::uint32) recipe.seed);
+        return kickgen::writeKickFile (folder.getChildFile (recipe.fileName), recipe.format, kickgen::renderKick (recipe),
+                                       recipe.sampleRate, recipe.bitsPerSample, (juce::uint32) recipe.seed);
     }
 }
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    const auto seeds = argc == 3 && juce::String (argv[1]) == "--fuzz-seeds";
+
+    if (argc != 2 && ! seeds)
     {
-        std::cerr << "usage: kickgen <output folder>\n";
+        std::cerr << "usage: kickgen <output folder>\n"
+                     "       kickgen --fuzz-seeds <output folder>\n";
         return 2;
     }
 
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1])));
+    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[argc - 1])));
+
+    if (seeds)
+        return kickgen::writeFuzzSeeds (folder) ? 0 : 1;
 
     if (! folder.createDirectory())
     {
