@@ -3,6 +3,7 @@
 #include "library/Favourites.h"
 #include "library/FavouritesLockHolder.h"
 #include "library/KickFixtures.h"
+#include "library/OtherUser.h"
 
 #include <gtest/gtest.h>
 
@@ -237,31 +238,6 @@ std::string utf16 (const juce::String& text, bool bigEndian, bool withMark)
 
 const juce::String latinE = juce::String::charToString ((juce::juce_wchar) 0xe9);
 
-/** A command run as the unprivileged user "nobody" when we are root (root ignores file
-    permissions), or as ourselves otherwise. */
-juce::StringArray asUser (const juce::StringArray& command)
-{
-    juce::StringArray full;
-
-    if (::geteuid() == 0)
-        full = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
-
-    full.addArray (command);
-    return full;
-}
-
-/** A folder (and its files) that the user of `asUser` owns. */
-void giveToUser (const juce::File& folder)
-{
-    if (::geteuid() != 0)
-        return;
-
-    ::chown (folder.getFullPathName().toRawUTF8(), 65534, 65534);
-
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
-        ::chown (f.getFullPathName().toRawUTF8(), 65534, 65534);
-}
-
 } // namespace
 
 TEST (Favourites, ReadsWhatCanBeReadOfADamagedFile)
@@ -465,13 +441,13 @@ TEST (Favourites, PermissionsAreRespectedAndNothingIsLost)
 
     const auto toggleAsUser = [] (const juce::File& file, const juce::String& id)
     {
-        return cli::runProgram (asUser ({ DUVO_FAVOURITES_WORKER, "toggle", file.getFullPathName(), id })).output.trim();
+        return cli::runProgram (otheruser::asUser ({ DUVO_FAVOURITES_WORKER, "toggle", file.getFullPathName(), id })).output.trim();
     };
 
     // A read-only folder: the write fails, the file and the star stay.
     const auto readOnly = temp.file ("read-only/favorites.xml");
     ASSERT_TRUE (readOnly.replaceWithText (content));
-    giveToUser (readOnly.getParentDirectory());
+    otheruser::giveTreeToUser (readOnly.getParentDirectory());
     ASSERT_EQ (::chmod (readOnly.getParentDirectory().getFullPathName().toRawUTF8(), 0555), 0);
 
     EXPECT_EQ (toggleAsUser (readOnly, "Kick B.wav"),
@@ -483,7 +459,7 @@ TEST (Favourites, PermissionsAreRespectedAndNothingIsLost)
     // A file its user cannot read: kept aside under its own name, never written over.
     const auto unreadable = temp.file ("unreadable/favorites.xml");
     ASSERT_TRUE (unreadable.replaceWithText (content));
-    giveToUser (unreadable.getParentDirectory());
+    otheruser::giveTreeToUser (unreadable.getParentDirectory());
     ASSERT_EQ (::chmod (unreadable.getFullPathName().toRawUTF8(), 0), 0);
 
     EXPECT_EQ (toggleAsUser (unreadable, "Kick B.wav"),
@@ -547,9 +523,9 @@ TEST (Favourites, AnotherUsersLockIsNotOurs)
     const KickFixtures::TemporaryFolder temp;
     ASSERT_EQ (::chmod (temp.folder.getFullPathName().toRawUTF8(), 0755), 0);
     const auto theirs = temp.file ("theirs/favorites.xml");
-    giveToUser (theirs.getParentDirectory());
+    otheruser::giveTreeToUser (theirs.getParentDirectory());
 
-    const FavouritesLockHolder stuck (theirs, asUser ({}));
+    const FavouritesLockHolder stuck (theirs, otheruser::asUser ({}));
     ASSERT_TRUE (stuck.held);
 
     const auto ours = temp.file ("ours/favorites.xml");

@@ -6,6 +6,7 @@
 
 #include "cli/CliRunner.h"
 #include "library/KickFixtures.h"
+#include "library/OtherUser.h"
 
 #include <gtest/gtest.h>
 
@@ -205,27 +206,6 @@ TEST_F (UserKicksTest, RemovalOnlyTouchesFilesInsideTheUserFolder)
     EXPECT_FALSE (removeUserKickFile (userFolder.getChildFile ("missing.wav"), userFolder).moved);
 }
 
-namespace
-{
-/** The user of the trash worker: "nobody" when we are root (root ignores permissions). */
-juce::StringArray asUser (const juce::StringArray& command)
-{
-    juce::StringArray full;
-
-    if (::geteuid() == 0)
-        full = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
-
-    full.addArray (command);
-    return full;
-}
-
-void giveToUser (const juce::File& file)
-{
-    if (::geteuid() == 0)
-        ::chown (file.getFullPathName().toRawUTF8(), 65534, 65534);
-}
-} // namespace
-
 // Folders the remover may not write to, as a real unprivileged process sees them.
 TEST_F (UserKicksTest, ATrashWithoutWritePermissionKeepsTheKick)
 {
@@ -245,8 +225,8 @@ TEST_F (UserKicksTest, ATrashWithoutWritePermissionKeepsTheKick)
           {
               trash.getChildFile ("files").createDirectory();
               trash.getChildFile ("info").createDirectory();
-              giveToUser (trash);
-              giveToUser (trash.getChildFile ("files"));
+              otheruser::giveToUser (trash);
+              otheruser::giveToUser (trash.getChildFile ("files"));
               ::chmod (trash.getChildFile ("info").getFullPathName().toRawUTF8(), 0555);
           } },
     };
@@ -259,14 +239,14 @@ TEST_F (UserKicksTest, ATrashWithoutWritePermissionKeepsTheKick)
         const auto folder = home.folder.getChildFile ("User Kicks");
         const auto file = home.file ("User Kicks/Kick.wav");
         ASSERT_TRUE (KickFixtures::writeWav (file, KickFixtures::sine (1, 2000, 44100.0, 55.0), 44100.0));
-        giveToUser (folder);
-        giveToUser (file);
+        otheruser::giveToUser (folder);
+        otheruser::giveToUser (file);
 
         const auto trash = home.folder.getChildFile ("data/Trash");
         trash.getParentDirectory().createDirectory();
         c.prepare (trash);
 
-        const auto run = cli::runProgram (asUser ({ "env", "XDG_DATA_HOME=" + trash.getParentDirectory().getFullPathName(),
+        const auto run = cli::runProgram (otheruser::asUser ({ "env", "XDG_DATA_HOME=" + trash.getParentDirectory().getFullPathName(),
                                                     DUVO_TRASH_WORKER, file.getFullPathName(), folder.getFullPathName() }));
         EXPECT_EQ (run.output.trim(), "kept permission denied");
         EXPECT_TRUE (file.existsAsFile());
