@@ -168,7 +168,8 @@ const SettingsCase settingsCases[] = {
       "windowY" },
     { "a windowY that is not an integer", settingsWith (value ("windowX", "10") + value ("windowY", "1e3")), false,
       "windowX" },
-    // getBoolValue reads an int: a flag such as "true" is a strict number too long for one.
+    // PropertySet::getBoolValue reads an int, so a flag is held to an int's digits: a strict
+    // number such as this one would do for a flag but not for getIntValue.
     { "shouldMuteInput of 99999999999", settingsWith (value ("shouldMuteInput", "99999999999") + windowAt), false,
       "windowX,windowY" },
     { "a plug-in state whose byte count overflows an int", settingsWith (value ("filterState", "99999999999.AAAA") + windowAt),
@@ -177,8 +178,9 @@ const SettingsCase settingsCases[] = {
       "windowX,windowY" },
     { "a plug-in state claiming more bytes than its text holds",
       settingsWith (value ("filterState", "999999999.AAAA") + windowAt), false, "windowX,windowY" },
+    // The text the fuzzer found, as a value: JUCE's save reads past its end.
     { "a value JUCE would parse as XML when it saves",
-      settingsWith (value ("note", "&lt;a b=&quot;&amp;#x0&quot;/&gt;") + windowAt), false, "windowX,windowY" },
+      settingsWith (value ("note", "&lt;VORIT--&gt;xx&#13;&amp;#x0") + windowAt), false, "windowX,windowY" },
     { "a later value of the same name, which is the one JUCE keeps",
       settingsWith (windowAt + value ("windowX", "99999999999")), false, "windowY" },
     { "a root tag running past the part JUCE reads first",
