@@ -26,8 +26,8 @@
 /** What the standalone may do with its settings file. */
 struct SettingsFileCheck
 {
-    /** True when JUCE may read the file and save over it: there is nothing there yet, or every
-        value in it is one JUCE reads safely. Otherwise the session keeps its settings in memory
+    /** True when JUCE may read the file and save over it: there is nothing there yet (or an
+        empty file), or a file JUCE reads whole whose every value it reads safely. Otherwise the session keeps its settings in memory
         and the file is left as it is: it is never written over by a session that could not
         read it. */
     bool usable = false;
@@ -42,5 +42,7 @@ SettingsFileCheck checkSettingsFile (const juce::File& file);
 /** Checks the bytes of a settings file. */
 SettingsFileCheck checkSettingsText (std::string_view fileBytes);
 
-/** True when JUCE can be given `value` under the name `key`. */
+/** True when JUCE can be given `value` under the name `key`: text it would parse as XML passes
+    isSafeForJuceXmlParser, and each number it converts is strict text (readStrictInteger,
+    readStrictNumber) that cannot overflow what it is read into. */
 bool isSafeSettingsValue (const juce::String& key, const juce::String& value);
