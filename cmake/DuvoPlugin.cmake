@@ -88,8 +88,8 @@ target_link_libraries(Duvo
         DuvoUiAssets                      # fonts and images; public so tests see BinaryData.h
         PkgConfig::DUVO_CODECS)
 
-# The standalone is JUCE's own application except for its settings file, which it reads only
-# when that is a regular file (src/standalone).
+# The standalone is JUCE's own application except for its settings file, which JUCE reads only
+# once our check has passed it (src/standalone; the check itself is in the core, for the tests).
 target_compile_definitions(Duvo_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 target_sources(Duvo_Standalone PRIVATE ${DUVO_SRC_DIR}/standalone/DuvoStandaloneApp.cpp)
 set_source_files_properties(${DUVO_SRC_DIR}/standalone/DuvoStandaloneApp.cpp PROPERTIES COMPILE_OPTIONS "${DUVO_WARNING_FLAGS}")

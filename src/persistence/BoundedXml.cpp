@@ -189,6 +189,14 @@ int elementDepth (std::string_view text, int limit)
 }
 } // namespace
 
+bool isSafeForJuceXmlParser (std::string_view text)
+{
+    // JUCE's reader takes a zero byte for the end of the text, wherever it is.
+    return text.size() <= maxXmlBytes && text.find ('\0') == std::string_view::npos && isWellFormedUtf8 (text)
+           && hasNoInstructionAfterTheStart (text) && hasOnlySoundReferences (text)
+           && elementDepth (text, maxXmlDepth) <= maxXmlDepth;
+}
+
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const char* utf8, size_t numBytes)
 {
     if (utf8 == nullptr || numBytes > maxXmlBytes)
@@ -196,12 +204,7 @@ std::unique_ptr<juce::XmlElement> parseBoundedXml (const char* utf8, size_t numB
 
     const std::string_view text (utf8, numBytes);
 
-    // JUCE's reader takes a zero byte for the end of the text, wherever it is.
-    if (text.find ('\0') != std::string_view::npos)
-        return {};
-
-    if (! isWellFormedUtf8 (text) || ! hasNoInstructionAfterTheStart (text) || ! hasOnlySoundReferences (text)
-        || elementDepth (text, maxXmlDepth) > maxXmlDepth)
+    if (! isSafeForJuceXmlParser (text))
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));

@@ -26,6 +26,11 @@
     and stay far below the size limit. */
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const char* utf8, size_t numBytes);
 
+/** True when `text` passes every check above, so that juce::parseXML can be given it safely,
+    whether or not it then finds XML there. For text JUCE parses itself (a PropertiesFile tries
+    every value it saves as XML). */
+bool isSafeForJuceXmlParser (std::string_view text);
+
 /** The same for a whole file; nullptr when it is missing, unreadable or not a regular file. */
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::File& file);
 

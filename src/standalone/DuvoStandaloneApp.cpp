@@ -1,47 +1,21 @@
-#include "persistence/RegularFile.h"
+#include "standalone/SettingsFileCheck.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
-/*  JUCE's own standalone application, except for where it keeps its settings. JUCE reads
-    ~/.config/DUVO.settings whole, by its name, before the window exists: a FIFO there would keep
-    the window from ever appearing, and a link to a device would fill memory. When that path
-    holds anything but a regular file of a sensible size, this session keeps its settings in
-    memory and leaves the path alone. */
+/*  JUCE's own standalone application, except for where it keeps its settings and what it lets
+    JUCE read of them. JUCE reads ~/.config/DUVO.settings whole, by its name, before the window
+    exists, and then parses and converts its values without limits (SettingsFileCheck.h lists
+    what). The file is checked first; when it is not one JUCE reads safely, this session keeps
+    in memory the values that are, and leaves the file as it is. */
 
 namespace
 {
-// The settings hold the audio setup and a few hundred bytes of plug-in state.
-constexpr juce::int64 maxSettingsBytes = 4 << 20;
-
-bool isUsableSettingsFile (const juce::File& file)
-{
-    if (! file.exists() && ! file.isSymbolicLink())
-        return true; // JUCE creates it when it first saves
-
-    auto stream = openRegularFile (file);
-    return stream != nullptr && stream->sizeWhenOpened() <= maxSettingsBytes;
-}
-
 class DuvoStandaloneApp final : public juce::JUCEApplication
 {
 public:
-    DuvoStandaloneApp()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = getApplicationName();
-        options.filenameSuffix = ".settings";
-        options.osxLibrarySubFolder = "Application Support";
-        options.folderName = "~/.config";
-
-        if (isUsableSettingsFile (options.getDefaultFile()))
-            appProperties.setStorageParameters (options);
-        else
-            settingsInMemory = std::make_unique<juce::PropertySet>();
-    }
-
     const juce::String getApplicationName() override { return JucePlugin_Name; }
     const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
     bool moreThanOneInstanceAllowed() override { return true; }
@@ -49,8 +23,7 @@ public:
 
     void initialise (const juce::String&) override
     {
-        auto* settings = settingsInMemory != nullptr ? settingsInMemory.get()
-                                                     : static_cast<juce::PropertySet*> (appProperties.getUserSettings());
+        auto* settings = openSettings();
 
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
@@ -63,8 +36,8 @@ public:
     {
         mainWindow = nullptr;
 
-        if (settingsInMemory == nullptr)
-            appProperties.saveIfNeeded();
+        if (settingsFile != nullptr)
+            settingsFile->saveIfNeeded();
     }
 
     void systemRequestedQuit() override
@@ -87,7 +60,38 @@ public:
     }
 
 private:
-    juce::ApplicationProperties appProperties;
+    juce::PropertySet* openSettings()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = getApplicationName();
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+        options.folderName = "~/.config";
+
+        const auto file = options.getDefaultFile();
+        const auto check = checkSettingsFile (file);
+
+        if (check.usable)
+        {
+            settingsFile = std::make_unique<juce::PropertiesFile> (file, options);
+
+            // JUCE reads the file again, by name. Should it have changed in between, JUCE's
+            // values are not the ones checked: those are used instead, and this copy, which
+            // has nothing to save, is dropped.
+            if (settingsFile->getAllProperties() == check.values)
+                return settingsFile.get();
+
+            settingsFile = nullptr;
+        }
+
+        settingsInMemory = std::make_unique<juce::PropertySet>();
+        settingsInMemory->getAllProperties() = check.values;
+        return settingsInMemory.get();
+    }
+
+    // One PropertiesFile, not juce::ApplicationProperties: on Linux its "common" file for all
+    // users resolves to the same ~/.config path, which it would read a second time.
+    std::unique_ptr<juce::PropertiesFile> settingsFile;
     std::unique_ptr<juce::PropertySet> settingsInMemory;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
 };

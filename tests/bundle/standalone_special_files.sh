@@ -3,7 +3,9 @@
 # open would wait for a writer for ever) or a never-ending device as ui.xml, update.xml,
 # favorites.xml or the standalone's own DUVO.settings, and, in User Kicks, a FIFO and a device
 # named like kicks, a 1 GiB WAV and a kick whose name is not UTF-8 (which the window renames to a
-# readable form when it lists the kicks).
+# readable form when it lists the kicks). A DUVO.settings holding what JUCE would misread (a
+# reference to U+0000, a number too long for an int, a negative byte count) is left byte for byte
+# as it was, even once the window has quit and saved; one it reads well is saved.
 set -uo pipefail
 app="$1"
 failures=0
@@ -18,6 +20,16 @@ huge_wav()
     truncate -s $(( 1 << 30 )) "$1"
 }
 
+# DUVO.settings as JUCE writes it, around the given VALUE elements, and a copy to compare it with.
+settings_file()
+{
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n%s\n</PROPERTIES>\n' "$1" > ../../DUVO.settings
+    cp ../../DUVO.settings ../../DUVO.settings.orig
+}
+unchanged='cmp ../../DUVO.settings ../../DUVO.settings.orig'
+
+# With QUIT_CLEANLY set, the window is asked to quit (JUCE quits on SIGINT and saves its
+# settings, as when the window is closed) instead of being killed.
 run_case()
 {
     local name="$1" setup="$2"
@@ -37,11 +49,22 @@ run_case()
 
     sleep 1 # the window lists the kicks after it appears
     local rss; rss="$(awk '/VmRSS/ { print $2 }' "/proc/$pid/status" 2>/dev/null)"
+
+    local stuck=""
+
+    if [ -n "${QUIT_CLEANLY:-}" ] && [ -n "$found" ]; then
+        kill -INT "$pid" 2>/dev/null
+        stuck=yes
+        for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || { stuck=""; break; }; sleep 0.25; done
+    fi
+
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
 
     if [ -z "$found" ]; then
         echo "FAIL $name: no window named DUVO appeared"; cat "$home/out.log"; failures=$(( failures + 1 ))
+    elif [ -n "$stuck" ]; then
+        echo "FAIL $name: the window did not quit on SIGINT"; failures=$(( failures + 1 ))
     elif [ -n "${3:-}" ] && ! ( cd "$config" && eval "$3" ); then
         echo "FAIL $name: window shown, but: $3"; failures=$(( failures + 1 ))
     else
@@ -58,6 +81,16 @@ run_case "ui.xml linked to /dev/zero" 'ln -s /dev/zero ui.xml'
 run_case "ui.xml linked to /dev/urandom" 'ln -s /dev/urandom ui.xml'
 run_case "FIFO as the standalone's DUVO.settings" 'mkfifo ../../DUVO.settings'
 run_case "DUVO.settings linked to /dev/zero" 'ln -s /dev/zero ../../DUVO.settings'
+QUIT_CLEANLY=1 run_case "a DUVO.settings JUCE reads well is saved at quit" \
+    "settings_file '<VALUE name=\"windowX\" val=\"-5000\"/><VALUE name=\"windowY\" val=\"-5000\"/>'" \
+    "! $unchanged > /dev/null"
+QUIT_CLEANLY=1 run_case "DUVO.settings holding &#x0; is left alone" \
+    "settings_file '<VALUE name=\"windowX\" val=\"&#x0;\"/><VALUE name=\"windowY\" val=\"10\"/>'" "$unchanged"
+QUIT_CLEANLY=1 run_case "DUVO.settings with a windowX of 99999999999 is left alone" \
+    "settings_file '<VALUE name=\"windowX\" val=\"99999999999\"/><VALUE name=\"windowY\" val=\"10\"/>'" "$unchanged"
+# JUCE's base64 reader allocates the byte count before the "." first: -1 is SIZE_MAX, std::bad_alloc.
+QUIT_CLEANLY=1 run_case "DUVO.settings with a plug-in state of -1 bytes is left alone" \
+    "settings_file '<VALUE name=\"filterState\" val=\"-1.AAAA\"/>'" "$unchanged"
 run_case "odd kicks in User Kicks" \
     "mkfifo 'User Kicks/x.wav'; ln -s /dev/zero 'User Kicks/zero.wav'; mkdir 'User Kicks/folder.wav'
      huge_wav 'User Kicks/huge.wav'; cp \"\$(dirname \"$app\")/DUVO Presets/\"*.wav 'User Kicks/' 2>/dev/null

@@ -1,0 +1,215 @@
+#include "standalone/SettingsFileCheck.h"
+
+#include "persistence/BoundedXml.h"
+#include "persistence/RegularFile.h"
+#include "persistence/StrictNumber.h"
+
+namespace
+{
+// XmlDocument reads this much of a file to learn its root's name before it reads it whole.
+constexpr size_t juceFirstReadBytes = 8192;
+
+// BigInteger::parseString shifts the whole number once a digit, so a long mask takes time that
+// grows with its square; this is far more channels than any interface has.
+constexpr int maxChannelMaskDigits = 4096;
+
+/** Where the root element's opening tag ends, just past its '>', when nothing but white space,
+    one leading declaration and comments comes before it; npos otherwise. */
+size_t endOfRootStartTag (std::string_view text)
+{
+    constexpr auto npos = std::string_view::npos;
+    size_t i = 0;
+
+    for (bool atStart = true;; atStart = false)
+    {
+        i = text.find_first_not_of (" \t\r\n", i);
+
+        if (i == npos)
+            return npos;
+
+        const auto rest = text.substr (i);
+        const auto skipPast = [&text, &i] (std::string_view end, size_t from) {
+            const auto found = text.find (end, from);
+            i = found == npos ? npos : found + end.size();
+        };
+
+        if (atStart && rest.substr (0, 2) == "<?")
+            skipPast ("?>", i + 2);
+        else if (rest.substr (0, 4) == "<!--")
+            skipPast ("-->", i + 4);
+        else
+            break;
+
+        if (i == npos)
+            return npos;
+    }
+
+    if (text[i] != '<' || text.substr (i, 2) == "<!" || text.substr (i, 2) == "<?")
+        return npos;
+
+    char quote = 0;
+
+    for (auto j = i + 1; j < text.size(); ++j)
+    {
+        const auto c = text[j];
+
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (c == '>')
+        {
+            return j + 1;
+        }
+    }
+
+    return npos;
+}
+
+std::string_view utf8Of (const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+bool isChannelMask (const juce::String& text)
+{
+    return text.length() <= maxChannelMaskDigits && text.containsOnly ("01");
+}
+
+/** The attributes AudioDeviceManager::initialiseFromXML converts, each time one is there. */
+bool isSafeDeviceSetup (const juce::String& text)
+{
+    const auto xml = parseBoundedXml (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    if (xml == nullptr || ! xml->hasTagName ("DEVICESETUP"))
+        return true; // JUCE finds no setup in it either, and opens the default device
+
+    for (int i = 0; i < xml->getNumAttributes(); ++i)
+    {
+        const auto& name = xml->getAttributeName (i);
+        const auto& value = xml->getAttributeValue (i);
+
+        if ((name == "audioDeviceBufferSize" && ! readStrictInteger (value))
+            || (name == "audioDeviceRate" && ! readStrictNumber (value))
+            || ((name == "audioDeviceInChans" || name == "audioDeviceOutChans") && ! isChannelMask (value)))
+            return false;
+    }
+
+    return true;
+}
+
+/** JUCE's base64 text is a byte count, ".", then six bits a character. The count is allocated
+    before a character is decoded, so it may not claim more bytes than the characters hold. */
+bool isSafeStateBlock (const juce::String& text)
+{
+    const auto dot = text.indexOfChar ('.');
+
+    if (dot < 0)
+        return true; // JUCE gives up at once
+
+    const auto count = readStrictInteger (text.substring (0, dot));
+    const auto characters = (juce::int64) text.length() - dot - 1;
+
+    return count && *count >= 0 && (juce::int64) *count * 8 <= characters * 6;
+}
+} // namespace
+
+bool isSafeSettingsValue (const juce::String& key, const juce::String& value)
+{
+    // PropertiesFile::save hands every value to juce::parseXML, which reads on past white space
+    // only when a '<' comes next.
+    if (value.trimStart().startsWithChar ('<') && ! isSafeForJuceXmlParser (utf8Of (value)))
+        return false;
+
+    if (key == "audioSetup")
+        return isSafeDeviceSetup (value);
+
+    if (key == "windowX" || key == "windowY" || key == "shouldMuteInput")
+        return readStrictInteger (value).has_value();
+
+    if (key == "filterState")
+        return isSafeStateBlock (value);
+
+    return true;
+}
+
+SettingsFileCheck checkSettingsText (std::string_view fileBytes)
+{
+    SettingsFileCheck check;
+
+    // Nothing to lose: JUCE loads no value from it and writes the file anew.
+    if (fileBytes.empty())
+    {
+        check.usable = true;
+        return check;
+    }
+
+    auto text = fileBytes;
+
+    if (text.substr (0, 3) == "\xef\xbb\xbf") // a byte-order mark, which JUCE skips too
+        text.remove_prefix (3);
+
+    // Text JUCE would load nothing from, and then save over. That includes its binary format,
+    // tried first on a file that starts "PROP" or "CPRP" (gzipped, unpacked without a limit):
+    // neither can start an XML document.
+    const auto doc = parseBoundedXml (text.data(), text.size());
+
+    if (doc == nullptr || ! doc->hasTagName ("PROPERTIES"))
+        return check;
+
+    // JUCE learns the root's name from the first bytes alone: an opening tag cut there leaves
+    // it without a root, loading nothing and then saving over the file.
+    const auto rootEnd = endOfRootStartTag (text);
+    bool usable = rootEnd != std::string_view::npos && fileBytes.size() - text.size() + rootEnd <= juceFirstReadBytes;
+
+    // The values exactly as PropertiesFile::loadAsXml takes them; a later one of the same name wins.
+    juce::StringPairArray loaded (false);
+
+    for (auto* e : doc->getChildWithTagNameIterator ("VALUE"))
+    {
+        const auto name = e->getStringAttribute ("name");
+
+        if (name.isNotEmpty())
+            loaded.set (name, e->getFirstChildElement() != nullptr
+                                  ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                  : e->getStringAttribute ("val"));
+    }
+
+    for (int i = 0; i < loaded.size(); ++i)
+    {
+        const auto& key = loaded.getAllKeys()[i];
+        const auto& value = loaded.getAllValues()[i];
+
+        if (isSafeSettingsValue (key, value))
+            check.values.set (key, value);
+        else
+            usable = false;
+    }
+
+    check.usable = usable;
+    return check;
+}
+
+SettingsFileCheck checkSettingsFile (const juce::File& file)
+{
+    if (! file.exists() && ! file.isSymbolicLink())
+    {
+        SettingsFileCheck nothingYet;
+        nothingYet.usable = true; // JUCE creates it when it first saves
+        return nothingYet;
+    }
+
+    // Only a regular file, read up to the limit: a FIFO or a device behind the name must
+    // neither block nor fill memory.
+    juce::MemoryBlock data;
+
+    if (readRegularFile (file, maxXmlBytes, data) != RegularFileStatus::ok)
+        return {};
+
+    return checkSettingsText ({ static_cast<const char*> (data.getData()), data.getSize() });
+}
