@@ -26,7 +26,8 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/scri
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DDUVO_BUILD_FUZZERS=ON -DDUVO_BUILD_TESTS=OFF -DDUVO_BUILD_BENCHMARKS=OFF > /dev/null
 
-fuzzers=(duvo_fuzz_state duvo_fuzz_xml_files duvo_fuzz_update_announcement duvo_fuzz_kick_files)
+fuzzers=(duvo_fuzz_state duvo_fuzz_xml_files duvo_fuzz_update_announcement duvo_fuzz_kick_files
+         duvo_fuzz_standalone_settings)
 cmake --build "$build_dir" --parallel "$jobs" --target "${fuzzers[@]}"
 
 # Seeds: the saved-state fixtures of the tests, small sample files (the kicks are made by
@@ -37,6 +38,7 @@ declare -A seeds=(
     [duvo_fuzz_xml_files]="$root/fuzz/seeds/xml"
     [duvo_fuzz_update_announcement]="$root/fuzz/seeds/announcement"
     [duvo_fuzz_kick_files]="$root/fuzz/seeds/kicks"
+    [duvo_fuzz_standalone_settings]="$root/fuzz/seeds/settings"
 )
 
 # Options of one fuzzer on top of the common ones. No single allocation of the kick loader is

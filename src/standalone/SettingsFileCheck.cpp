@@ -117,6 +117,25 @@ bool isSafeStateBlock (const juce::String& text)
 
     return count && *count >= 0 && (juce::int64) *count * 8 <= characters * 6;
 }
+
+/** True when some element under `element` holds a text node with an element after it. JUCE
+    7.0.5 writes such a child on one line with a null line ending, which it hands to strlen once
+    the child's attributes run past 60 characters: PropertiesFile's loading crashes on it. Our
+    parser nests at most a few dozen levels, so the recursion is bounded. */
+bool hasTextBeforeAnElement (const juce::XmlElement& element)
+{
+    bool textSeen = false;
+
+    for (auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+            textSeen = true;
+        else if (textSeen || hasTextBeforeAnElement (*child))
+            return true;
+    }
+
+    return false;
+}
 } // namespace
 
 bool isSafeSettingsValue (const juce::String& key, const juce::String& value)
@@ -174,10 +193,20 @@ SettingsFileCheck checkSettingsText (std::string_view fileBytes)
     {
         const auto name = e->getStringAttribute ("name");
 
-        if (name.isNotEmpty())
-            loaded.set (name, e->getFirstChildElement() != nullptr
-                                  ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                                  : e->getStringAttribute ("val"));
+        if (name.isEmpty())
+            continue;
+
+        const auto* stored = e->getFirstChildElement();
+
+        if (stored != nullptr && hasTextBeforeAnElement (*stored))
+        {
+            usable = false;
+            continue;
+        }
+
+        loaded.set (name, stored != nullptr
+                              ? stored->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                              : e->getStringAttribute ("val"));
     }
 
     for (int i = 0; i < loaded.size(); ++i)

@@ -91,6 +91,12 @@ QUIT_CLEANLY=1 run_case "DUVO.settings with a windowX of 99999999999 is left alo
 # JUCE's base64 reader allocates the byte count before the "." first: -1 is SIZE_MAX, std::bad_alloc.
 QUIT_CLEANLY=1 run_case "DUVO.settings with a plug-in state of -1 bytes is left alone" \
     "settings_file '<VALUE name=\"filterState\" val=\"-1.AAAA\"/>'" "$unchanged"
+# JUCE loads a stored element by writing it back on one line, which after a text node wraps a
+# long attribute line with a null line ending: a segmentation fault at start.
+long_name="$(printf 'x%.0s' $(seq 1 70))"
+QUIT_CLEANLY=1 run_case "DUVO.settings holding text before a long element is left alone" \
+    "settings_file '<VALUE name=\"audioSetup\"><DEVICESETUP>text<MIDIINPUT name=\"$long_name\" identifier=\"hw:2,0,0\"/></DEVICESETUP></VALUE>'" \
+    "$unchanged"
 run_case "odd kicks in User Kicks" \
     "mkfifo 'User Kicks/x.wav'; ln -s /dev/zero 'User Kicks/zero.wav'; mkdir 'User Kicks/folder.wav'
      huge_wav 'User Kicks/huge.wav'; cp \"\$(dirname \"$app\")/DUVO Presets/\"*.wav 'User Kicks/' 2>/dev/null

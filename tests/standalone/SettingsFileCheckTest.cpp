@@ -181,6 +181,12 @@ const SettingsCase settingsCases[] = {
     // The text the fuzzer found, as a value: JUCE's save reads past its end.
     { "a value JUCE would parse as XML when it saves",
       settingsWith (value ("note", "&lt;VORIT--&gt;xx&#13;&amp;#x0") + windowAt), false, "windowX,windowY" },
+    // JUCE writes the element back on one line to load it, and after a text node it wraps a
+    // long attribute line with a null line ending: loading the file crashes the application.
+    { "text before an element with a long attribute line in a stored element",
+      settingsWith ("  <VALUE name=\"audioSetup\"><DEVICESETUP>text<MIDIINPUT name=\"" + std::string (70, 'x')
+                    + "\" identifier=\"hw:2,0,0\"/></DEVICESETUP></VALUE>\n" + windowAt),
+      false, "windowX,windowY" },
     { "a later value of the same name, which is the one JUCE keeps",
       settingsWith (windowAt + value ("windowX", "99999999999")), false, "windowY" },
     { "a root tag running past the part JUCE reads first",
