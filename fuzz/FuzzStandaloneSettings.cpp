@@ -34,16 +34,14 @@ void convertAsJuceDoes (juce::PropertySet& settings)
     (void) settings.getIntValue ("windowY", -100);
     (void) settings.getBoolValue ("shouldMuteInput", true);
 
-    if (auto setup = settings.getXmlValue ("audioSetup"))
+    // AudioDeviceManager::initialise reads the numbers of a DEVICESETUP root only.
+    if (auto setup = settings.getXmlValue ("audioSetup"); setup != nullptr && setup->hasTagName ("DEVICESETUP"))
     {
-        for (auto* element = setup.get(); element != nullptr; element = element->getNextElement())
-        {
-            (void) element->getIntAttribute ("audioDeviceBufferSize");
-            (void) element->getDoubleAttribute ("audioDeviceRate");
-            juce::BigInteger channels;
-            channels.parseString (element->getStringAttribute ("audioDeviceInChans", "11"), 2);
-            channels.parseString (element->getStringAttribute ("audioDeviceOutChans", "11"), 2);
-        }
+        (void) setup->getIntAttribute ("audioDeviceBufferSize");
+        (void) setup->getDoubleAttribute ("audioDeviceRate");
+        juce::BigInteger channels;
+        channels.parseString (setup->getStringAttribute ("audioDeviceInChans", "11"), 2);
+        channels.parseString (setup->getStringAttribute ("audioDeviceOutChans", "11"), 2);
     }
 
     juce::MemoryBlock state;
