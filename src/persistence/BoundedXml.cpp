@@ -15,6 +15,32 @@ bool isWellFormedUtf8 (std::string_view text)
     return juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size());
 }
 
+size_t findTagEnd (std::string_view text, size_t lessThan)
+{
+    char quote = 0;
+
+    for (auto j = lessThan + 1; j < text.size(); ++j)
+    {
+        const auto c = text[j];
+
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (c == '>')
+        {
+            return j;
+        }
+    }
+
+    return std::string_view::npos;
+}
+
 namespace
 {
 bool hasNoInstructionAfterTheStart (std::string_view text)
@@ -146,36 +172,12 @@ int elementDepth (std::string_view text, int limit)
         }
         else
         {
-            // An opening tag: to its '>', past quoted attribute values.
-            char quote = 0;
-            char previous = 0;
-            size_t j = i + 1;
+            const auto j = findTagEnd (text, i);
 
-            for (; j < text.size(); ++j)
-            {
-                const auto c = text[j];
-
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                {
-                    quote = c;
-                }
-                else if (c == '>')
-                {
-                    break;
-                }
-
-                previous = c;
-            }
-
-            if (j >= text.size())
+            if (j == std::string_view::npos)
                 return tooDeep;
 
-            if (previous != '/')
+            if (text[j - 1] != '/') // "/>" ends the element at once
                 deepest = std::max (deepest, ++depth);
 
             if (deepest > limit)

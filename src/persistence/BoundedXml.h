@@ -38,5 +38,9 @@ std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::File& file);
     truncated or stray sequences. A zero byte ends the check. */
 bool isWellFormedUtf8 (std::string_view text);
 
+/** Where the tag opened by the '<' at `lessThan` ends: the position of its '>', past quoted
+    attribute values; npos when the text ends first. */
+size_t findTagEnd (std::string_view text, size_t lessThan);
+
 inline constexpr int maxXmlDepth = 32;
 inline constexpr size_t maxXmlBytes = 1 << 20;

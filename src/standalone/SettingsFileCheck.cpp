@@ -47,28 +47,8 @@ size_t endOfRootStartTag (std::string_view text)
     if (text[i] != '<' || text.substr (i, 2) == "<!" || text.substr (i, 2) == "<?")
         return npos;
 
-    char quote = 0;
-
-    for (auto j = i + 1; j < text.size(); ++j)
-    {
-        const auto c = text[j];
-
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '>')
-        {
-            return j + 1;
-        }
-    }
-
-    return npos;
+    const auto end = findTagEnd (text, i);
+    return end == npos ? npos : end + 1;
 }
 
 std::string_view utf8Of (const juce::String& text)
