@@ -29,6 +29,19 @@ bool readId (juce::InputStream& in, juce::int64 position, char* id)
     return in.setPosition (position) && in.read (id, 4) == 4;
 }
 
+/** The id of the chunk at `position`, the `count`th of the walk; false when the walk ends there:
+    the stream ends, or there are more chunks than any kick holds (then the file is junk). */
+bool readChunkId (juce::InputStream& in, juce::int64 position, int count, char* id, KickChunks& chunks)
+{
+    if (count == maxChunks)
+    {
+        chunks.junk = true;
+        return false;
+    }
+
+    return readId (in, position, id);
+}
+
 /** RIFF or RF64, as juce::WavAudioFormatReader walks it: from byte 12 (RF64: after its ds64
     chunk) up to the RIFF size or the end of the stream; each chunk is 8 bytes of id and size
     plus its data, padded to an even size; an unknown chunk of size 0 ends the walk. */
@@ -73,15 +86,9 @@ void walkWav (juce::InputStream& in, bool isRf64, juce::int64 total, KickChunks&
 
     for (int count = 0; position < end && position < total; ++count)
     {
-        if (count == maxChunks)
-        {
-            chunks.junk = true;
-            return;
-        }
-
         char id[4] {};
 
-        if (! readId (in, position, id))
+        if (! readChunkId (in, position, count, id, chunks))
             return;
 
         const auto size = (juce::int64) (juce::uint32) in.readInt();
@@ -134,15 +141,9 @@ void walkAiff (juce::InputStream& in, juce::int64 total, KickChunks& chunks)
 
     for (int count = 0; position < end && position < total; ++count)
     {
-        if (count == maxChunks)
-        {
-            chunks.junk = true;
-            return;
-        }
-
         char id[4] {};
 
-        if (! readId (in, position, id))
+        if (! readChunkId (in, position, count, id, chunks))
             return;
 
         const auto size = (juce::int64) (juce::uint32) in.readIntBigEndian();
