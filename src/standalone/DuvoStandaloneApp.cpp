@@ -1,3 +1,4 @@
+#include "editor/DuvoAudioProcessorEditor.h"
 #include "standalone/SettingsFileCheck.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
@@ -30,6 +31,11 @@ public:
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             settings, false, juce::String(), nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>());
         mainWindow->setVisible (true);
+
+        // Settings that will not be saved are a failure the user would not otherwise see.
+        if (settingsInMemory != nullptr)
+            if (auto* editor = dynamic_cast<DuvoAudioProcessorEditor*> (mainWindow->getAudioProcessor()->getActiveEditor()))
+                editor->getContent().showToast (settingsKeptAsTheyWereMessage);
     }
 
     void shutdown() override

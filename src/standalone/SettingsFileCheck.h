@@ -36,6 +36,10 @@ struct SettingsFileCheck
     juce::StringPairArray values { false };
 };
 
+/** What the window says when a session keeps its settings in memory. */
+inline constexpr const char* settingsKeptAsTheyWereMessage =
+    "Could not read DUVO.settings; it was kept as it was, and this session's settings are not saved";
+
 /** Checks the file at `file`: only a regular file, read once with a byte limit. */
 SettingsFileCheck checkSettingsFile (const juce::File& file);
 
