@@ -1,7 +1,8 @@
 # Shared by the real-window tests: start the standalone in a private home on the current
 # (virtual) display, find where its editor lies, click and press keys in logical coordinates,
 # and read pixels of screenshots.
-#   source real_window_lib.sh; rw_start APP SHOTS_DIR; ...; rw_stop
+#   source real_window_lib.sh; rw_start APP SHOTS_DIR [SETUP]; ...; rw_stop
+# SETUP, when given, runs in the private home's .config before the standalone starts.
 set -uo pipefail
 
 rw_fail() { echo "FAIL: $*" >&2; rw_shot "failure" || true; exit 1; }
@@ -14,6 +15,7 @@ rw_start()
     RW_HOME="$(mktemp -d)"
     export RW_HOME
     mkdir -p "$RW_HOME/.config"
+    [ -z "${3:-}" ] || ( cd "$RW_HOME/.config" && eval "$3" ) || rw_fail "setup failed: $3"
     HOME="$RW_HOME" XDG_CONFIG_HOME="$RW_HOME/.config" XDG_DATA_HOME="$RW_HOME/.local/share" \
         "$RW_APP" > "$RW_HOME/app.log" 2>&1 &
     RW_PID=$!
@@ -27,7 +29,7 @@ rw_start()
         [ -n "$RW_WINDOW" ] && break
     done
     [ -n "$RW_WINDOW" ] || rw_fail "no DUVO window appeared"
-    sleep 1.5 # first paint
+    sleep "${RW_FIRST_PAINT:-1.5}"
 }
 
 rw_stop()
