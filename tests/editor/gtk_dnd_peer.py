@@ -53,6 +53,10 @@ def receive(x, y, out_path):
         Gtk.drag_finish(context, True, False, time)
 
     area.connect("drag-data-received", on_received)
+    # What the source said, for a failure's report.
+    area.connect("drag-motion", lambda *_: print("motion", flush=True) or False)
+    area.connect("drag-leave", lambda *_: print("leave", flush=True))
+    area.connect("drag-drop", lambda *_: print("drop", flush=True) or False)
     window.show_all()
     Gtk.main()
 

@@ -84,12 +84,14 @@ start_peer receive "$target_x" "$target_y" "$received"
 xdotool mousemove "$(rw_screen_x 200)" "$(rw_screen_y 440)"; sleep 0.2
 xdotool mousedown 1; sleep 0.2
 for y in 470 520 570 620; do xdotool mousemove "$(rw_screen_x 200)" "$(rw_screen_y $y)"; sleep 0.1; done
-for x in 500 700 860 $(( target_x + 140 )) $(( target_x + 150 )); do xdotool mousemove "$x" $(( target_y + 150 )); sleep 0.2; done
-sleep 0.5
+for x in 500 700 860 $(( target_x + 140 )); do xdotool mousemove "$x" $(( target_y + 150 )); sleep 0.2; done
+# A hand over a target is never quite still: each move asks the target again.
+for d in 0 4 8 10; do xdotool mousemove $(( target_x + 150 + d )) $(( target_y + 150 )); sleep 0.2; done
+sleep 0.3
 xdotool mouseup 1
 for _ in $(seq 1 20); do [ -s "$received" ] && break; sleep 0.25; done
 stop_peer
-[ -s "$received" ] || rw_fail "the GTK window received nothing"
+[ -s "$received" ] || rw_fail "the GTK window received nothing; it saw: $(tr '\n' ' ' < "$RW_HOME/peer.out")"
 echo "received: $(cat "$received")"
 uri="$(head -1 "$received" | cut -f1)"
 path="$(head -1 "$received" | cut -f2)"
