@@ -2,7 +2,9 @@
 # (virtual) display, find where its editor lies, click and press keys in logical coordinates,
 # and read pixels of screenshots.
 #   source real_window_lib.sh; rw_start APP SHOTS_DIR [SETUP]; ...; rw_stop
-# SETUP, when given, runs in the private home's .config before the standalone starts.
+# SETUP, when given, runs in the private home's .config before the standalone starts. With
+# RW_AS_NOBODY set, a root run starts the standalone as "nobody" (file permissions apply to it),
+# from a copy of its folder, in a home that belongs to it; what SETUP makes stays root's.
 set -uo pipefail
 
 rw_fail() { echo "FAIL: $*" >&2; rw_shot "failure" || true; exit 1; }
@@ -15,9 +17,20 @@ rw_start()
     RW_HOME="$(mktemp -d)"
     export RW_HOME
     mkdir -p "$RW_HOME/.config"
+    local app="$RW_APP" as=()
+
+    if [ -n "${RW_AS_NOBODY:-}" ] && [ "$(id -u)" -eq 0 ]; then
+        cp -r "$(dirname "$RW_APP")" "$RW_HOME/app" && app="$RW_HOME/app/$(basename "$RW_APP")"
+        as=(setpriv --reuid=65534 --regid=65534 --clear-groups env)
+        if [ -n "${XAUTHORITY:-}" ]; then
+            cp "$XAUTHORITY" "$RW_HOME/xauth" && as+=(XAUTHORITY="$RW_HOME/xauth")
+        fi
+        chown -R 65534:65534 "$RW_HOME"
+    fi
+
     [ -z "${3:-}" ] || ( cd "$RW_HOME/.config" && eval "$3" ) || rw_fail "setup failed: $3"
     HOME="$RW_HOME" XDG_CONFIG_HOME="$RW_HOME/.config" XDG_DATA_HOME="$RW_HOME/.local/share" \
-        "$RW_APP" > "$RW_HOME/app.log" 2>&1 &
+        "${as[@]}" "$app" > "$RW_HOME/app.log" 2>&1 &
     RW_PID=$!
     trap 'rw_stop' EXIT
 
@@ -30,6 +43,16 @@ rw_start()
     done
     [ -n "$RW_WINDOW" ] || rw_fail "no DUVO window appeared"
     sleep "${RW_FIRST_PAINT:-1.5}"
+}
+
+# Asks the standalone to quit as closing its window does (JUCE quits on SIGINT and saves).
+rw_quit()
+{
+    kill -INT "$RW_PID" 2>/dev/null
+    for _ in $(seq 1 40); do kill -0 "$RW_PID" 2>/dev/null || break; sleep 0.25; done
+    kill -0 "$RW_PID" 2>/dev/null && rw_fail "the standalone did not quit on SIGINT"
+    wait "$RW_PID" 2>/dev/null
+    RW_PID=""
 }
 
 rw_stop()
