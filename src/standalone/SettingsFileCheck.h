@@ -27,9 +27,9 @@
 struct SettingsFileCheck
 {
     /** True when JUCE may read the file and save over it: there is nothing there yet (or an
-        empty file), or a file JUCE reads whole whose every value it reads safely. Otherwise the session keeps its settings in memory
-        and the file is left as it is: it is never written over by a session that could not
-        read it. */
+        empty file), or a file JUCE reads whole whose every value it reads safely. Otherwise
+        the session keeps its settings in memory and the file is left as it is: it is never
+        written over by a session that could not read it. */
     bool usable = false;
 
     /** The values as JUCE would load them, less those it would misread. */
