@@ -206,12 +206,20 @@ DuvoEditorContent::DuvoEditorContent (DuvoAudioProcessor& processorToUse)
         showToast (processor.favouritesNotice);
         processor.favouritesNotice.clear();
     }
+
+    // The project's kick may be back since the restore (a drive connected meanwhile).
+    if (processor.kickIsMissing() && processor.retryMissingKick())
+        syncFromProcessor();
+
+    processor.onKickRestored = [this] { kickRestored(); };
+    sayWhyTheKickIsMissing();
 }
 
 DuvoEditorContent::~DuvoEditorContent()
 {
     // The processor and its key cache outlive the editor: leave no callback pointing at us.
     processor.onHistoryApplied = nullptr;
+    processor.onKickRestored = nullptr;
     processor.keyCache.onChange = nullptr;
     stopTimer();
     setLookAndFeel (nullptr);
@@ -606,6 +614,7 @@ void DuvoEditorContent::refreshKickList()
         chosenKickNotLoaded = false;
     }
 
+    showMissingKickName();
     browser.setEntries (std::move (entries));
     browser.setCurrentKick (processor.samplePath);
     updateFavouriteState();
@@ -694,11 +703,35 @@ void DuvoEditorContent::syncFromProcessor()
         }
     }
 
+    showMissingKickName();
     showWaveformOfCurrentKick();
     browser.setCurrentKick (processor.samplePath);
     updateFavouriteState();
     updateUndoRedoButtons();
     repaint();
+}
+
+void DuvoEditorContent::showMissingKickName()
+{
+    if (! processor.kickIsMissing())
+        return;
+
+    // The project's kick, by its name, though it did not load: no other kick is selected.
+    kickSelector.setSelectedId (0, juce::dontSendNotification);
+    kickNameLabel.setText (kickDisplayName (juce::File (processor.samplePath)), juce::dontSendNotification);
+    chosenKickNotLoaded = true;
+}
+
+void DuvoEditorContent::sayWhyTheKickIsMissing()
+{
+    if (processor.kickIsMissing())
+        showToast (processor.missingKickMessage());
+}
+
+void DuvoEditorContent::kickRestored()
+{
+    syncFromProcessor();
+    sayWhyTheKickIsMissing();
 }
 
 void DuvoEditorContent::toggleBrowser()
@@ -759,6 +792,12 @@ void DuvoEditorContent::updateOutputLabel()
 
 void DuvoEditorContent::dragOutKick()
 {
+    if (processor.kickIsMissing())
+    {
+        sayWhyTheKickIsMissing();
+        return;
+    }
+
     const auto file = processor.createDragFile();
 
     if (file.getFullPathName().isNotEmpty() && ! file.isDirectory() && startExternalDrag)

@@ -75,6 +75,9 @@ public:
     void stepKick (int delta);
     /** After undo or redo: the list, waveform, browser, star and buttons follow the processor. */
     void syncFromProcessor();
+    void showMissingKickName();
+    void sayWhyTheKickIsMissing();
+    void kickRestored();
     void toggleBrowser();
     void toggleFavourite();
     void updateFavouriteState();

@@ -75,6 +75,21 @@ public:
         when the folder is empty or that kick cannot be decoded. */
     void loadFirstKickOf (const juce::File& folder);
 
+    /** Message thread: makes the kick a project names this instance's kick. When it cannot be
+        loaded (its drive is not mounted, it moved, it is refused), the path is still kept, and
+        saved again by every later save, so the producer's choice survives until the kick is
+        back; meanwhile the instance plays silence rather than another kick. */
+    void restoreKick (const juce::String& storedPath);
+
+    /** True while the kick `samplePath` names could not be loaded; `missingKickMessage` says why,
+        for the window. */
+    bool kickIsMissing() const noexcept { return missingKickReason.isNotEmpty(); }
+    const juce::String& missingKickMessage() const noexcept { return missingKickReason; }
+
+    /** Message thread: tries the missing kick's path again (the window does when it opens).
+        True when it loaded. */
+    bool retryMissingKick();
+
     /** Message thread: renders the current kick through the current settings, offline at the
         kick's own rate, with private copies of the voice and stages. The result is trimmed after
         its last audible sample and is mono when both channels match. False when no kick is loaded. */
@@ -114,6 +129,7 @@ public:
 
     //==============================================================================
     std::function<void()> onHistoryApplied;
+    std::function<void()> onKickRestored;   // a restored state changed the kick (or found it missing)
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<bool> compareEnabled { false };
     juce::MidiKeyboardState keyboardState;
@@ -153,6 +169,7 @@ private:
     PunchStage punchStage;
     ToneStage toneStage;
     float lastOutputGain = 1.0f;
+    juce::String missingKickReason;         // why samplePath's kick is not loaded; empty when it is
 
     // Parameter values, read lock-free on the audio thread.
     std::atomic<float>* transientValue = nullptr;

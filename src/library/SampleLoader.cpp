@@ -234,10 +234,44 @@ bool DuvoAudioProcessor::loadSample (const juce::File& file, juce::String* whyNo
         return false;
 
     samplePath = file.getFullPathName();
+    missingKickReason.clear();
     currentPitch = {};
     currentPitch = detectPitch (decoded->buffer, decoded->sampleRate);
     replaceLoadedSample (std::move (decoded));
     return true;
+}
+
+void DuvoAudioProcessor::restoreKick (const juce::String& storedPath)
+{
+    const juce::File kick (storedPath);
+    juce::String whyNot;
+
+    if (loadSample (kick, &whyNot))
+    {
+        samplePath = storedPath; // exactly as the project stored it
+        return;
+    }
+
+    // Another kick playing under this project's knobs would be saved as the project's kick at the
+    // next save; the producer's choice is kept instead, and nothing plays until it loads.
+    samplePath = storedPath;
+    currentPitch = {};
+    replaceLoadedSample (std::make_unique<LoadedSample>());
+
+    const auto name = kick.getFileName();
+    missingKickReason = whyNot == describeRegularFileStatus (RegularFileStatus::missing)
+                            ? "Kick not found: " + name + "; connect its drive or choose another kick"
+                            : "Kick not loaded: " + name + " (" + (whyNot.isNotEmpty() ? whyNot : juce::String ("unreadable"))
+                                  + "); choose another kick";
+}
+
+bool DuvoAudioProcessor::retryMissingKick()
+{
+    if (! kickIsMissing())
+        return false;
+
+    restoreKick (samplePath);
+    return ! kickIsMissing();
 }
 
 void DuvoAudioProcessor::loadFirstKickOf (const juce::File& folder)

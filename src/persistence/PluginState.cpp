@@ -177,7 +177,8 @@ void DuvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     for (const auto& name : { samplePathAttribute, uiScaleAttribute, uiDarkModeAttribute, lengthCurveAttribute })
         xml->removeAttribute (name);
 
-    if (loadedSample().buffer.getNumSamples() > 0 && samplePath.isNotEmpty())
+    // A kick that could not be loaded is still the project's kick.
+    if (samplePath.isNotEmpty() && (loadedSample().buffer.getNumSamples() > 0 || kickIsMissing()))
         xml->setAttribute (samplePathAttribute, samplePath);
 
     xml->setAttribute (uiScaleAttribute, (double) uiScale);
@@ -208,12 +209,12 @@ void DuvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto storedPath = xml->getStringAttribute (samplePathAttribute);
 
-    // A relative path would depend on the host's working folder, so it names nothing.
-    if (storedPath.isEmpty() || ! juce::File::isAbsolutePath (storedPath))
-        return;
+    // A relative path would depend on the host's working folder, so it names nothing, and a
+    // state without a path keeps the kick in use.
+    if (storedPath.isNotEmpty() && juce::File::isAbsolutePath (storedPath))
+        restoreKick (storedPath);
 
-    const juce::File kick (storedPath);
-
-    if (kick.getFullPathName().isNotEmpty() && kick.existsAsFile() && loadSample (kick))
-        samplePath = storedPath;
+    // An open window shows the restored kick, or says why it is missing.
+    if (onKickRestored && juce::MessageManager::existsAndIsCurrentThread())
+        onKickRestored();
 }

@@ -1,6 +1,7 @@
 // Loads the built bundles the way a DAW does and checks what a host sees.
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,43 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2 (juce::String& error)
     }
 
     return instantiate (format, *types[0], error);
+}
+
+/** A hosted VST3's state with our own state inside it changed by `change`: JUCE's host keeps the
+    component's state in base64 under "IComponent", where JUCE's wrapper put our block first and
+    its own private data after it. */
+juce::MemoryBlock withOurStateChanged (const juce::MemoryBlock& hostState, const std::function<void (juce::XmlElement&)>& change)
+{
+    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock componentState;
+
+    if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText()) || componentState.getSize() < 9)
+        return {};
+
+    const auto ourSize = 8 + (size_t) componentState.getBitRange (32, 32) + 1;
+    auto ours = juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) ourSize);
+
+    if (ours == nullptr)
+        return {};
+
+    change (*ours);
+    juce::MemoryBlock rewritten;
+    juce::AudioProcessor::copyXmlToBinary (*ours, rewritten);
+    rewritten.append (componentState.begin() + ourSize, componentState.getSize() - ourSize);
+
+    component->deleteAllTextElements();
+    component->addTextElement (rewritten.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*head, result);
+    return result;
+}
+
+juce::String ourKickPath (const juce::MemoryBlock& hostState)
+{
+    juce::String path;
+    withOurStateChanged (hostState, [&] (juce::XmlElement& ours) { path = ours.getStringAttribute ("samplePath"); });
+    return path;
 }
 
 class BundleHosting : public ::testing::TestWithParam<HostedFormat>
@@ -278,6 +316,88 @@ TEST_P (BundleHosting, StateRestoresIntoAFreshInstance)
 
     EXPECT_GT (differenceFromDefaults, 0.01f); // the settings do change the sound ...
     EXPECT_LT (difference, 1e-6f);             // ... and the restored instance has them all
+}
+
+TEST_P (BundleHosting, AKickWhoseDriveIsAwayIsKeptAndPlaysOnceItIsBack)
+{
+    // JUCE's LV2 host keeps a state in its own form; the VST3 host's form can be edited here.
+    if (juce::String (GetParam().name) != "VST3")
+        GTEST_SKIP() << "the project is built as a VST3 host's state";
+
+    // A kick of the producer's own, on a drive that will be unplugged.
+    const auto drive = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("duvo-drive-", "");
+    const auto kick = drive.getChildFile ("Deep 04.wav");
+    ASSERT_TRUE (drive.createDirectory());
+    {
+        juce::AudioBuffer<float> audio (1, 24000);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, 0.8f * std::exp (-i / 6000.0f) * std::sin (juce::MathConstants<float>::twoPi * 52.0f * i / 48000.0f));
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (kick.createOutputStream().release(), 48000.0, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+    }
+
+    const auto unplugged = drive.getSiblingFile (drive.getFileName() + " (unplugged)");
+    const auto unplug = [&] { ASSERT_TRUE (drive.moveFileTo (unplugged)); };
+    const auto plugIn = [&] { ASSERT_TRUE (unplugged.moveFileTo (drive)); };
+
+    // The project: that kick, with PUNCH turned up.
+    findParameter ("Punch")->setValueNotifyingHost (0.6f);
+    render ({}, 1);
+    juce::MemoryBlock ownState;
+    plugin->getStateInformation (ownState);
+    const auto project = withOurStateChanged (ownState, [&] (juce::XmlElement& ours) {
+        ours.setAttribute ("samplePath", kick.getFullPathName());
+    });
+    ASSERT_EQ (ourKickPath (project), kick.getFullPathName());
+
+    juce::MidiBuffer note;
+    note.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0);
+    const auto peakOf = [] (const std::vector<float>& samples) {
+        float peak = 0.0f;
+        for (auto sample : samples)
+            peak = std::max (peak, std::abs (sample));
+        return peak;
+    };
+
+    juce::String error;
+    auto opened = GetParam().load (error);
+    ASSERT_NE (opened, nullptr) << error;
+    opened->setStateInformation (project.getData(), (int) project.getSize());
+    std::swap (plugin, opened);
+    const auto asRecorded = renderLeft (note, 8);
+    ASSERT_GT (peakOf (asRecorded), 0.05f);
+
+    // The drive goes: a running instance restored to the project stops playing the kick it
+    // had, and a fresh one plays nothing rather than the first factory kick.
+    unplug();
+    plugin->setStateInformation (project.getData(), (int) project.getSize());
+    EXPECT_EQ (peakOf (renderLeft (note, 8)), 0.0f);
+
+    auto reopened = GetParam().load (error);
+    ASSERT_NE (reopened, nullptr) << error;
+    reopened->setStateInformation (project.getData(), (int) project.getSize());
+    std::swap (plugin, reopened);
+    EXPECT_EQ (peakOf (renderLeft (note, 8)), 0.0f);
+
+    // Saved while the drive is away, the project still names its kick ...
+    juce::MemoryBlock savedWhileAway;
+    plugin->getStateInformation (savedWhileAway);
+    EXPECT_EQ (ourKickPath (savedWhileAway), kick.getFullPathName());
+
+    // ... so with the drive back it plays that kick, sample for sample as before.
+    plugIn();
+    auto later = GetParam().load (error);
+    ASSERT_NE (later, nullptr) << error;
+    later->setStateInformation (savedWhileAway.getData(), (int) savedWhileAway.getSize());
+    std::swap (plugin, later);
+    const auto afterwards = renderLeft (note, 8);
+    ASSERT_EQ (afterwards.size(), asRecorded.size());
+    EXPECT_TRUE (afterwards == asRecorded);
+
+    drive.deleteRecursively();
 }
 
 INSTANTIATE_TEST_SUITE_P (Built, BundleHosting,

@@ -640,6 +640,50 @@ TEST_F (ContentFixture, AKickThatDoesNotLoadShowsWhyAndNoNote)
     EXPECT_GT (notePixels(), 10);
 }
 
+TEST_F (ContentFixture, AProjectsMissingKickIsNamedWithoutANoteAndTriedAgainWhenTheWindowOpens)
+{
+    // The project's kick lies on a drive that is away when the project is restored.
+    const KickFixtures::TemporaryFolder drive;
+    const auto kick = drive.folder.getChildFile ("Deep 04.wav");
+    const auto away = drive.folder.getChildFile ("away.bin");
+    writeKick (kick, 44100);
+    ASSERT_TRUE (processor.loadSample (kick));
+    juce::MemoryBlock project;
+    processor.getStateInformation (project);
+    ASSERT_TRUE (kick.moveFileTo (away));
+    selectFactory ("Kick B.wav");
+
+    // Restored while the window is open: it names the project's kick, shows no note, and says why.
+    processor.setStateInformation (project.getData(), (int) project.getSize());
+    EXPECT_EQ (content->getKickNameLabel().getText(), kickDisplayName (kick));
+    EXPECT_EQ (content->getToastText(), "Kick not found: Deep 04.wav; connect its drive or choose another kick");
+    EXPECT_EQ (content->getWaveform().getMonoBuffer().getNumSamples(), 0);
+
+    // A window opened later says it again; once the drive is back, opening the window loads it.
+    content.reset();
+    content = std::make_unique<DuvoEditorContent> (processor);
+    EXPECT_EQ (content->getToastText(), "Kick not found: Deep 04.wav; connect its drive or choose another kick");
+    content.reset();
+
+    ASSERT_TRUE (away.moveFileTo (kick));
+    content = std::make_unique<DuvoEditorContent> (processor);
+    EXPECT_FALSE (processor.kickIsMissing());
+    EXPECT_EQ (processor.loadedSample().fileName, "Deep 04.wav");
+    EXPECT_TRUE (content->getToastText().isEmpty());
+    EXPECT_GT (content->getWaveform().getMonoBuffer().getNumSamples(), 0);
+
+    // Choosing another kick replaces a missing one as usual, as one undo step.
+    processor.setStateInformation (project.getData(), (int) project.getSize());
+    ASSERT_TRUE (kick.moveFileTo (away));
+    processor.setStateInformation (project.getData(), (int) project.getSize());
+    content->factoryFolder = factory.folder;
+    content->refreshKickList();
+    selectFactory ("Kick C.wav");
+    EXPECT_FALSE (processor.kickIsMissing());
+    EXPECT_EQ (currentName(), "Kick C.wav");
+    EXPECT_TRUE (processor.canUndo());
+}
+
 TEST_F (ContentFixture, TimerDrivesTheFlashAndExpiresToasts)
 {
     processor.lastTriggerMs = juce::Time::getMillisecondCounter() - 100;
@@ -728,9 +772,11 @@ TEST_F (ContentFixture, ThemeSwitchLeavesEveryButtonAsThePointerHasIt)
 TEST_F (ContentFixture, DestroyingTheContentLeavesNoCallbackBehind)
 {
     ASSERT_TRUE (processor.onHistoryApplied != nullptr);
+    ASSERT_TRUE (processor.onKickRestored != nullptr);
     ASSERT_TRUE (processor.keyCache.onChange != nullptr);
     content.reset();
     EXPECT_TRUE (processor.onHistoryApplied == nullptr);
+    EXPECT_TRUE (processor.onKickRestored == nullptr);
     EXPECT_TRUE (processor.keyCache.onChange == nullptr);
     processor.pushUndoSnapshot();
     EXPECT_TRUE (processor.undo()); // would call into a dead content otherwise

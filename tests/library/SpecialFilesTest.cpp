@@ -125,7 +125,8 @@ TEST (SpecialFiles, AreNeitherListedNorOpenedByTheWindowTheKeyCacheOrDuvoCli)
         EXPECT_FALSE (processor.loadSample (library.chosen, &why));
         EXPECT_EQ (why, c.why);
 
-        // A host project that names it as its kick.
+        // A host project that names it as its kick: refused without blocking, its path kept as
+        // the project's kick, which plays nothing.
         juce::MemoryBlock state;
         processor.getStateInformation (state);
         auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
@@ -133,7 +134,9 @@ TEST (SpecialFiles, AreNeitherListedNorOpenedByTheWindowTheKeyCacheOrDuvoCli)
         xml->setAttribute ("samplePath", path);
         juce::AudioProcessor::copyXmlToBinary (*xml, state);
         processor.setStateInformation (state.getData(), (int) state.getSize());
-        EXPECT_EQ (processor.samplePath, library.good.getFullPathName());
+        EXPECT_EQ (processor.samplePath, path);
+        EXPECT_EQ (processor.missingKickMessage(), juce::String ("Kick not loaded: x.wav (") + c.why + "); choose another kick");
+        EXPECT_EQ (processor.loadedSample().buffer.getNumSamples(), 0);
 
         // The list the window builds afterwards leaves it out.
         content.refreshKickList();

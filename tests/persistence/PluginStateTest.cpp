@@ -236,14 +236,34 @@ TEST_F (PluginStateTest, WritesNoKickPathWithoutAKick)
     const auto xml = xmlFromStateBlock (save (processor).getData(), (int) save (processor).getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_FALSE (xml->hasAttribute ("samplePath"));
+}
 
-    // Nor does a path that a restore could not load linger in the next save.
-    restore (processor, wrap ("<PARAMETERS samplePath=\"/Kicks that moved/Gone.wav\"/>"));
+TEST_F (PluginStateTest, AKickThatCouldNotBeRestoredIsSavedAgainUnchanged)
+{
+    // The kick's drive is not mounted: the project's choice outlives any number of saves.
+    const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS samplePath=\"/Kicks that moved/Gone.wav\""
+                      " uiScale=\"1.0\" uiDarkMode=\"0\" lengthCurve=\"3\">"
+                      "<PARAM id=\"lengthAmount\" value=\"0.25\"/>"
+                      "<PARAM id=\"outputGainDb\" value=\"-12.0\"/>"
+                      "<PARAM id=\"punchAmount\" value=\"0.5\"/>"
+                      "<PARAM id=\"toneAmount\" value=\"-0.5\"/>"
+                      "<PARAM id=\"transientAmount\" value=\"0.75\"/>"
+                      "</PARAMETERS>";
+    restore (processor, wrap (text));
+
+    EXPECT_EQ (processor.samplePath, "/Kicks that moved/Gone.wav");
+    EXPECT_TRUE (processor.kickIsMissing());
+    EXPECT_EQ (processor.missingKickMessage(), "Kick not found: Gone.wav; connect its drive or choose another kick");
+    EXPECT_EQ (processor.loadedSample().buffer.getNumSamples(), 0); // silence, not the kick before
+    EXPECT_FALSE (processor.currentPitch.valid);
+
     const auto again = save (processor);
-    const auto resaved = xmlFromStateBlock (again.getData(), (int) again.getSize());
-    ASSERT_NE (resaved, nullptr);
-    EXPECT_FALSE (resaved->hasAttribute ("samplePath"));
-    EXPECT_EQ (resaved->getIntAttribute ("lengthCurve"), 3);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) again.getData() + 8, (int) again.getSize() - 9), text);
+
+    DuvoAudioProcessor next;
+    next.uiPrefsLocation = folder.file ("prefs/ui.xml");
+    restore (next, again);
+    EXPECT_EQ (save (next), again);
 }
 
 TEST_F (PluginStateTest, RestoresSavedStatesOfEveryCurveVersion)
@@ -294,9 +314,12 @@ TEST_F (PluginStateTest, RestoresSavedStatesOfEveryCurveVersion)
         EXPECT_FLOAT_EQ (processor.uiScale, c.scale) << c.file;
         EXPECT_EQ (processor.uiDarkMode, c.dark) << c.file;
 
-        // The kicks these projects named are not on this machine: the current one stays.
-        EXPECT_EQ (processor.samplePath, kickB.getFullPathName()) << c.file;
-        EXPECT_EQ (processor.loadedSample().fileName, "Kick B.wav") << c.file;
+        // The kicks these projects named are not on this machine: their paths are kept, and
+        // nothing else plays in their place. A project without a path keeps the current kick.
+        const auto stored = xmlFromStateBlock (block.getData(), (int) block.getSize())->getStringAttribute ("samplePath");
+        EXPECT_EQ (processor.samplePath, stored.isNotEmpty() ? stored : kickB.getFullPathName()) << c.file;
+        EXPECT_EQ (processor.kickIsMissing(), stored.isNotEmpty()) << c.file;
+        EXPECT_EQ (processor.loadedSample().fileName, stored.isNotEmpty() ? juce::String() : "Kick B.wav") << c.file;
     }
 }
 
@@ -423,7 +446,7 @@ TEST_F (PluginStateTest, KickPathsWithAnyCharacterRoundTrip)
     EXPECT_EQ (restored.loadedSample().fileName, name);
 }
 
-TEST_F (PluginStateTest, LoadsTheStoredKickOrKeepsTheCurrentOne)
+TEST_F (PluginStateTest, LoadsTheStoredKickOrKeepsItsPathUntilItLoads)
 {
     const auto stateNaming = [] (const juce::String& path)
     {
@@ -436,14 +459,42 @@ TEST_F (PluginStateTest, LoadsTheStoredKickOrKeepsTheCurrentOne)
     EXPECT_EQ (processor.samplePath, kickA.getFullPathName());
     EXPECT_EQ (processor.loadedSample().fileName, "Kick A.wav");
 
-    ASSERT_TRUE (processor.loadSample (kickB));
-    const auto* current = &processor.loadedSample();
     const auto notAKick = folder.file ("Kicks/notes.txt");
     notAKick.replaceWithText ("not audio");
-    kickA.deleteFile();
+    const auto moved = folder.file ("Elsewhere/Kick A.wav");
+    ASSERT_TRUE (moved.getParentDirectory().createDirectory());
+    ASSERT_TRUE (kickA.moveFileTo (moved));
 
-    for (const auto& path : { kickA.getFullPathName(), folder.file ("Kicks").getFullPathName(),
-                              notAKick.getFullPathName(), juce::String ("Kick A.wav"), juce::String() })
+    // A path that cannot be loaded stays the instance's kick, which plays nothing meanwhile.
+    const struct { juce::String path, message; } unloadable[] = {
+        { kickA.getFullPathName(), "Kick not found: Kick A.wav; connect its drive or choose another kick" },
+        { folder.file ("Kicks").getFullPathName(), "Kick not loaded: Kicks (is a folder); choose another kick" },
+        { notAKick.getFullPathName(), "Kick not loaded: notes.txt (not a readable audio file); choose another kick" },
+    };
+
+    for (const auto& c : unloadable)
+    {
+        ASSERT_TRUE (processor.loadSample (kickB));
+        restore (processor, stateNaming (c.path));
+        EXPECT_EQ (processor.samplePath, c.path);
+        EXPECT_EQ (processor.missingKickMessage(), c.message);
+        EXPECT_EQ (processor.loadedSample().buffer.getNumSamples(), 0) << c.path;
+    }
+
+    // Back in its place, it loads at the next try, and choosing a kick also ends the wait.
+    restore (processor, stateNaming (kickA.getFullPathName()));
+    ASSERT_TRUE (moved.moveFileTo (kickA));
+    EXPECT_TRUE (processor.retryMissingKick());
+    EXPECT_FALSE (processor.kickIsMissing());
+    EXPECT_EQ (processor.loadedSample().fileName, "Kick A.wav");
+
+    restore (processor, stateNaming (notAKick.getFullPathName()));
+    ASSERT_TRUE (processor.loadSample (kickB));
+    EXPECT_FALSE (processor.kickIsMissing());
+
+    // A state that names no kick keeps the one in use.
+    const auto* current = &processor.loadedSample();
+    for (const auto& path : { juce::String ("Kick A.wav"), juce::String() })
     {
         restore (processor, stateNaming (path));
         EXPECT_EQ (processor.samplePath, kickB.getFullPathName()) << path;
