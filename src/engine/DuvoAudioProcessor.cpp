@@ -72,7 +72,7 @@ bool DuvoAudioProcessor::hasEditor() const { return true; }
 int DuvoAudioProcessor::getNumPrograms() { return 1; }
 int DuvoAudioProcessor::getCurrentProgram() { return 0; }
 void DuvoAudioProcessor::setCurrentProgram (int) {}
-const juce::String DuvoAudioProcessor::getProgramName (int) { return {}; }
+const juce::String DuvoAudioProcessor::getProgramName (int) { return "Default"; } // hosts list it in their preset menus
 void DuvoAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* DuvoAudioProcessor::createEditor()

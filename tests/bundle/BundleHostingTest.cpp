@@ -186,8 +186,12 @@ TEST_P (BundleHosting, ShowsAStereoInstrumentWithMidiIn)
     {
         EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), 2.0);
     }
+    // The one program has a name: preset menus and the VST 3 validator's program scan need one.
     EXPECT_LE (plugin->getNumPrograms(), 1);
-    EXPECT_TRUE (plugin->getProgramName (0).isEmpty());
+    if (plugin->getNumPrograms() == 1)
+    {
+        EXPECT_EQ (plugin->getProgramName (0), "Default");
+    }
 }
 
 TEST_P (BundleHosting, ExposesTheFiveAutomatableParameters)
