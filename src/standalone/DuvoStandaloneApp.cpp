@@ -1,4 +1,5 @@
 #include "editor/DuvoAudioProcessorEditor.h"
+#include "standalone/QuitSignalListener.h"
 #include "standalone/SettingsFileCheck.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
@@ -10,7 +11,8 @@
     JUCE read of them. JUCE reads ~/.config/DUVO.settings whole, by its name, before the window
     exists, and then parses and converts its values without limits (SettingsFileCheck.h lists
     what). The file is checked first; when it is not one JUCE reads safely, this session keeps
-    in memory the values that are, and leaves the file as it is. */
+    in memory the values that are, and leaves the file as it is. And a quit signal quits as
+    closing the window does, saving the kick and knobs. */
 
 namespace
 {
@@ -24,6 +26,11 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // A quit signal takes the way of systemRequestedQuit, which saves the kick and knobs as
+        // closing the window does. JUCE's own SIGINT handler, installed as its message loop
+        // started, stops the loop without asking us, so nothing would save them.
+        quitSignals = std::make_unique<QuitSignalListener> ([this] { systemRequestedQuit(); });
+
         auto* settings = openSettings();
 
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
@@ -40,6 +47,8 @@ public:
 
     void shutdown() override
     {
+        // The handlers stay: a signal from here on, while the settings are saved, does nothing.
+        quitSignals = nullptr;
         mainWindow = nullptr;
 
         if (settingsFile != nullptr)
@@ -100,6 +109,7 @@ private:
     std::unique_ptr<juce::PropertiesFile> settingsFile;
     std::unique_ptr<juce::PropertySet> settingsInMemory;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<QuitSignalListener> quitSignals;
 };
 } // namespace
 

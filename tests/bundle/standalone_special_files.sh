@@ -28,8 +28,8 @@ settings_file()
 }
 unchanged='cmp ../../DUVO.settings ../../DUVO.settings.orig'
 
-# With QUIT_CLEANLY set, the window is asked to quit (JUCE quits on SIGINT and saves its
-# settings, as when the window is closed) instead of being killed.
+# With QUIT_CLEANLY set, the standalone is asked to quit by SIGINT (which saves its settings, as
+# closing the window does) and must be gone within 10 s; otherwise it is just ended.
 run_case()
 {
     local name="$1" setup="$2"

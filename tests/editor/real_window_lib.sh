@@ -45,7 +45,7 @@ rw_start()
     sleep "${RW_FIRST_PAINT:-1.5}"
 }
 
-# Asks the standalone to quit as closing its window does (JUCE quits on SIGINT and saves).
+# Asks the standalone to quit as closing its window does (SIGINT quits that way and saves).
 rw_quit()
 {
     kill -INT "$RW_PID" 2>/dev/null
