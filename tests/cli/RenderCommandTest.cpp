@@ -300,6 +300,42 @@ TEST (RenderCommand, WritesTheFormatItsExtensionNames)
     EXPECT_EQ (kept.loadFileAsString(), "someone's mp3");
 }
 
+TEST (RenderCommand, EveryOutputNameTheDiskTakesIsWritten)
+{
+    KickOnDisk k;
+    const auto reference = k.tmp.file ("reference.wav");
+    ASSERT_EQ (runCli ({ k.kick.getFullPathName(), "-o", reference.getFullPathName() }).exitCode, 0);
+
+    // Names of 250 and 255 bytes (CJK letters of three bytes, made up with ASCII), new and in
+    // place of an older render.
+    const auto nameOfBytes = [] (int bytes)
+    {
+        juce::String name;
+        while ((int) name.getNumBytesAsUTF8() + 3 + 4 <= bytes)
+            name += juce::String::fromUTF8 ("\xe9\xbc\x93");
+        while ((int) name.getNumBytesAsUTF8() + 4 < bytes)
+            name += "k";
+        return name + ".wav";
+    };
+
+    for (const auto& [bytes, replacing] : { std::pair { 250, false }, { 255, false }, { 250, true }, { 255, true } })
+    {
+        const auto output = k.tmp.file ("long/" + nameOfBytes (bytes));
+        ASSERT_EQ ((int) output.getFileName().getNumBytesAsUTF8(), bytes);
+
+        if (replacing)
+        {
+            ASSERT_TRUE (output.appendText ("older render")); // the framework's replaceWithText fails at this length
+        }
+
+        const auto run = runCli ({ k.kick.getFullPathName(), "-o", output.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 0) << bytes << " bytes\n" << run.output;
+        EXPECT_EQ (bytesOf (output), bytesOf (reference)) << bytes << " bytes";
+        EXPECT_EQ (namesIn (output.getParentDirectory()), juce::StringArray { output.getFileName() });
+        output.deleteFile();
+    }
+}
+
 TEST (RenderCommand, OptionsTakeTheirValueAfterASpaceOrAnEqualsSign)
 {
     KickOnDisk k;
