@@ -354,9 +354,75 @@ TEST_F (UserKicksTest, SaysWhyFilesWereSkipped)
     for (const auto& c : cases)
         EXPECT_EQ (kickAddMessage (addKicksToUserFolder (c.inputs(), userFolder, dragOut), c.otherItems), c.message) << c.what;
 
+    // A user folder that cannot be made says why.
     const auto blocker = text ("blocked");
-    EXPECT_EQ (kickAddMessage (addKicksToUserFolder ({ kick ("x/k.wav") }, blocker.getChildFile ("User Kicks"), dragOut)),
-               "Nothing added: could not copy");
+    const auto danglingLink = temp.folder.getChildFile ("dangling/User Kicks");
+    danglingLink.getParentDirectory().createDirectory();
+    ASSERT_EQ (::symlink ("/nonexistent/User Kicks", danglingLink.getFullPathName().toRawUTF8()), 0);
+    const std::pair<juce::File, const char*> unusable[] = {
+        { blocker.getChildFile ("User Kicks"), "Nothing added: could not copy (not a folder)" },
+        { text ("User Kicks as a file"), "Nothing added: could not copy (not a folder)" },
+        { danglingLink, "Nothing added: could not copy (User Kicks is a link to a missing folder)" },
+    };
+
+    for (const auto& [folder, message] : unusable)
+        EXPECT_EQ (kickAddMessage (addKicksToUserFolder ({ kick ("x/k.wav") }, folder, dragOut)), message);
+}
+
+TEST_F (UserKicksTest, ACopyThatFailsSaysWhyAndLeavesNothing)
+{
+    if (cli::runProgram ({ "unshare", "-rm", "true" }).exitCode != 0)
+        GTEST_SKIP() << "this system allows no private mount namespace (unshare -rm), so no small file system can be made";
+
+    const auto source = kick ("source/Kick.wav", 20000);
+    const std::pair<const char*, const char*> cases[] = {
+        { "mount -o remount,ro \"$A\"", "Nothing added: could not copy (read-only disk) | User Kicks" },
+        { "head -c 1M /dev/zero > \"$A/fill\" 2>/dev/null", "Nothing added: could not copy (disk full) | User Kicks fill" },
+    };
+
+    for (const auto& [setUp, expected] : cases)
+    {
+        SCOPED_TRACE (setUp);
+        const KickFixtures::TemporaryFolder mount;
+        // Prints what the window would say, then every name left on the disk, hidden ones too.
+        const auto script = juce::String (R"sh(A="$1"
+mount -t tmpfs -o size=256k tmpfs "$A" || exit 99
+mkdir "$A/User Kicks" || exit 98
+)sh") + setUp + R"sh(
+message="$("$3" --add "$2" "$A/User Kicks")"
+printf '%s |%s\n' "$message" "$(cd "$A" && find . -mindepth 1 | sed 's|^\./.*/||; s|^\./||' | LC_ALL=C sort | sed 's/^/ /' | tr -d '\n')"
+)sh";
+
+        const auto run = cli::runProgram ({ "unshare", "-rm", "sh", "-c", script, "sh", mount.folder.getFullPathName(),
+                                            source.getFullPathName(), DUVO_TRASH_WORKER },
+                                          juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+
+        if (run.exitCode == 99)
+            GTEST_SKIP() << "tmpfs cannot be mounted here: " << run.output;
+
+        EXPECT_EQ (run.output.trim(), juce::String (expected));
+    }
+}
+
+TEST_F (UserKicksTest, KicksWithNamesUpToTheLongestTheDiskTakesAreAdded)
+{
+    for (const int bytes : { 242, 250, 255 })
+    {
+        // Three-byte CJK letters made up with ASCII to the length, ".wav" included.
+        juce::String name;
+        while ((int) name.getNumBytesAsUTF8() + 3 + 4 <= bytes)
+            name += juce::String::fromUTF8 ("\xe9\xbc\x93");
+        while ((int) name.getNumBytesAsUTF8() + 4 < bytes)
+            name += "k";
+        name += ".wav";
+
+        const auto source = kick ("long" + juce::String (bytes) + "/" + name);
+        const auto report = addKicksToUserFolder ({ source }, userFolder, dragOut);
+        EXPECT_EQ (kickAddMessage (report), juce::String ("1 kick added")) << bytes << " bytes: " << report.whyNotCopied;
+        EXPECT_EQ (namesIn (report.added), juce::StringArray { name });
+        EXPECT_EQ (report.added[0].getSize(), source.getSize());
+        userFolder.deleteRecursively();
+    }
 }
 
 TEST_F (UserKicksTest, SpecialFilesAndKicksTooLongAreNotAdded)
