@@ -20,7 +20,7 @@ struct UserKicksTest : ::testing::Test
 {
     KickFixtures::TemporaryFolder temp;
     juce::File userFolder = temp.folder.getChildFile ("home/User Kicks");
-    juce::File dragOut = temp.folder.getChildFile ("DUVO Drag");
+    juce::File dragOut = temp.folder.getChildFile ("Drag Exports");
 
     juce::File kick (const juce::String& relativePath, int numSamples = 2000)
     {
@@ -72,7 +72,7 @@ TEST_F (UserKicksTest, CopiesOnlyNewAudioFilesInInputOrder)
           [&] { return juce::Array<juce::File> { temp.file ("d/sub.wav").getParentDirectory(), temp.folder.getChildFile ("gone.wav"), juce::File() }; },
           {} },
         { "a drag-out export dropped back",
-          [&] { return juce::Array<juce::File> { kick ("DUVO Drag/KICK (DUVO).wav") }; }, {} },
+          [&] { return juce::Array<juce::File> { kick ("Drag Exports/KICK (DUVO).wav") }; }, {} },
         { "an empty WAV (header only)",
           [&] { return juce::Array<juce::File> { kick ("e/empty.wav", 0) }; }, {} },
     };
@@ -346,7 +346,7 @@ TEST_F (UserKicksTest, SaysWhyFilesWereSkipped)
         { "dropped text that names no file", [] { return juce::Array<juce::File>(); }, 1, "Nothing added: not an audio file" },
         { "a missing file", [&] { return juce::Array<juce::File> { temp.folder.getChildFile ("gone.wav"), juce::File() }; }, 0, "Nothing added: file not found" },
         { "the same kick again", [&] { return juce::Array<juce::File> { temp.folder.getChildFile ("in/k.wav") }; }, 0, "Nothing added: already in your kicks" },
-        { "a drag-out dropped back", [&] { return juce::Array<juce::File> { kick ("DUVO Drag/K (DUVO).wav") }; }, 0, "Nothing added: DUVO's own drag-out" },
+        { "a drag-out dropped back", [&] { return juce::Array<juce::File> { kick ("Drag Exports/K (DUVO).wav") }; }, 0, "Nothing added: DUVO's own drag-out" },
         { "several reasons", [&] { return juce::Array<juce::File> { temp.folder.getChildFile ("in/k.wav"), text ("m/n.txt") }; }, 0, "Nothing added: 2 files skipped" },
         { "nothing at all", [] { return juce::Array<juce::File>(); }, 0, "Nothing added" },
     };
