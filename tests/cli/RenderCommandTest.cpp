@@ -306,21 +306,10 @@ TEST (RenderCommand, EveryOutputNameTheDiskTakesIsWritten)
     const auto reference = k.tmp.file ("reference.wav");
     ASSERT_EQ (runCli ({ k.kick.getFullPathName(), "-o", reference.getFullPathName() }).exitCode, 0);
 
-    // Names of 250 and 255 bytes (CJK letters of three bytes, made up with ASCII), new and in
-    // place of an older render.
-    const auto nameOfBytes = [] (int bytes)
-    {
-        juce::String name;
-        while ((int) name.getNumBytesAsUTF8() + 3 + 4 <= bytes)
-            name += juce::String::fromUTF8 ("\xe9\xbc\x93");
-        while ((int) name.getNumBytesAsUTF8() + 4 < bytes)
-            name += "k";
-        return name + ".wav";
-    };
-
+    // Names of 250 and 255 bytes, new and in place of an older render.
     for (const auto& [bytes, replacing] : { std::pair { 250, false }, { 255, false }, { 250, true }, { 255, true } })
     {
-        const auto output = k.tmp.file ("long/" + nameOfBytes (bytes));
+        const auto output = k.tmp.file ("long/" + KickFixtures::fileNameOfBytes (bytes));
         ASSERT_EQ ((int) output.getFileName().getNumBytesAsUTF8(), bytes);
 
         if (replacing)

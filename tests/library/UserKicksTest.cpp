@@ -408,14 +408,7 @@ TEST_F (UserKicksTest, KicksWithNamesUpToTheLongestTheDiskTakesAreAdded)
 {
     for (const int bytes : { 242, 250, 255 })
     {
-        // Three-byte CJK letters made up with ASCII to the length, ".wav" included.
-        juce::String name;
-        while ((int) name.getNumBytesAsUTF8() + 3 + 4 <= bytes)
-            name += juce::String::fromUTF8 ("\xe9\xbc\x93");
-        while ((int) name.getNumBytesAsUTF8() + 4 < bytes)
-            name += "k";
-        name += ".wav";
-
+        const auto name = KickFixtures::fileNameOfBytes (bytes);
         const auto source = kick ("long" + juce::String (bytes) + "/" + name);
         const auto report = addKicksToUserFolder ({ source }, userFolder, dragOut);
         EXPECT_EQ (kickAddMessage (report), juce::String ("1 kick added")) << bytes << " bytes: " << report.whyNotCopied;

@@ -11,21 +11,6 @@
 
 namespace
 {
-/** A name of exactly `bytes` bytes of UTF-8: three-byte letters, then ASCII to make up the rest,
-    ending in ".wav". */
-juce::String nameOfBytes (size_t bytes)
-{
-    juce::String name;
-
-    while (name.getNumBytesAsUTF8() + 3 + 4 <= bytes)
-        name += juce::String::fromUTF8 ("\xe9\xbc\x93"); // a CJK letter
-
-    while (name.getNumBytesAsUTF8() + 4 < bytes)
-        name += "k";
-
-    return name + ".wav";
-}
-
 juce::StringArray namesIn (const juce::File& folder)
 {
     juce::StringArray names;
@@ -142,9 +127,9 @@ TEST (AtomicFile, EveryNameTheDiskTakesWorksAndFailuresSayWhyAndLeaveNothing)
     };
 
     const Case cases[] = {
-        { "a 255-byte name, replacing", [] (auto& f) { return f.getChildFile (nameOfBytes (255)); }, true, 0 },
-        { "a 255-byte name, new", [] (auto& f) { return f.getChildFile (nameOfBytes (255)); }, false, 0 },
-        { "a 256-byte name", [] (auto& f) { return f.getChildFile (nameOfBytes (256)); }, true, ENAMETOOLONG },
+        { "a 255-byte name, replacing", [] (auto& f) { return f.getChildFile (KickFixtures::fileNameOfBytes (255)); }, true, 0 },
+        { "a 255-byte name, new", [] (auto& f) { return f.getChildFile (KickFixtures::fileNameOfBytes (255)); }, false, 0 },
+        { "a 256-byte name", [] (auto& f) { return f.getChildFile (KickFixtures::fileNameOfBytes (256)); }, true, ENAMETOOLONG },
         { "no such folder", [] (auto& f) { return f.getChildFile ("gone/Kick.wav"); }, true, ENOENT },
         { "a file where the folder should be",
           [] (auto& f) { f.getChildFile ("file").replaceWithText ("x"); return f.getChildFile ("file/Kick.wav"); }, true, ENOTDIR },
