@@ -55,8 +55,9 @@ juce::String leadingBytes (const juce::String& text, size_t maxBytes)
     return juce::String (text.getCharPointer(), end);
 }
 
-/** The number an export's name carries: 1 for "Name (DUVO).wav", n for "Name (DUVO)(n).wav",
-    0 for a name of another shape. Whether it is this kick's is checked by the caller. */
+/** The number an export's name carries: n for "Name (DUVO)(n).wav", 1 for one without a
+    bracketed number ("Name (DUVO).wav"), 0 for a name of another shape. Whether the name is this
+    kick's is for the caller to check. */
 int exportNumber (const juce::String& fileName)
 {
     const auto stem = fileName.dropLastCharacters ((int) std::strlen (exportExtension));
@@ -66,10 +67,10 @@ int exportNumber (const juce::String& fileName)
 
     const auto digits = stem.fromLastOccurrenceOf ("(", false, false).dropLastCharacters (1);
 
-    if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || digits.length() > 6)
+    if (digits.isEmpty() || ! digits.containsOnly ("0123456789"))
         return 1;
 
-    return digits.getIntValue();
+    return digits.length() <= 6 ? digits.getIntValue() : 0; // more than any export loop counts to
 }
 
 /** The files of this kick's name family directly in `folder` (regular files, links not
@@ -232,13 +233,10 @@ juce::File exportToDragFolder (const juce::File& folder, const juce::String& sam
     // The first free number; one taken meanwhile (another instance) moves on to the next.
     for (int number = 1; number < 1000000; ++number)
     {
-        const auto taken = std::any_of (family.begin(), family.end(), [number] (const auto& f) { return f.first == number; });
-        const auto file = folder.getChildFile (dragFileName (samplePath, number));
-
-        if (taken)
+        if (std::any_of (family.begin(), family.end(), [number] (const auto& f) { return f.first == number; }))
             continue;
 
-        if (writer.createAs (file))
+        if (const auto file = folder.getChildFile (dragFileName (samplePath, number)); writer.createAs (file))
             return file;
 
         if (writer.error() != EEXIST)
