@@ -608,6 +608,7 @@ TEST_F (ContentFixture, AnExportThatFailsStartsNoDragAndSaysWhy)
     // A file where the drag folder belongs: nothing is written, and nothing is handed out.
     const auto folder = dragFolder();
     folder.deleteRecursively();
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
     ASSERT_TRUE (folder.replaceWithText ("not a folder"));
 
     content->getWaveform().onDragOut();
