@@ -798,9 +798,16 @@ void DuvoEditorContent::dragOutKick()
         return;
     }
 
-    const auto file = processor.createDragFile();
+    juce::String whyNot;
+    const auto file = processor.createDragFile (&whyNot);
 
-    if (file.getFullPathName().isNotEmpty() && ! file.isDirectory() && startExternalDrag)
+    if (file.getFullPathName().isEmpty() || file.isDirectory())
+    {
+        showToast ("Could not drag out the kick: " + whyNot);
+        return;
+    }
+
+    if (startExternalDrag)
         startExternalDrag (file);
 }
 

@@ -4,25 +4,22 @@
 #include "engine/DuvoAudioProcessor.h"
 #include "engine/KickVoice.h"
 #include "engine/ProcessingStages.h"
+#include "library/FileErrors.h"
+#include "library/FileNames.h"
 #include "library/KickLibrary.h"
+#include "persistence/AtomicFile.h"
+#include "persistence/RegularFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
-
-#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
- #define DUVO_PRIVATE_DRAG_FOLDER 1
- #include <cerrno>
- #include <dirent.h>
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <sys/types.h>
- #include <unistd.h>
-#else
- #define DUVO_PRIVATE_DRAG_FOLDER 0
-#endif
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -30,219 +27,223 @@ constexpr int renderSliceLength = 512;
 constexpr double renderTailSeconds = 0.1;     // the chain's own tail after the kick
 constexpr float audibleLevel = 1.0e-5f;       // the trim keeps everything above this
 constexpr double minimumRenderSeconds = 0.005;
-constexpr juce::int64 staleExportMs = 300000; // exports older than 5 minutes are swept
+constexpr size_t maxFileNameBytes = 255;      // NAME_MAX of the usual Linux file systems
 
-const char* const dragFolderName = "DUVO Drag";
+const char* const dragFolderName = "Drag Exports";
+const char* const exportSuffix = " (DUVO)";
+const char* const exportExtension = ".wav";
 
-bool isWavName (const juce::String& name)
+/** `text` cut to at most `maxBytes` bytes of UTF-8, never inside a character. */
+juce::String leadingBytes (const juce::String& text, size_t maxBytes)
 {
-    return name.endsWith (".wav");
-}
+    size_t used = 0;
+    auto end = text.getCharPointer();
 
-#if DUVO_PRIVATE_DRAG_FOLDER
-bool isOursAndReal (const struct stat& info)
-{
-    return S_ISDIR (info.st_mode) && info.st_uid == ::geteuid();
-}
-
-/** $XDG_RUNTIME_DIR when it is set and is a real directory of ours that nobody else can enter. */
-juce::File usableRuntimeFolder()
-{
-    const auto* value = std::getenv ("XDG_RUNTIME_DIR");
-
-    if (value == nullptr || value[0] != '/')
-        return {};
-
-    struct stat info {};
-
-    if (::lstat (value, &info) != 0 || ! isOursAndReal (info) || (info.st_mode & 077) != 0)
-        return {};
-
-    return juce::File (juce::String::fromUTF8 (value));
-}
-
-/** A base that does not exist yet (it is made 0700 on export) or is a real directory of ours. */
-bool isAvailableBase (const juce::File& folder)
-{
-    struct stat info {};
-
-    if (::lstat (folder.getFullPathName().toRawUTF8(), &info) != 0)
-        return errno == ENOENT;
-
-    return isOursAndReal (info);
-}
-
-juce::File privateBaseFolder()
-{
-    if (auto runtime = usableRuntimeFolder(); runtime != juce::File())
-        return runtime;
-
-    const auto ownName = "duvo-" + juce::String ((juce::uint64) ::geteuid());
-    auto inTemp = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (ownName);
-
-    if (isAvailableBase (inTemp))
-        return inTemp;
-
-    // Another user holds that name in the shared temp folder: keep out of it.
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache").getChildFile (ownName);
-}
-
-/** Makes sure `folder` is a real directory of ours that only we can enter, creating it with mode
-    0700 when missing. With `replaceStrays`, a link, file or other non-directory in its place is
-    removed first (unlink never follows a link). The final check opens the folder without following
-    links, so what is verified and tightened is the folder itself. */
-bool ensurePrivateDirectory (const juce::File& folder, bool replaceStrays)
-{
-    const auto pathText = folder.getFullPathName();
-    const auto* path = pathText.toRawUTF8();
-    struct stat info {};
-
-    if (::lstat (path, &info) != 0)
+    while (! end.isEmpty())
     {
-        if (errno != ENOENT || (::mkdir (path, 0700) != 0 && errno != EEXIST))
-            return false;
-    }
-    else if (! S_ISDIR (info.st_mode))
-    {
-        if (! replaceStrays || ::unlink (path) != 0 || ::mkdir (path, 0700) != 0)
-            return false;
+        auto next = end;
+        next.getAndAdvance();
+        const auto bytes = (size_t) (next.getAddress() - end.getAddress());
+
+        if (used + bytes > maxBytes)
+            break;
+
+        used += bytes;
+        end = next;
     }
 
-    const auto fd = ::open (path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-
-    if (fd < 0)
-        return false;
-
-    const auto ok = ::fstat (fd, &info) == 0
-                    && isOursAndReal (info)
-                    && ((info.st_mode & 077) == 0 || ::fchmod (fd, 0700) == 0);
-    ::close (fd);
-    return ok;
+    return juce::String (text.getCharPointer(), end);
 }
-#endif
+
+/** The number an export's name carries: n for "Name (DUVO)(n).wav", 1 for one without a
+    bracketed number ("Name (DUVO).wav"), 0 for a name of another shape. Whether the name is this
+    kick's is for the caller to check. */
+int exportNumber (const juce::String& fileName)
+{
+    const auto stem = fileName.dropLastCharacters ((int) std::strlen (exportExtension));
+
+    if (! fileName.endsWith (exportExtension) || ! stem.endsWithChar (')'))
+        return 0;
+
+    const auto digits = stem.fromLastOccurrenceOf ("(", false, false).dropLastCharacters (1);
+
+    if (digits.isEmpty() || ! digits.containsOnly ("0123456789"))
+        return 1;
+
+    return digits.length() <= 6 ? digits.getIntValue() : 0; // more than any export loop counts to
+}
+
+/** The files of this kick's name family directly in `folder` (regular files, links not
+    followed), by the number their name carries. */
+std::vector<std::pair<int, juce::File>> exportsOfTheKick (const juce::File& folder, const juce::String& samplePath)
+{
+    std::vector<std::pair<int, juce::File>> found;
+
+    for (const auto& raw : rawChildNames (folder))
+    {
+        if (! isStrictUtf8 (raw))
+            continue;
+
+        const auto name = juce::String::fromUTF8 (raw.data(), (int) raw.size());
+        const auto number = exportNumber (name);
+        struct stat info {};
+
+        if (number < 1 || name != dragFileName (samplePath, number))
+            continue;
+
+        const auto file = folder.getChildFile (name);
+
+        if (::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
+            found.emplace_back (number, file);
+    }
+
+    return found;
+}
+
+/** The export of these bytes already in the family, if any. */
+juce::File identicalExport (const std::vector<std::pair<int, juce::File>>& family, const juce::MemoryBlock& wav)
+{
+    for (const auto& [number, file] : family)
+    {
+        juce::MemoryBlock existing;
+
+        if (file.getSize() == (juce::int64) wav.getSize()
+            && readRegularFile (file, wav.getSize(), existing) == RegularFileStatus::ok
+            && existing == wav)
+            return file;
+    }
+
+    return {};
+}
 } // namespace
 
 //==============================================================================
-juce::File dragFolderIn (const juce::File& privateBase)
-{
-    return privateBase.getChildFile (dragFolderName);
-}
-
 juce::File dragFolder()
 {
-   #if DUVO_PRIVATE_DRAG_FOLDER
-    return dragFolderIn (privateBaseFolder());
-   #else
-    // The system temp folder is per user here.
-    return dragFolderIn (juce::File::getSpecialLocation (juce::File::tempDirectory));
-   #endif
+    // Beside "User Kicks": Quillfen/DUVO in the per-user application-data folder.
+    return userKicksFolder().getSiblingFile (dragFolderName);
 }
 
-bool prepareDragFolder (const juce::File& folder)
+juce::String prepareDragFolder (const juce::File& folder)
 {
-   #if DUVO_PRIVATE_DRAG_FOLDER
-    const auto base = folder.getParentDirectory();
-    const auto aboveBase = base.getParentDirectory();
+    if (const auto error = makeFolders (folder.getParentDirectory()); error != 0)
+        return describeFileError (error);
 
-    if (! aboveBase.isDirectory() && ! aboveBase.createDirectory())
-        return false;
+    const auto pathText = folder.getFullPathName();
+    const auto* path = pathText.toRawUTF8();
 
-    return ensurePrivateDirectory (base, false) && ensurePrivateDirectory (folder, true);
-   #else
-    return folder.createDirectory().wasOk();
-   #endif
-}
+    // Whoever owns the folder above could swap ours for something else.
+    if (struct stat above {}; ::stat (folder.getParentDirectory().getFullPathName().toRawUTF8(), &above) != 0)
+        return describeFileError (errno);
+    else if (above.st_uid != ::geteuid())
+        return "the folder holding " + folder.getFileName() + " belongs to another user";
 
-void sweepStaleDragFiles (const juce::File& folder, juce::Time now)
-{
-    const auto cutOffMs = now.toMilliseconds() - staleExportMs;
+    if (::mkdir (path, 0700) != 0 && errno != EEXIST)
+        return describeFileError (errno);
 
-   #if DUVO_PRIVATE_DRAG_FOLDER
-    // Work through a handle on the folder itself, never re-resolving its path, and look at each
-    // entry without following it.
-    const auto folderFd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // Checked on the folder itself, opened without following a link: what is verified and
+    // tightened is what the exports go into.
+    const auto fd = ::open (path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 
-    if (folderFd < 0)
-        return;
-
-    auto* listing = ::fdopendir (folderFd);
-
-    if (listing == nullptr)
+    if (fd < 0)
     {
-        ::close (folderFd);
-        return;
-    }
-
-    while (const auto* entry = ::readdir (listing))
-    {
-        if (! isWavName (juce::String::fromUTF8 (entry->d_name)))
-            continue;
-
+        const auto error = errno;
         struct stat info {};
 
-        // An entry that cannot be examined cannot be shown to be a plain file: it stays.
-        if (::fstatat (folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || ! S_ISREG (info.st_mode))
-            continue;
+        if (::lstat (path, &info) == 0 && S_ISLNK (info.st_mode))
+            return folder.getFileName() + " is a link, not a folder";
 
-        if ((juce::int64) info.st_mtime * 1000 < cutOffMs)
-            ::unlinkat (folderFd, entry->d_name, 0); // a file that will not go is simply left
+        return error == ENOTDIR ? folder.getFileName() + " is not a folder" : describeFileError (error);
     }
 
-    ::closedir (listing); // closes folderFd too
-   #else
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.wav"))
-        if (file.getLastModificationTime().toMilliseconds() < cutOffMs)
-            file.deleteFile();
-   #endif
+    struct stat info {};
+    juce::String whyNot;
+
+    if (::fstat (fd, &info) != 0)
+        whyNot = describeFileError (errno);
+    else if (info.st_uid != ::geteuid())
+        whyNot = folder.getFileName() + " belongs to another user";
+    else if ((info.st_mode & 077) != 0 && ::fchmod (fd, 0700) != 0)
+        whyNot = describeFileError (errno);
+
+    ::close (fd);
+    return whyNot;
 }
 
-juce::String dragFileBaseName (const juce::String& samplePath)
+juce::String dragFileName (const juce::String& samplePath, int number)
 {
-    auto name = cleanFactoryKickName (samplePath.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false));
+    auto name = cleanFactoryKickName (samplePath.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false))
+                    .removeCharacters ("\"#@,;:<>*^|?\\/"); // as the framework's legal file names
 
     if (name.isEmpty())
         name = "DUVO Kick";
 
-    return juce::File::createLegalFileName (name + " (DUVO)");
+    const auto ending = juce::String (exportSuffix) + (number > 1 ? "(" + juce::String (number) + ")" : juce::String())
+                        + exportExtension;
+    return leadingBytes (name, maxFileNameBytes - ending.getNumBytesAsUTF8()).trimEnd() + ending;
 }
 
-bool writeKickWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+bool encodeKickWav (const juce::AudioBuffer<float>& audio, double sampleRate, juce::MemoryBlock& wav)
 {
-    auto fileStream = file.createOutputStream(); // 32 768-byte buffer
-
-    if (fileStream == nullptr || ! fileStream->setPosition (0) || fileStream->truncate().failed())
-        return false;
-
-    auto* stream = fileStream.get();
-    juce::WavAudioFormat wav;
+    wav.reset();
+    auto stream = std::make_unique<juce::MemoryOutputStream> (wav, false);
+    juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream, sampleRate, juce::AudioChannelSet::canonicalChannelSet (audio.getNumChannels()),
-                             24, juce::StringPairArray(), 0));
+        format.createWriterFor (stream.get(), sampleRate, juce::AudioChannelSet::canonicalChannelSet (audio.getNumChannels()),
+                                24, juce::StringPairArray(), 0));
 
     if (writer == nullptr)
-        return false; // fileStream still owns the stream and closes it
+        return false;
 
-    fileStream.release(); // the writer owns the stream now and closes it when deleted
-
-    const auto written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) && writer->flush();
-    stream->flush();
-    return written && stream->getStatus().wasOk();
+    stream.release(); // the writer owns the stream now; deleting it completes the header
+    const auto written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    writer.reset();
+    return written;
 }
 
 juce::File exportToDragFolder (const juce::File& folder, const juce::String& samplePath,
-                               const juce::AudioBuffer<float>& audio, double sampleRate, juce::Time now)
+                               const juce::AudioBuffer<float>& audio, double sampleRate, juce::String* whyNot)
 {
-    if (! prepareDragFolder (folder))
-        return {};
+    const auto failed = [whyNot] (const juce::String& reason)
+    {
+        if (whyNot != nullptr)
+            *whyNot = reason;
 
-    sweepStaleDragFiles (folder, now);
+        return juce::File();
+    };
 
-    const auto file = folder.getNonexistentChildFile (dragFileBaseName (samplePath), ".wav");
+    juce::MemoryBlock wav;
 
-    if (! writeKickWav (file, audio, sampleRate))
-        return {};
+    if (! encodeKickWav (audio, sampleRate, wav))
+        return failed ("no WAV writer for this kick");
 
-    return file;
+    if (const auto reason = prepareDragFolder (folder); reason.isNotEmpty())
+        return failed (reason);
+
+    const auto family = exportsOfTheKick (folder, samplePath);
+
+    if (const auto same = identicalExport (family, wav); same != juce::File())
+        return same;
+
+    AtomicFileWriter writer (folder.getChildFile (dragFileName (samplePath)));
+
+    if (! writer.write (wav.getData(), wav.getSize()))
+        return failed (describeFileError (writer.error()));
+
+    // The first free number; one taken meanwhile (another instance) moves on to the next.
+    for (int number = 1; number < 1000000; ++number)
+    {
+        if (std::any_of (family.begin(), family.end(), [number] (const auto& f) { return f.first == number; }))
+            continue;
+
+        if (const auto file = folder.getChildFile (dragFileName (samplePath, number)); writer.createAs (file))
+            return file;
+
+        if (writer.error() != EEXIST)
+            break;
+    }
+
+    return failed (describeFileError (writer.error()));
 }
 
 //==============================================================================
@@ -334,13 +335,18 @@ bool DuvoAudioProcessor::renderProcessedKick (juce::AudioBuffer<float>& buffer, 
     return renderKickOffline (loadedSample(), settings, buffer, sampleRateOut);
 }
 
-juce::File DuvoAudioProcessor::createDragFile()
+juce::File DuvoAudioProcessor::createDragFile (juce::String* whyNot)
 {
     juce::AudioBuffer<float> rendered;
     double rate = 0.0;
 
     if (! renderProcessedKick (rendered, rate))
-        return {};
+    {
+        if (whyNot != nullptr)
+            *whyNot = "no kick loaded";
 
-    return exportToDragFolder (dragFolder(), samplePath, rendered, rate, juce::Time::getCurrentTime());
+        return {};
+    }
+
+    return exportToDragFolder (dragFolder(), samplePath, rendered, rate, whyNot);
 }

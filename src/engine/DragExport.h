@@ -5,14 +5,15 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
-/** Drag-out export: the processed kick rendered offline and written as a 24-bit WAV file into a
-    folder of its own, "DUVO Drag", from where the user drags it into a host or a file browser.
+/** Drag-out export: the processed kick rendered offline and written as a 24-bit WAV file into
+    "Drag Exports" beside "User Kicks" in the per-user application-data folder, from where the
+    user drags it into a host or a file browser.
 
-    The shared system temp folder is open to every local user, so "DUVO Drag" never lives there
-    directly: it sits inside a folder private to the current user ($XDG_RUNTIME_DIR, else a
-    per-user folder made with mode 0700). A "DUVO Drag" that is a link or a file is replaced, and
-    one owned by anyone else is refused, so exports and the sweep of old exports never reach a
-    place someone else controls.
+    Several hosts keep a reference to a dropped file rather than a copy, so the files stay until
+    the user clears the folder; an export identical to one already there hands out that file
+    instead of another copy. The folder is private to the user (0700): a link, a file or a
+    folder of anyone else's in its place is refused, never followed or replaced. Files are written
+    whole under a temporary name first, so a final name never holds part of a WAV.
 
     The processor's renderProcessedKick and createDragFile are defined in DragExport.cpp.
 */
@@ -34,33 +35,28 @@ struct OfflineRenderSettings
 bool renderKickOffline (const LoadedSample& kick, const OfflineRenderSettings& settings,
                         juce::AudioBuffer<float>& buffer, double& sampleRateOut);
 
-/** The drag folder for the current user. Looks at what exists but creates nothing. */
+/** "Drag Exports" in the per-user application-data folder. Looks at nothing and creates nothing. */
 juce::File dragFolder();
 
-/** "DUVO Drag" inside a given private base folder. */
-juce::File dragFolderIn (const juce::File& privateBase);
+/** Makes `folder` usable for exports: its parents are created as needed, the one holding it
+    must belong to the current user, and the folder itself is created with mode 0700; an
+    existing one must be a real directory of the current user, and is tightened to 0700. Returns
+    an empty string, or why it cannot be used ("Drag Exports is not a folder", ...). */
+juce::String prepareDragFolder (const juce::File& folder);
 
-/** Makes `folder` usable for exports: its parent must be (or is created as) a real directory of
-    the current user, tightened to 0700; `folder` itself is created with mode 0700 when missing,
-    and a link or a non-directory in its place is removed first. Returns false, touching nothing
-    outside, when either belongs to someone else or cannot be made. */
-bool prepareDragFolder (const juce::File& folder);
+/** The export's file name for a kick path: the cleaned kick name (or "DUVO Kick"), " (DUVO)",
+    for `number` above 1 that number in brackets, and ".wav", with the characters file names
+    should not hold left out. The kick name is shortened on a character boundary so that the
+    whole name fits in 255 bytes of UTF-8. */
+juce::String dragFileName (const juce::String& samplePath, int number = 1);
 
-/** Deletes the regular files named *.wav directly inside `folder` whose last modification is
-    more than five minutes before `now`. Links and anything else are left alone, and nothing is
-    followed out of the folder. */
-void sweepStaleDragFiles (const juce::File& folder, juce::Time now);
+/** `audio` as the bytes of a 24-bit WAV file at `sampleRate`. False when no writer can be made. */
+bool encodeKickWav (const juce::AudioBuffer<float>& audio, double sampleRate, juce::MemoryBlock& wav);
 
-/** The export's base name for a kick path: the cleaned kick name (or "DUVO Kick") plus " (DUVO)",
-    as a legal file name without extension. */
-juce::String dragFileBaseName (const juce::String& samplePath);
-
-/** Writes `audio` to `file` as a 24-bit WAV file at `sampleRate`, replacing what the file held.
-    Returns false when the file cannot be opened, no writer can be made or the write fails. */
-bool writeKickWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
-
-/** The export itself, into a given drag folder: prepares the folder, sweeps old exports, and
-    writes `audio` under the kick's name, numbered when taken. Returns the file, or an empty File
-    when nothing could be written. */
+/** The export itself, into a given drag folder: prepares the folder, and hands out the file of
+    the kick's name (numbered or not) that holds exactly these bytes already, or else writes them
+    under the first free name. Returns the file, or an empty File with `whyNot` set ("disk full",
+    "permission denied", ...). */
 juce::File exportToDragFolder (const juce::File& folder, const juce::String& samplePath,
-                               const juce::AudioBuffer<float>& audio, double sampleRate, juce::Time now);
+                               const juce::AudioBuffer<float>& audio, double sampleRate,
+                               juce::String* whyNot = nullptr);

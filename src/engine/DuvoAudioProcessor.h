@@ -96,8 +96,9 @@ public:
     bool renderProcessedKick (juce::AudioBuffer<float>& buffer, double& sampleRateOut);
 
     /** Message thread: renders the kick and writes it as a 24-bit WAV file into the drag folder
-        for dragging out. Returns an empty File when nothing could be written. */
-    juce::File createDragFile();
+        for dragging out (or finds the same file there already). Returns an empty File when
+        nothing could be written, and then says why in `whyNot` when given. */
+    juce::File createDragFile (juce::String* whyNot = nullptr);
 
     //==============================================================================
     /** Message thread: the knobs, the output gain and the kick as they are now. */

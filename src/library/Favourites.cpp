@@ -1,12 +1,10 @@
 #include "library/Favourites.h"
 
 #include "library/FileErrors.h"
+#include "persistence/AtomicFile.h"
 #include "persistence/RegularFile.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,30 +70,6 @@ Kept keepOriginal (const juce::File& file, juce::File& backup, int& error)
 
     error = EEXIST;
     return Kept::none;
-}
-
-
-int writeAll (int fd, const void* data, size_t size)
-{
-    auto* p = static_cast<const char*> (data);
-
-    while (size > 0)
-    {
-        const auto written = ::write (fd, p, size);
-
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-
-            return errno;
-        }
-
-        p += written;
-        size -= (size_t) written;
-    }
-
-    return 0;
 }
 
 juce::String busyMessage (bool toggling)
@@ -174,32 +148,17 @@ FavouritesWriteResult writeFavouritesFile (const juce::StringArray& ids, const j
     const auto document = favouritesDocument (ids);
 
     // The new text goes into a file of its own first: the old one is replaced only by a whole new one.
-    auto pattern = file.getSiblingFile ("." + file.getFileName() + ".XXXXXX").getFullPathName().toStdString();
-    const auto fd = ::mkostemp (pattern.data(), O_CLOEXEC);
+    AtomicFileWriter writer (file);
+    writer.setPermissions (0644);
+    writer.write (document.getData(), document.getSize());
 
-    if (fd < 0)
+    if (writer.error() != 0)
     {
-        result.error = describeFileError (errno);
+        result.error = describeFileError (writer.error());
         return result;
     }
 
-    const juce::File temporary (juce::String (juce::CharPointer_UTF8 (pattern.c_str())));
-    ::fchmod (fd, 0644);
-    auto error = writeAll (fd, document.getData(), document.getSize());
-
-    if (error == 0 && ::fsync (fd) != 0)
-        error = errno;
-
-    if (::close (fd) != 0 && error == 0)
-        error = errno;
-
-    if (error != 0)
-    {
-        temporary.deleteFile();
-        result.error = describeFileError (error);
-        return result;
-    }
-
+    int error = 0;
     auto kept = Kept::none;
 
     if (keepOriginalFile && existsAtAll (file))
@@ -208,18 +167,14 @@ FavouritesWriteResult writeFavouritesFile (const juce::StringArray& ids, const j
 
         if (kept == Kept::none)
         {
-            temporary.deleteFile();
             result.keptOriginal = juce::File();
             result.error = "could not keep the old file (" + describeFileError (error) + ")";
             return result;
         }
     }
 
-    if (::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+    if (! writer.replaceTarget())
     {
-        error = errno;
-        temporary.deleteFile();
-
         // Put things back as they were.
         if (kept == Kept::linked)
             result.keptOriginal.deleteFile();
@@ -227,7 +182,7 @@ FavouritesWriteResult writeFavouritesFile (const juce::StringArray& ids, const j
             ::rename (result.keptOriginal.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8());
 
         result.keptOriginal = juce::File();
-        result.error = describeFileError (error);
+        result.error = describeFileError (writer.error());
         return result;
     }
 

@@ -1,10 +1,12 @@
 #include "library/UserKicks.h"
 
 #include "engine/DragExport.h"
+#include "library/FileErrors.h"
 #include "library/FileNames.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
 #include "library/Trash.h"
+#include "persistence/AtomicFile.h"
 #include "persistence/RegularFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -34,35 +36,55 @@ bool holdsAudio (juce::AudioFormatManager& formats, const juce::File& file)
     return openKickReader (formats, file).reader != nullptr;
 }
 
-/** Copies a regular file (opened again, so whatever is at the path now must still be one)
-    through a temporary file beside `target`, reading no more than its size when opened. */
-bool copyRegularFile (const juce::File& source, const juce::File& target)
+/** Copies a regular file (opened again, so whatever is at the path now must still be one) to a
+    free name in `folder` made from the source's, never replacing a file that takes the name
+    meanwhile, reading no more than its size when opened. Returns the copy, or an empty File with
+    `whyNot` set. */
+juce::File copyRegularFile (const juce::File& source, const juce::File& folder, juce::String& whyNot)
 {
-    auto in = openRegularFile (source);
+    auto status = RegularFileStatus::ok;
+    int readError = 0;
+    auto in = openRegularFile (source, &status, &readError);
 
     if (in == nullptr)
-        return false;
-
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-
     {
-        auto out = temp.getFile().createOutputStream();
-
-        if (out == nullptr)
-            return false;
-
-        const auto size = in->sizeWhenOpened();
-
-        if (out->writeFromInputStream (*in, size) != size || in->hadError())
-            return false;
-
-        out->flush();
-
-        if (out->getStatus().failed())
-            return false;
+        whyNot = describeRegularFileStatus (status, readError);
+        return {};
     }
 
-    return temp.overwriteTargetFileWithTemporary();
+    const auto freeName = [&] { return folder.getNonexistentChildFile (source.getFileNameWithoutExtension(),
+                                                                      source.getFileExtension(), false); };
+    auto target = freeName();
+    AtomicFileWriter writer (target);
+
+    if (writer.writeFrom (*in, in->sizeWhenOpened()) && ! in->hadError())
+    {
+        // A name taken between the choice and the rename: the next free one.
+        for (int attempt = 0; attempt < 10 && ! writer.createAs (target) && writer.error() == EEXIST; ++attempt)
+            target = freeName();
+
+        if (writer.error() == 0)
+            return target;
+    }
+
+    whyNot = describeFileError (writer.error() != 0 ? writer.error() : EIO);
+    return {};
+}
+
+/** Makes the user folder when missing. Empty when it is there, else why not. */
+juce::String makeUserFolder (const juce::File& folder)
+{
+    const auto error = makeFolders (folder);
+
+    if (error == 0)
+        return {};
+
+    struct stat info {};
+
+    if (::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode))
+        return folder.getFileName() + " is a link to a missing folder";
+
+    return describeFileError (error);
 }
 } // namespace
 
@@ -71,9 +93,10 @@ KickAddReport addKicksToUserFolder (const juce::Array<juce::File>& files, const 
 {
     KickAddReport report;
 
-    if (! userFolder.createDirectory())
+    if (const auto whyNot = makeUserFolder (userFolder); whyNot.isNotEmpty())
     {
         report.notCopied = files.size();
+        report.whyNotCopied = whyNot;
         return report;
     }
 
@@ -115,12 +138,19 @@ KickAddReport addKicksToUserFolder (const juce::Array<juce::File>& files, const 
             continue;
         }
 
-        const auto target = userFolder.getNonexistentChildFile (file.getFileNameWithoutExtension(),
-                                                                file.getFileExtension(), false);
-        if (copyRegularFile (file, target))
-            report.added.add (target);
+        juce::String whyNot;
+
+        if (const auto copy = copyRegularFile (file, userFolder, whyNot); copy != juce::File())
+        {
+            report.added.add (copy);
+        }
         else
+        {
             ++report.notCopied;
+
+            if (report.whyNotCopied.isEmpty())
+                report.whyNotCopied = whyNot;
+        }
     }
 
     return report;
@@ -158,7 +188,7 @@ juce::String kickAddMessage (const KickAddReport& report, int extraSkipped)
         { report.notFound, "file not found" },
         { report.alreadyThere, "already in your kicks" },
         { report.ownExport, "DUVO's own drag-out" },
-        { report.notCopied, "could not copy" },
+        { report.notCopied, "could not copy (" + report.whyNotCopied + ")" },
     };
 
     for (const auto& [n, reason] : reasons)

@@ -1,4 +1,5 @@
 list(APPEND DUVO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AtomicFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BoundedXml.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginState.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RegularFile.cpp

@@ -300,6 +300,31 @@ TEST (RenderCommand, WritesTheFormatItsExtensionNames)
     EXPECT_EQ (kept.loadFileAsString(), "someone's mp3");
 }
 
+TEST (RenderCommand, EveryOutputNameTheDiskTakesIsWritten)
+{
+    KickOnDisk k;
+    const auto reference = k.tmp.file ("reference.wav");
+    ASSERT_EQ (runCli ({ k.kick.getFullPathName(), "-o", reference.getFullPathName() }).exitCode, 0);
+
+    // Names of 250 and 255 bytes, new and in place of an older render.
+    for (const auto& [bytes, replacing] : { std::pair { 250, false }, { 255, false }, { 250, true }, { 255, true } })
+    {
+        const auto output = k.tmp.file ("long/" + KickFixtures::fileNameOfBytes (bytes));
+        ASSERT_EQ ((int) output.getFileName().getNumBytesAsUTF8(), bytes);
+
+        if (replacing)
+        {
+            ASSERT_TRUE (output.appendText ("older render")); // the framework's replaceWithText fails at this length
+        }
+
+        const auto run = runCli ({ k.kick.getFullPathName(), "-o", output.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 0) << bytes << " bytes\n" << run.output;
+        EXPECT_EQ (bytesOf (output), bytesOf (reference)) << bytes << " bytes";
+        EXPECT_EQ (namesIn (output.getParentDirectory()), juce::StringArray { output.getFileName() });
+        output.deleteFile();
+    }
+}
+
 TEST (RenderCommand, OptionsTakeTheirValueAfterASpaceOrAnEqualsSign)
 {
     KickOnDisk k;

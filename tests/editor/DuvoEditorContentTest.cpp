@@ -603,6 +603,21 @@ TEST_F (ContentFixture, DraggingOutOfTheCircleHandsOverTheRenderedKick)
     EXPECT_EQ (content->getToastText(), "Nothing added: DUVO's own drag-out");
 }
 
+TEST_F (ContentFixture, AnExportThatFailsStartsNoDragAndSaysWhy)
+{
+    // A file where the drag folder belongs: nothing is written, and nothing is handed out.
+    const auto folder = dragFolder();
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+
+    content->getWaveform().onDragOut();
+    EXPECT_TRUE (dragged.isEmpty());
+    EXPECT_EQ (content->getToastText(), "Could not drag out the kick: Drag Exports is not a folder");
+    EXPECT_EQ (folder.loadFileAsString(), "not a folder");
+    folder.deleteFile();
+}
+
 TEST_F (ContentFixture, AKickThatDoesNotLoadShowsWhyAndNoNote)
 {
     // Pixels of the header's note box in the note's colour.

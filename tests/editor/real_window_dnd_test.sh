@@ -3,7 +3,9 @@
 # gtk_dnd_peer.py) on the current (virtual) display, driven with xdotool: drops that are refused
 # say why and never block the next drop, files offered as text are taken, and a kick with
 # spaces, '%', '#' and a non-ASCII letter in its name, dragged out of the trigger circle, reaches
-# the GTK window as a URI that GLib resolves to the exported WAV.
+# the GTK window as a URI that GLib resolves to the exported WAV. That WAV lasts in the user's
+# own Drag Exports, and dragging the same kick out again hands out the same file. An export that
+# cannot be written (a folder its user may not write into) starts no drag and shows the toast.
 #   real_window_dnd_test.sh STANDALONE SHOTS_DIR
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -78,19 +80,29 @@ echo "ok: the drop after the refused one was added"
 rw_shot 24-kick-added
 
 # --- Drag-out of that kick into a GTK drop target ---------------------------------------------------
-received="$RW_HOME/received.txt"
+drag_exports="$RW_HOME/.config/Quillfen/DUVO/Drag Exports"
+
 target_x=900; target_y=300
-start_peer receive "$target_x" "$target_y" "$received"
-xdotool mousemove "$(rw_screen_x 200)" "$(rw_screen_y 440)"; sleep 0.2
-xdotool mousedown 1; sleep 0.2
-for y in 470 520 570 620; do xdotool mousemove "$(rw_screen_x 200)" "$(rw_screen_y $y)"; sleep 0.1; done
-for x in 500 700 860 $(( target_x + 140 )); do xdotool mousemove "$x" $(( target_y + 150 )); sleep 0.2; done
-# A hand over a target is never quite still: each move asks the target again.
-for d in 0 4 8 10; do xdotool mousemove $(( target_x + 150 + d )) $(( target_y + 150 )); sleep 0.2; done
-sleep 0.3
-xdotool mouseup 1
-for _ in $(seq 1 20); do [ -s "$received" ] && break; sleep 0.25; done
-stop_peer
+# Drags from the trigger circle down and across to the GTK target and lets go there. Args: the
+# screenshot name taken just after the drag has begun.
+drag_circle_to_target()
+{
+    received="$RW_HOME/received.txt"; : > "$received"
+    start_peer receive "$target_x" "$target_y" "$received"
+    xdotool mousemove "$(rw_screen_x 200)" "$(rw_screen_y 440)"; sleep 0.2
+    xdotool mousedown 1; sleep 0.2
+    for y in 470 520 570 620; do xdotool mousemove "$(rw_screen_x 200)" "$(rw_screen_y $y)"; sleep 0.1; done
+    rw_shot "$1"
+    for x in 500 700 860 $(( target_x + 140 )); do xdotool mousemove "$x" $(( target_y + 150 )); sleep 0.2; done
+    # A hand over a target is never quite still: each move asks the target again.
+    for d in 0 4 8 10; do xdotool mousemove $(( target_x + 150 + d )) $(( target_y + 150 )); sleep 0.2; done
+    sleep 0.3
+    xdotool mouseup 1
+    for _ in $(seq 1 20); do [ -s "$received" ] && break; sleep 0.25; done
+    stop_peer
+}
+
+drag_circle_to_target 25-drag-out
 [ -s "$received" ] || rw_fail "the GTK window received nothing; it saw: $(tr '\n' ' ' < "$RW_HOME/peer.out")"
 echo "received: $(cat "$received")"
 uri="$(head -1 "$received" | cut -f1)"
@@ -102,6 +114,40 @@ case "$uri" in *" "*|*"%"[!0-9A-F]*) rw_fail "the URI is not percent-encoded: $u
 case "$path" in *"100% KICK"*"Ä"*) ;; *) rw_fail "the exported file is not the special kick: $path" ;; esac
 grep -q "^RAW b'file:///.*\\\\r\\\\n'$" "$received" || rw_fail "the uri-list line does not end with CR LF"
 echo "ok: GLib resolved $uri to the exported WAV"
-rm -f "$path"
+
+# It lasts in the user's own Drag Exports (not a runtime or temporary folder), closed to others.
+[ "$(dirname "$path")" = "$drag_exports" ] || rw_fail "the export is in $(dirname "$path"), not $drag_exports"
+[ "$(stat -c %a "$drag_exports")" = 700 ] || rw_fail "Drag Exports has mode $(stat -c %a "$drag_exports")"
+first_inode="$(stat -c %i "$path")"
+echo "ok: the export is in Drag Exports, mode 700"
+
+# The same kick with the same knobs again: the very same file, and no second copy.
+drag_circle_to_target 26-drag-out-again
+again="$(head -1 "$received" | cut -f2)"
+[ "$again" = "$path" ] || rw_fail "the second identical drag handed out $again, not $path"
+[ "$(stat -c %i "$path")" = "$first_inode" ] || rw_fail "the second identical drag wrote the file again"
+[ "$(ls -A "$drag_exports" | wc -l)" -eq 1 ] || rw_fail "Drag Exports holds more than the one export: $(ls -A "$drag_exports")"
+echo "ok: a second identical drag handed out the same file"
+kill -0 "$RW_PID" || rw_fail "the standalone died"
+rw_stop
+
+# --- An export that cannot be written: no drag, and the toast says why ------------------------------
+# Drag Exports is there but its user may not write into it (as root, the standalone runs as
+# "nobody", to whom the folder then belongs).
+RW_AS_NOBODY=1 rw_start "$1" "$2/failed-export" \
+    'mkdir -p "Quillfen/DUVO/Drag Exports" && { [ "$(id -u)" -ne 0 ] || chown -R 65534:65534 Quillfen; } && chmod 500 "Quillfen/DUVO/Drag Exports"'
+trap 'stop_peer; rw_stop' EXIT
+rw_editor_origin 400 710
+# The toast's outline crosses the trigger circle at the top and bottom of its box, where the
+# circle's own dark face shows otherwise.
+rw_shot 30-before-failed-export
+rw_expect_colour 200 423 "34 35 30" 12 "the circle's face where the toast's top edge goes"
+rw_expect_colour 200 457 "34 35 30" 12 "the circle's face where the toast's bottom edge goes"
+drag_circle_to_target 31-failed-export
+rw_expect_colour 200 423 "154 76 30" 30 "top edge of the toast saying why the export failed"
+rw_expect_colour 200 457 "154 76 30" 30 "bottom edge of the toast saying why the export failed"
+[ ! -s "$received" ] || rw_fail "a drag started although nothing was written: $(cat "$received")"
+[ -z "$(ls -A "$RW_HOME/.config/Quillfen/DUVO/Drag Exports")" ] || rw_fail "the failed export left: $(ls -A "$RW_HOME/.config/Quillfen/DUVO/Drag Exports")"
+echo "ok: a failed export started no drag and said so in the toast"
 kill -0 "$RW_PID" || rw_fail "the standalone died"
 echo "all drag-and-drop checks passed"

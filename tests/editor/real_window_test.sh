@@ -91,7 +91,7 @@ xdotool mousedown 1; sleep 0.2
 for y in 460 500 540 580 620 660; do xdotool mousemove "$(rw_screen_x 200)" "$(rw_screen_y $y)"; sleep 0.1; done
 sleep 0.5
 xdotool mouseup 1; sleep 0.5
-wav="$(find /tmp/duvo-"$(id -u)" "${XDG_RUNTIME_DIR:-/nonexistent}" "$RW_HOME/.cache" -path '*DUVO Drag/*.wav' -newer "$marker" 2>/dev/null | head -1)"
+wav="$(find "$RW_HOME/.config/Quillfen/DUVO/Drag Exports" -name '*.wav' -newer "$marker" 2>/dev/null | head -1)"
 [ -n "$wav" ] || rw_fail "no drag-out WAV was written"
 head -c 4 "$wav" | grep -q RIFF || rw_fail "the drag-out file is not a WAV"
 echo "ok: drag-out wrote $(basename "$wav") ($(stat -c %s "$wav") bytes)"

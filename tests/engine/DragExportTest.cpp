@@ -2,6 +2,7 @@
 
 #include "engine/KickVoice.h"
 #include "engine/LengthCurve.h"
+#include "library/FileNames.h"
 #include "library/KickLibrary.h"
 #include "ProcessorTestHelpers.h"
 #include "WavContents.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,7 +50,7 @@ int audibleLength (const juce::AudioBuffer<float>& b)
     return length;
 }
 
-/** A private scratch folder standing in for the per-user base of the drag folder. */
+/** A private scratch folder standing in for the per-user folder that holds the drag folder. */
 struct ScratchBase
 {
     ScratchBase()
@@ -65,12 +67,33 @@ struct ScratchBase
 
     juce::File base { juce::File::createTempFile ("duvo-drag-base") };
     juce::File outside { juce::File::createTempFile ("duvo-drag-outside") };
-    juce::File folder { dragFolderIn (base) };
+    juce::File folder { base.getChildFile ("Drag Exports") };
 };
 
 void setAge (const juce::File& file, juce::RelativeTime age)
 {
     file.setLastModificationTime (juce::Time::getCurrentTime() - age);
+}
+
+/** Every name in `folder`, hidden ones too, sorted. */
+juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (f.getFileName());
+
+    names.sort (false);
+    return names;
+}
+
+juce::AudioBuffer<float> renderOf (DuvoAudioProcessor& p)
+{
+    juce::AudioBuffer<float> rendered;
+    double renderedRate = 0.0;
+    EXPECT_TRUE (p.renderProcessedKick (rendered, renderedRate));
+    EXPECT_EQ (renderedRate, rate);
+    return rendered;
 }
 
 bool isLink (const juce::File& file)
@@ -100,7 +123,7 @@ TEST (DragExport, DefaultSettingsRenderTheKickItselfWithItsTailTrimmed)
 
     // Written as 24-bit at the kick's rate, it reads back within a 24-bit step.
     ScratchBase scratch;
-    const auto file = exportToDragFolder (scratch.folder, "/kicks/Test Kick.wav", rendered, renderedRate, juce::Time::getCurrentTime());
+    const auto file = exportToDragFolder (scratch.folder, "/kicks/Test Kick.wav", rendered, renderedRate);
     ASSERT_TRUE (file.existsAsFile());
 
     const auto written = readWav (file);
@@ -195,47 +218,145 @@ TEST (DragExport, NoKickRendersNothingAndWritesNothing)
     EXPECT_EQ (p->createDragFile(), juce::File());
 }
 
-TEST (DragExport, ExportsAreNumberedAndOldOnesSwept)
+TEST (DragExport, AnIdenticalExportHandsOutTheSameFileAndNoExportIsEverSwept)
 {
     ScratchBase scratch;
-    ASSERT_TRUE (prepareDragFolder (scratch.folder));
+    ASSERT_EQ (prepareDragFolder (scratch.folder), juce::String());
 
-    // An old export goes; a recent one, a non-WAV file and an old WAV behind a link stay.
-    const auto stale = scratch.folder.getChildFile ("KICK (DUVO)(7).wav");
-    const auto recent = scratch.folder.getChildFile ("recent.wav");
-    const auto notes = scratch.folder.getChildFile ("notes.txt");
-    scratch.outside.createDirectory();
-    const auto outsideWav = scratch.outside.getChildFile ("keep.wav");
-
-    for (const auto& f : { stale, recent, notes, outsideWav })
-        ASSERT_TRUE (f.replaceWithText ("x"));
-
-    ASSERT_TRUE (outsideWav.createSymbolicLink (scratch.folder.getChildFile ("link.wav"), false));
-    setAge (stale, juce::RelativeTime::minutes (5.1));
-    setAge (notes, juce::RelativeTime::hours (2.0));
-    setAge (outsideWav, juce::RelativeTime::hours (2.0));
-    setAge (recent, juce::RelativeTime::minutes (4.9));
-
-    auto p = processorWith (halfSecondKick (2));
-    juce::AudioBuffer<float> rendered;
-    double renderedRate = 0.0;
-    ASSERT_TRUE (p->renderProcessedKick (rendered, renderedRate));
+    // Exports of any age stay: a host may still refer to them.
+    const auto old = scratch.folder.getChildFile ("OLD KICK (DUVO).wav");
+    ASSERT_TRUE (old.replaceWithText ("a day-old export"));
+    setAge (old, juce::RelativeTime::days (1.0));
 
     const auto path = "/somewhere/QFX_Kick_Deep_03.wav";
-    const auto first = exportToDragFolder (scratch.folder, path, rendered, renderedRate, juce::Time::getCurrentTime());
-    const auto second = exportToDragFolder (scratch.folder, path, rendered, renderedRate, juce::Time::getCurrentTime());
+    const auto name = cleanFactoryKickName ("QFX_Kick_Deep_03.wav") + " (DUVO)";
+    auto p = processorWith (halfSecondKick (2));
+    const auto plain = renderOf (*p);
+    setPlain (*p, ParameterIds::punchAmount, 0.7f);
+    const auto punched = renderOf (*p);
 
-    const auto expectedName = cleanFactoryKickName ("QFX_Kick_Deep_03.wav") + " (DUVO)";
-    EXPECT_EQ (first.getFileName(), expectedName + ".wav");
-    EXPECT_EQ (second.getFileName(), expectedName + "(2).wav");
-    EXPECT_EQ (first.getParentDirectory(), scratch.folder);
-    EXPECT_TRUE (first.existsAsFile() && second.existsAsFile());
+    // A file of the kick's name and size whose bytes differ is not the same export.
+    juce::MemoryBlock plainWav;
+    ASSERT_TRUE (encodeKickWav (plain, rate, plainWav));
+    juce::MemoryBlock lookalike (plainWav);
+    static_cast<char*> (lookalike.getData())[lookalike.getSize() - 1] ^= 1;
+    const auto impostor = scratch.folder.getChildFile (name + "(3).wav");
+    ASSERT_TRUE (impostor.replaceWithData (lookalike.getData(), lookalike.getSize()));
 
-    EXPECT_FALSE (stale.exists());
-    EXPECT_TRUE (recent.existsAsFile());
-    EXPECT_TRUE (notes.existsAsFile());
-    EXPECT_TRUE (outsideWav.existsAsFile());
-    EXPECT_TRUE (isLink (scratch.folder.getChildFile ("link.wav")));
+    struct Step
+    {
+        const char* what;
+        const juce::AudioBuffer<float>* audio;
+        const char* samplePath;
+        double rate;
+        const char* expectedName; // after the kick's name
+    };
+
+    const Step steps[] = {
+        { "the first export", &plain, path, rate, ".wav" },
+        { "the same export again", &plain, path, rate, ".wav" },
+        { "other knob values", &punched, path, rate, "(2).wav" },
+        { "the first settings again", &plain, path, rate, ".wav" },
+        { "the second settings again", &punched, path, rate, "(2).wav" },
+        { "the same audio from a kick of that name elsewhere", &plain, "/elsewhere/QFX_Kick_Deep_03.wav", rate, ".wav" },
+        { "the same audio at another rate", &plain, path, rate / 2, "(4).wav" },
+    };
+
+    std::map<juce::String, juce::Time> firstWritten;
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        juce::String whyNot;
+        const auto file = exportToDragFolder (scratch.folder, step.samplePath, *step.audio, step.rate, &whyNot);
+        EXPECT_EQ (whyNot, juce::String());
+        EXPECT_EQ (file.getFileName(), name + step.expectedName);
+
+        juce::MemoryBlock expected;
+        ASSERT_TRUE (encodeKickWav (*step.audio, step.rate, expected));
+        juce::MemoryBlock onDisk;
+        ASSERT_TRUE (file.loadFileAsData (onDisk));
+        EXPECT_EQ (onDisk, expected);
+
+        // Handed out again, not written again.
+        if (const auto [it, isNew] = firstWritten.emplace (file.getFileName(), file.getLastModificationTime()); ! isNew)
+        {
+            EXPECT_EQ (file.getLastModificationTime(), it->second);
+        }
+
+        juce::Thread::sleep (10);
+    }
+
+    juce::StringArray expected { "OLD KICK (DUVO).wav", name + ".wav", name + "(2).wav", name + "(3).wav", name + "(4).wav" };
+    expected.sort (false);
+    EXPECT_EQ (namesIn (scratch.folder), expected) << namesIn (scratch.folder).joinIntoString (" | ");
+    EXPECT_EQ (old.loadFileAsString(), "a day-old export");
+    juce::MemoryBlock impostorNow;
+    ASSERT_TRUE (impostor.loadFileAsData (impostorNow));
+    EXPECT_EQ (impostorNow, lookalike);
+}
+
+TEST (DragExport, NamesFitTheDiskOnACharacterBoundary)
+{
+    const auto cjk = [] (int letters) { return juce::String::repeatedString (juce::String::fromUTF8 ("\xe9\xbc\x93"), letters); };
+
+    struct Case
+    {
+        const char* what;
+        juce::String samplePath;
+        int number;
+        juce::String expected; // empty: only shortened to fit
+    };
+
+    const Case cases[] = {
+        { "a factory kick", "/f/QFX_Kick_Deep_03.wav", 1, cleanFactoryKickName ("QFX_Kick_Deep_03.wav") + " (DUVO).wav" },
+        { "numbered", "/f/QFX_Kick_Deep_03.wav", 2, cleanFactoryKickName ("QFX_Kick_Deep_03.wav") + " (DUVO)(2).wav" },
+        { "no name", "", 1, "DUVO Kick (DUVO).wav" },
+        { "characters file names should not hold", "/k/a#b@c,d;e:f<g>h*i^j|k?l\"m.wav", 1, "" },
+        { "83 CJK letters", "/k/" + cjk (83) + ".wav", 1, "" },
+        { "83 CJK letters, numbered", "/k/" + cjk (83) + ".wav", 12345, "" },
+        { "300 ASCII letters", "/k/" + juce::String::repeatedString ("k", 300) + ".wav", 7, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto name = dragFileName (c.samplePath, c.number);
+        const auto utf8 = name.toStdString();
+        const auto ending = juce::String (" (DUVO)") + (c.number > 1 ? "(" + juce::String (c.number) + ")" : juce::String()) + ".wav";
+
+        if (c.expected.isNotEmpty())
+        {
+            EXPECT_EQ (name, c.expected);
+        }
+
+        EXPECT_LE (utf8.size(), 255u);
+        EXPECT_TRUE (isStrictUtf8 (utf8));
+        EXPECT_TRUE (name.endsWith (ending)) << name;
+        EXPECT_FALSE (name.containsAnyOf ("\"#@,;:<>*^|?\\/")) << name;
+
+        // Only what did not fit was left out: the name is as long as it may be, to the character.
+        const auto kick = name.dropLastCharacters (ending.length());
+        const auto full = cleanFactoryKickName (c.samplePath.fromLastOccurrenceOf ("/", false, false)).removeCharacters ("\"#@,;:<>*^|?\\/");
+        if (full.isNotEmpty())
+        {
+            EXPECT_TRUE (full.startsWith (kick)) << name;
+            if (kick != full)
+            {
+                EXPECT_GT (utf8.size() + full.substring (kick.length(), kick.length() + 1).getNumBytesAsUTF8(), 255u);
+            }
+        }
+
+        // The disk takes it.
+        ScratchBase scratch;
+        ASSERT_EQ (prepareDragFolder (scratch.folder), juce::String());
+        juce::AudioBuffer<float> audio (1, 480);
+        audio.clear();
+        juce::String whyNot;
+        const auto file = exportToDragFolder (scratch.folder, c.samplePath, audio, rate, &whyNot);
+        EXPECT_TRUE (file.existsAsFile()) << whyNot;
+        EXPECT_EQ (file.getFileName(), dragFileName (c.samplePath));
+    }
 }
 
 TEST (DragExport, KickWithoutANameExportsAsDuvoKick)
@@ -251,21 +372,23 @@ TEST (DragExport, KickWithoutANameExportsAsDuvoKick)
     file.deleteFile();
 }
 
-TEST (DragExport, LinkOrFileInPlaceOfTheFolderIsReplacedNotFollowed)
+TEST (DragExport, ALinkOrFileInPlaceOfTheFolderIsRefusedAndLeftAlone)
 {
     struct Case
     {
         const char* name;
         bool link;
+        const char* whyNot;
     };
 
-    for (const auto& c : { Case { "link to another folder", true }, Case { "plain file", false } })
+    for (const auto& c : { Case { "link to another folder", true, "Drag Exports is a link, not a folder" },
+                           Case { "plain file", false, "Drag Exports is not a folder" } })
     {
+        SCOPED_TRACE (c.name);
         ScratchBase scratch;
         scratch.outside.createDirectory();
         const auto victim = scratch.outside.getChildFile ("victim.wav");
         ASSERT_TRUE (victim.replaceWithText ("someone's file"));
-        setAge (victim, juce::RelativeTime::hours (1.0));
 
         if (c.link)
             ASSERT_TRUE (scratch.outside.createSymbolicLink (scratch.folder, false));
@@ -273,22 +396,15 @@ TEST (DragExport, LinkOrFileInPlaceOfTheFolderIsReplacedNotFollowed)
             ASSERT_TRUE (scratch.folder.replaceWithText ("not a folder"));
 
         auto p = processorWith (halfSecondKick (1));
-        juce::AudioBuffer<float> rendered;
-        double renderedRate = 0.0;
-        ASSERT_TRUE (p->renderProcessedKick (rendered, renderedRate));
-        const auto file = exportToDragFolder (scratch.folder, "Kick.wav", rendered, renderedRate, juce::Time::getCurrentTime());
+        juce::String whyNot;
+        const auto file = exportToDragFolder (scratch.folder, "Kick.wav", renderOf (*p), rate, &whyNot);
 
-        SCOPED_TRACE (c.name);
-        EXPECT_TRUE (victim.existsAsFile());
-        EXPECT_EQ (scratch.outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
-        EXPECT_FALSE (isLink (scratch.folder));
-        EXPECT_TRUE (scratch.folder.isDirectory());
-        EXPECT_EQ (file.getParentDirectory(), scratch.folder);
-        EXPECT_TRUE (file.existsAsFile());
-
-        struct stat info {};
-        ASSERT_EQ (::lstat (scratch.folder.getFullPathName().toRawUTF8(), &info), 0);
-        EXPECT_EQ (info.st_mode & 0777, 0700u);
+        EXPECT_EQ (file, juce::File());
+        EXPECT_EQ (whyNot, c.whyNot);
+        EXPECT_EQ (namesIn (scratch.outside), juce::StringArray { "victim.wav" });
+        EXPECT_EQ (victim.loadFileAsString(), "someone's file");
+        EXPECT_EQ (isLink (scratch.folder), c.link);
+        EXPECT_EQ (c.link ? juce::String() : scratch.folder.loadFileAsString(), c.link ? juce::String() : "not a folder");
     }
 }
 
@@ -308,44 +424,39 @@ TEST (DragExport, FoldersOwnedBySomeoneElseAreRefused)
 
         juce::AudioBuffer<float> audio (1, 480);
         audio.clear();
-        const auto file = exportToDragFolder (scratch.folder, "Kick.wav", audio, rate, juce::Time::getCurrentTime());
+        juce::String whyNot;
+        const auto file = exportToDragFolder (scratch.folder, "Kick.wav", audio, rate, &whyNot);
 
         EXPECT_EQ (file, juce::File()) << (foreignBase ? "base" : "drag folder");
+        EXPECT_TRUE (whyNot.contains ("belongs to another user")) << whyNot;
         EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     }
 }
 
-TEST (DragExport, DragFolderLivesInAPrivateBase)
+TEST (DragExport, TheDragFolderLastsBesideTheUserKicksAndIsPrivate)
 {
-    // $XDG_RUNTIME_DIR is used only when it is ours and closed to others.
-    const auto* saved = std::getenv ("XDG_RUNTIME_DIR");
-    const juce::String savedValue (saved != nullptr ? saved : "");
-    ScratchBase scratch;
-
-    ::setenv ("XDG_RUNTIME_DIR", scratch.base.getFullPathName().toRawUTF8(), 1);
-    EXPECT_EQ (dragFolder(), dragFolderIn (scratch.base));
-    EXPECT_FALSE (dragFolder().exists()); // looked at, not created
-
-    ::chmod (scratch.base.getFullPathName().toRawUTF8(), 0755);
-    const auto fallback = dragFolder();
-    EXPECT_NE (fallback, dragFolderIn (scratch.base));
-
-    if (saved != nullptr)
-        ::setenv ("XDG_RUNTIME_DIR", savedValue.toRawUTF8(), 1);
-    else
-        ::unsetenv ("XDG_RUNTIME_DIR");
-
-    // Whatever base is chosen, preparing it leaves a real directory of ours that only we enter.
+    // In the per-user application data (the test's own home), not the runtime or temp folder.
     const auto folder = dragFolder();
-    EXPECT_EQ (folder.getFileName(), "DUVO Drag");
-    ASSERT_TRUE (prepareDragFolder (folder));
+    EXPECT_EQ (folder, userKicksFolder().getSiblingFile ("Drag Exports"));
+    EXPECT_TRUE (folder.isAChildOf (juce::File (juce::String::fromUTF8 (std::getenv ("XDG_CONFIG_HOME")))));
 
-    for (const auto& f : { folder, folder.getParentDirectory() })
+    folder.deleteRecursively();
+    EXPECT_EQ (dragFolder(), folder);
+    EXPECT_FALSE (folder.exists()); // looked at, not created
+
+    // Made private, or tightened when it was made open by hand.
+    for (const auto mode : { -1, 0755 })
     {
+        if (mode >= 0)
+        {
+            ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), (mode_t) mode), 0);
+        }
+
+        ASSERT_EQ (prepareDragFolder (folder), juce::String());
         struct stat info {};
-        ASSERT_EQ (::lstat (f.getFullPathName().toRawUTF8(), &info), 0);
-        EXPECT_TRUE (S_ISDIR (info.st_mode)) << f.getFullPathName();
+        ASSERT_EQ (::lstat (folder.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_TRUE (S_ISDIR (info.st_mode));
         EXPECT_EQ (info.st_uid, ::geteuid());
-        EXPECT_EQ (info.st_mode & 077, 0u) << f.getFullPathName();
+        EXPECT_EQ (info.st_mode & 0777, 0700u);
     }
 }

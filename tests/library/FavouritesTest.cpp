@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -26,6 +28,29 @@ juce::StringArray storedIds (const juce::File& file)
 
     return ids;
 }
+
+/** While it lives, a write that would make a file larger than `bytes` fails (EFBIG), even for
+    root, and reading is unaffected. */
+struct FileSizeLimit
+{
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        ::getrlimit (RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN); // the write then fails instead of killing us
+        auto limit = saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit (RLIMIT_FSIZE, &limit);
+    }
+
+    ~FileSizeLimit()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &saved);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    rlimit saved {};
+    void (*previousHandler) (int) = nullptr;
+};
 
 juce::MemoryBlock bytesOf (const juce::File& file)
 {
@@ -396,29 +421,33 @@ TEST (Favourites, AFailedWriteLeavesTheFileAndTheStarAsTheyWere)
     const KickFixtures::TemporaryFolder temp;
     const juce::String oldContent = R"(<DUVO_FAVORITES><Favorite id="Kick A.wav"/></DUVO_FAVORITES>)";
 
-    // The temporary file's name is longer than the target's; with a name this long it exceeds
-    // the file system's limit, so the write fails even for root.
-    const auto longName = temp.file (juce::String::repeatedString ("f", 248) + ".xml");
+    const auto file = temp.file ("favorites.xml");
+    ASSERT_TRUE (file.replaceWithText (oldContent));
 
     {
-        juce::FileOutputStream out (longName);
-        ASSERT_TRUE (out.openedOk());
-        out.writeText (oldContent, false, false, nullptr);
+        // No room for the new text, even for root.
+        const FileSizeLimit tooSmall (16);
+
+        juce::StringArray list { "stale.wav" };
+        auto result = toggleFavouriteId (list, "Kick B.wav", file);
+        EXPECT_FALSE (result.ok);
+        EXPECT_FALSE (result.isFavourite);
+        EXPECT_EQ (result.message, "Could not save favourites: file too large; the star was not changed");
+        EXPECT_EQ (list, juce::StringArray { "Kick A.wav" }); // what the file holds
+        EXPECT_EQ (file.loadFileAsString(), oldContent);
+        EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1); // no leftovers
+
+        // Un-starring fails the same way: the star stays lit.
+        result = toggleFavouriteId (list, "Kick A.wav", file);
+        EXPECT_FALSE (result.ok);
+        EXPECT_TRUE (result.isFavourite);
     }
 
-    juce::StringArray list { "stale.wav" };
-    auto result = toggleFavouriteId (list, "Kick B.wav", longName);
-    EXPECT_FALSE (result.ok);
-    EXPECT_FALSE (result.isFavourite);
-    EXPECT_EQ (result.message, "Could not save favourites: file name too long; the star was not changed");
-    EXPECT_EQ (list, juce::StringArray { "Kick A.wav" }); // what the file holds
-    EXPECT_EQ (longName.loadFileAsString(), oldContent);
-    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1); // no leftovers
-
-    // Un-starring fails the same way: the star stays lit.
-    result = toggleFavouriteId (list, "Kick A.wav", longName);
-    EXPECT_FALSE (result.ok);
-    EXPECT_TRUE (result.isFavourite);
+    // A name as long as the disk allows saves like any other.
+    juce::StringArray list;
+    const auto longName = temp.file (juce::String::repeatedString ("f", 251) + ".xml");
+    EXPECT_TRUE (toggleFavouriteId (list, "Kick B.wav", longName).ok);
+    EXPECT_EQ (storedIds (longName), juce::StringArray { "Kick B.wav" });
 
     // A folder that cannot be created: one of its parents is a file.
     const auto blocker = temp.file ("blocker");
@@ -426,7 +455,7 @@ TEST (Favourites, AFailedWriteLeavesTheFileAndTheStarAsTheyWere)
     const auto unreachable = blocker.getChildFile ("DUVO/favorites.xml");
 
     juce::StringArray other;
-    result = toggleFavouriteId (other, "Kick C.wav", unreachable);
+    const auto result = toggleFavouriteId (other, "Kick C.wav", unreachable);
     EXPECT_FALSE (result.ok);
     EXPECT_EQ (result.message, "Could not save favourites: not a folder; the star was not changed");
     EXPECT_TRUE (other.isEmpty());

@@ -34,6 +34,21 @@ struct TemporaryFolder
     const juce::File folder;
 };
 
+/** A file name of exactly `bytes` bytes of UTF-8 (at least 4), ending in ".wav": CJK letters of
+    three bytes each, made up with ASCII. */
+inline juce::String fileNameOfBytes (int bytes)
+{
+    juce::String name;
+
+    while ((int) name.getNumBytesAsUTF8() + 3 + 4 <= bytes)
+        name += juce::String::fromUTF8 ("\xe9\xbc\x93");
+
+    while ((int) name.getNumBytesAsUTF8() + 4 < bytes)
+        name += "k";
+
+    return name + ".wav";
+}
+
 /** A sine of `hz` at half scale, the same on every channel. */
 inline juce::AudioBuffer<float> sine (int numChannels, int numSamples, double rate, double hz)
 {

@@ -20,7 +20,7 @@ struct UserKicksTest : ::testing::Test
 {
     KickFixtures::TemporaryFolder temp;
     juce::File userFolder = temp.folder.getChildFile ("home/User Kicks");
-    juce::File dragOut = temp.folder.getChildFile ("DUVO Drag");
+    juce::File dragOut = temp.folder.getChildFile ("Drag Exports");
 
     juce::File kick (const juce::String& relativePath, int numSamples = 2000)
     {
@@ -72,7 +72,7 @@ TEST_F (UserKicksTest, CopiesOnlyNewAudioFilesInInputOrder)
           [&] { return juce::Array<juce::File> { temp.file ("d/sub.wav").getParentDirectory(), temp.folder.getChildFile ("gone.wav"), juce::File() }; },
           {} },
         { "a drag-out export dropped back",
-          [&] { return juce::Array<juce::File> { kick ("DUVO Drag/KICK (DUVO).wav") }; }, {} },
+          [&] { return juce::Array<juce::File> { kick ("Drag Exports/KICK (DUVO).wav") }; }, {} },
         { "an empty WAV (header only)",
           [&] { return juce::Array<juce::File> { kick ("e/empty.wav", 0) }; }, {} },
     };
@@ -346,7 +346,7 @@ TEST_F (UserKicksTest, SaysWhyFilesWereSkipped)
         { "dropped text that names no file", [] { return juce::Array<juce::File>(); }, 1, "Nothing added: not an audio file" },
         { "a missing file", [&] { return juce::Array<juce::File> { temp.folder.getChildFile ("gone.wav"), juce::File() }; }, 0, "Nothing added: file not found" },
         { "the same kick again", [&] { return juce::Array<juce::File> { temp.folder.getChildFile ("in/k.wav") }; }, 0, "Nothing added: already in your kicks" },
-        { "a drag-out dropped back", [&] { return juce::Array<juce::File> { kick ("DUVO Drag/K (DUVO).wav") }; }, 0, "Nothing added: DUVO's own drag-out" },
+        { "a drag-out dropped back", [&] { return juce::Array<juce::File> { kick ("Drag Exports/K (DUVO).wav") }; }, 0, "Nothing added: DUVO's own drag-out" },
         { "several reasons", [&] { return juce::Array<juce::File> { temp.folder.getChildFile ("in/k.wav"), text ("m/n.txt") }; }, 0, "Nothing added: 2 files skipped" },
         { "nothing at all", [] { return juce::Array<juce::File>(); }, 0, "Nothing added" },
     };
@@ -354,9 +354,68 @@ TEST_F (UserKicksTest, SaysWhyFilesWereSkipped)
     for (const auto& c : cases)
         EXPECT_EQ (kickAddMessage (addKicksToUserFolder (c.inputs(), userFolder, dragOut), c.otherItems), c.message) << c.what;
 
+    // A user folder that cannot be made says why.
     const auto blocker = text ("blocked");
-    EXPECT_EQ (kickAddMessage (addKicksToUserFolder ({ kick ("x/k.wav") }, blocker.getChildFile ("User Kicks"), dragOut)),
-               "Nothing added: could not copy");
+    const auto danglingLink = temp.folder.getChildFile ("dangling/User Kicks");
+    danglingLink.getParentDirectory().createDirectory();
+    ASSERT_EQ (::symlink ("/nonexistent/User Kicks", danglingLink.getFullPathName().toRawUTF8()), 0);
+    const std::pair<juce::File, const char*> unusable[] = {
+        { blocker.getChildFile ("User Kicks"), "Nothing added: could not copy (not a folder)" },
+        { text ("User Kicks as a file"), "Nothing added: could not copy (not a folder)" },
+        { danglingLink, "Nothing added: could not copy (User Kicks is a link to a missing folder)" },
+    };
+
+    for (const auto& [folder, message] : unusable)
+        EXPECT_EQ (kickAddMessage (addKicksToUserFolder ({ kick ("x/k.wav") }, folder, dragOut)), message);
+}
+
+TEST_F (UserKicksTest, ACopyThatFailsSaysWhyAndLeavesNothing)
+{
+    if (cli::runProgram ({ "unshare", "-rm", "true" }).exitCode != 0)
+        GTEST_SKIP() << "this system allows no private mount namespace (unshare -rm), so no small file system can be made";
+
+    const auto source = kick ("source/Kick.wav", 20000);
+    const std::pair<const char*, const char*> cases[] = {
+        { "mount -o remount,ro \"$A\"", "Nothing added: could not copy (read-only disk) | User Kicks" },
+        { "head -c 1M /dev/zero > \"$A/fill\" 2>/dev/null", "Nothing added: could not copy (disk full) | User Kicks fill" },
+    };
+
+    for (const auto& [setUp, expected] : cases)
+    {
+        SCOPED_TRACE (setUp);
+        const KickFixtures::TemporaryFolder mount;
+        // Prints what the window would say, then every name left on the disk, hidden ones too.
+        const auto script = juce::String (R"sh(A="$1"
+mount -t tmpfs -o size=256k tmpfs "$A" || exit 99
+mkdir "$A/User Kicks" || exit 98
+)sh") + setUp + R"sh(
+message="$("$3" --add "$2" "$A/User Kicks")"
+printf '%s |%s\n' "$message" "$(cd "$A" && find . -mindepth 1 | sed 's|^\./.*/||; s|^\./||' | LC_ALL=C sort | sed 's/^/ /' | tr -d '\n')"
+)sh";
+
+        const auto run = cli::runProgram ({ "unshare", "-rm", "sh", "-c", script, "sh", mount.folder.getFullPathName(),
+                                            source.getFullPathName(), DUVO_TRASH_WORKER },
+                                          juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+
+        if (run.exitCode == 99)
+            GTEST_SKIP() << "tmpfs cannot be mounted here: " << run.output;
+
+        EXPECT_EQ (run.output.trim(), juce::String (expected));
+    }
+}
+
+TEST_F (UserKicksTest, KicksWithNamesUpToTheLongestTheDiskTakesAreAdded)
+{
+    for (const int bytes : { 242, 250, 255 })
+    {
+        const auto name = KickFixtures::fileNameOfBytes (bytes);
+        const auto source = kick ("long" + juce::String (bytes) + "/" + name);
+        const auto report = addKicksToUserFolder ({ source }, userFolder, dragOut);
+        EXPECT_EQ (kickAddMessage (report), juce::String ("1 kick added")) << bytes << " bytes: " << report.whyNotCopied;
+        EXPECT_EQ (namesIn (report.added), juce::StringArray { name });
+        EXPECT_EQ (report.added[0].getSize(), source.getSize());
+        userFolder.deleteRecursively();
+    }
 }
 
 TEST_F (UserKicksTest, SpecialFilesAndKicksTooLongAreNotAdded)

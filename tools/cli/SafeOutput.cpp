@@ -1,10 +1,10 @@
 #include "SafeOutput.h"
 
+#include "persistence/AtomicFile.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,49 +29,6 @@ juce::String describeError (int error, const juce::File& folder)
         case EROFS:   return "read-only file system";
         case EISDIR:  return "a folder of that name is in the way";
         default:      return juce::String (std::strerror (error)).toLowerCase();
-    }
-}
-
-/** The mode new files get from this process: 0666 less the umask. */
-mode_t newFileMode()
-{
-    const auto mask = ::umask (0);
-    ::umask (mask);
-    return (mode_t) 0666 & ~mask;
-}
-
-bool writeAll (int fd, const void* bytes, size_t numBytes)
-{
-    const auto* next = static_cast<const char*> (bytes);
-
-    while (numBytes > 0)
-    {
-        const auto written = ::write (fd, next, numBytes);
-
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-
-            return false;
-        }
-
-        next += written;
-        numBytes -= (size_t) written;
-    }
-
-    return true;
-}
-
-/** Makes the rename itself durable; a folder that cannot be synced changes nothing. */
-void syncFolder (const juce::File& folder)
-{
-    const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
-
-    if (fd >= 0)
-    {
-        ::fsync (fd);
-        ::close (fd);
     }
 }
 } // namespace
@@ -110,39 +67,11 @@ juce::String writeFileAtomically (const juce::File& target, const void* bytes, s
     if (target.exists() && ::access (target.getFullPathName().toRawUTF8(), W_OK) != 0 && errno == EACCES)
         return "permission denied: " + quoted (target) + " is read-only";
 
-    // Hidden and named after the target, so a leftover from a killed process is easy to place.
-    auto pattern = folder.getChildFile ("." + target.getFileName() + ".XXXXXX").getFullPathName().toStdString();
-    const auto fd = ::mkstemp (pattern.data());
+    // An existing target keeps its permissions.
+    AtomicFileWriter writer (target);
 
-    if (fd < 0)
-        return describeError (errno, folder);
+    if (writer.write (bytes, numBytes) && writer.replaceTarget())
+        return {};
 
-    const juce::File temporary (juce::String::fromUTF8 (pattern.c_str()));
-
-    struct stat existing;
-    const auto mode = ::stat (target.getFullPathName().toRawUTF8(), &existing) == 0 ? (mode_t) (existing.st_mode & 07777)
-                                                                                      : newFileMode();
-
-    auto fail = [&] (int error)
-    {
-        ::unlink (pattern.c_str());
-        return describeError (error, folder);
-    };
-
-    if (::fchmod (fd, mode) != 0 || ! writeAll (fd, bytes, numBytes) || ::fsync (fd) != 0)
-    {
-        const auto error = errno;
-        ::close (fd);
-        return fail (error);
-    }
-
-    // Some file systems report a full disk only when the file is closed.
-    if (::close (fd) != 0)
-        return fail (errno);
-
-    if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        return fail (errno);
-
-    syncFolder (folder);
-    return {};
+    return describeError (writer.error(), folder);
 }
