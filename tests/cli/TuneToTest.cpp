@@ -250,8 +250,10 @@ TEST (TuneTo, KicksWithoutAReliablePitchOrTooFarAwayFailAlone)
     TemporaryFolder tmp;
     const auto in = tmp.file ("in/x").getParentDirectory();
 
-    // Silence: no pitch at all.
-    ASSERT_TRUE (KickFixtures::writeWav (in.getChildFile ("Silence.wav"), juce::AudioBuffer<float> (1, 4410), 44100.0));
+    // Silence: no pitch at all (a new buffer holds whatever its memory held before).
+    juce::AudioBuffer<float> silence (1, 4410);
+    silence.clear();
+    ASSERT_TRUE (KickFixtures::writeWav (in.getChildFile ("Silence.wav"), silence, 44100.0));
 
     // Noise: no pitch worth the name.
     juce::AudioBuffer<float> noise (1, 22050);
