@@ -142,7 +142,8 @@ private:
         samples (see settleProcessingChain). */
     void runChain (juce::AudioBuffer<float>& buffer, float gain, bool silent) noexcept;
     void chainStep (juce::AudioBuffer<float>& buffer, float gainStart, float gainEnd, float mix, bool silent) noexcept;
-    void updateMeters (const juce::AudioBuffer<float>& buffer) noexcept;
+    /** Lets no NaN or infinity leave the block (see resetNonFiniteStages), then updates the meters. */
+    void finishBlock (juce::AudioBuffer<float>& buffer) noexcept;
 
     float compareMix = 1.0f;
     float previousCompareMix = 1.0f;
