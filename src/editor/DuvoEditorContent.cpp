@@ -759,9 +759,12 @@ void DuvoEditorContent::updateOutputLabel()
 
 void DuvoEditorContent::dragOutKick()
 {
-    const auto file = processor.createDragFile();
+    juce::String whyNot;
+    const auto file = processor.createDragFile (&whyNot);
 
-    if (file.getFullPathName().isNotEmpty() && ! file.isDirectory() && startExternalDrag)
+    if (whyNot.isNotEmpty())
+        showToast ("Could not drag out the kick: " + whyNot);
+    else if (file.getFullPathName().isNotEmpty() && ! file.isDirectory() && startExternalDrag)
         startExternalDrag (file);
 }
 

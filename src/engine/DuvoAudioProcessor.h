@@ -77,12 +77,14 @@ public:
 
     /** Message thread: renders the current kick through the current settings, offline at the
         kick's own rate, with private copies of the voice and stages. The result is trimmed after
-        its last audible sample and is mono when both channels match. False when no kick is loaded. */
-    bool renderProcessedKick (juce::AudioBuffer<float>& buffer, double& sampleRateOut);
+        its last audible sample and is mono when both channels match. False when no kick is loaded
+        or the render went out of range, with the reason for people in `whyNot` when given. */
+    bool renderProcessedKick (juce::AudioBuffer<float>& buffer, double& sampleRateOut, juce::String* whyNot = nullptr);
 
     /** Message thread: renders the kick and writes it as a 24-bit WAV file into the drag folder
-        for dragging out. Returns an empty File when nothing could be written. */
-    juce::File createDragFile();
+        for dragging out. Returns an empty File when nothing could be written; when the render
+        failed, `whyNot` (when given) says why. */
+    juce::File createDragFile (juce::String* whyNot = nullptr);
 
     //==============================================================================
     /** Message thread: the knobs, the output gain and the kick as they are now. */
