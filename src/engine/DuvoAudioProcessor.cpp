@@ -102,6 +102,7 @@ void DuvoAudioProcessor::prepareToPlay (double sampleRate, int)
     toneStage.prepare (sampleRate);
     hostSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
     keyboardState.reset();
+    startOutputAtCurrentLevel();
 }
 
 float DuvoAudioProcessor::outputGainForDecibels (float decibels) noexcept
@@ -153,6 +154,8 @@ void DuvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     renderVoiceAndMidi (buffer, blockMidi);
 
+    // Taken before OUTPUT is read: a restore sets the value first, then the request.
+    const auto jumpToOutput = outputJumpPending.load (std::memory_order_relaxed) && outputJumpPending.exchange (false);
     const auto decibels = outputValue->load();
 
     if (decibels != lastOutputDecibels)
@@ -160,6 +163,9 @@ void DuvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         lastOutputDecibels = decibels;
         lastOutputDecibelsGain = outputGainForDecibels (decibels);
     }
+
+    if (jumpToOutput)
+        lastOutputGain = lastOutputDecibelsGain;
 
     // Nothing sounds and every stage has settled to exact silence: the chain would write zeros
     // and change no state but its amounts, so only those are kept up to date.

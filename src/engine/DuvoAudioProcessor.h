@@ -59,6 +59,10 @@ public:
         soft clip. */
     void processChain (juce::AudioBuffer<float>& buffer, float gainStart, float gainEnd, float mix) noexcept;
 
+    /** Any thread: the next block plays at the OUTPUT value then in force, where it would glide
+        there from the last block's gain. A restored project sets its level; it does not fade to it. */
+    void startOutputAtCurrentLevel() noexcept { outputJumpPending.store (true); }
+
     /** Message thread: the current kick. */
     const LoadedSample& loadedSample() const noexcept { return kickHandOver.current(); }
 
@@ -156,6 +160,7 @@ private:
     PunchStage punchStage;
     ToneStage toneStage;
     float lastOutputGain = 1.0f;
+    std::atomic<bool> outputJumpPending { false };
 
     // Parameter values, read lock-free on the audio thread.
     std::atomic<float>* transientValue = nullptr;

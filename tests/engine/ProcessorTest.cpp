@@ -81,16 +81,20 @@ TEST (Processor, OutputGainFloorIsSilence)
     EXPECT_EQ (out.getMagnitude (0, 512), 0.0f);
 }
 
-TEST (Processor, FirstBlockRampsFromUnityToTheOutputGain)
+TEST (Processor, FirstBlockPlaysAtTheOutputGainAndChangesRampAcrossABlock)
 {
     auto p = makeProcessor (testkicks::constant (0.5f, 44100));
     setPlain (*p, ParameterIds::outputGainDb, -6.0f);
-    const auto out = run (*p, 1024, 512, noteOn (0));
+    const auto first = run (*p, 512, 512, noteOn (0));
     const auto g = std::pow (10.0f, -6.0f / 20.0f);
 
-    EXPECT_FLOAT_EQ (out.getSample (0, 0), 0.5f);                               // starts at unity
-    EXPECT_NEAR (out.getSample (0, 256), 0.5f * (1.0f + (g - 1.0f) * 0.5f), 1e-6f); // halfway along the ramp
-    EXPECT_NEAR (out.getSample (0, 600), 0.5f * g, 1e-6f);                       // then steady
+    EXPECT_FLOAT_EQ (first.getSample (0, 0), 0.5f * g); // no fade down from unity
+    EXPECT_FLOAT_EQ (first.getSample (0, 511), 0.5f * g);
+
+    setPlain (*p, ParameterIds::outputGainDb, 0.0f);
+    const auto changed = run (*p, 1024, 512);
+    EXPECT_NEAR (changed.getSample (0, 256), 0.5f * (g + (1.0f - g) * 0.5f), 1e-6f); // halfway along the ramp
+    EXPECT_NEAR (changed.getSample (0, 600), 0.5f, 1e-6f);                          // then steady
 }
 
 TEST (Processor, OnlyNoteOnsWithVelocityTrigger)
