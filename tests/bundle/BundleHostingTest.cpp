@@ -479,3 +479,68 @@ TEST_F (HostedVst3, DamagedKicksNeverPoisonTheOutput)
         EXPECT_LT (difference, 1.0e-6f);
     }
 }
+
+// A project restored with OUTPUT at -12 dB and rendered at once: its first kick is as loud as
+// the next, whatever the block size, whether the state came before prepareToPlay or while the
+// plug-in ran, and after OUTPUT changed while it was stopped.
+TEST_F (HostedVst3, TheFirstKickPlaysAtTheLevelTheProjectSet)
+{
+    // Loudest at its first sample, where the first block's gain would differ most.
+    juce::AudioBuffer<float> click (1, 14400);
+    for (int i = 0; i < click.getNumSamples(); ++i)
+        click.setSample (0, i, (float) (0.8 * std::exp (-i / 2400.0) * std::cos (juce::MathConstants<double>::twoPi * 55.0 * i / hostRate)));
+
+    const auto kick = tmp.file ("Click Kick.wav");
+    ASSERT_TRUE (KickFixtures::writeWav (kick, click, hostRate));
+    const auto quiet = vst3StateNaming (kick, 0.0f, 0.0f, 0.0f, -12.0f);
+    const auto full = vst3StateNaming (kick, 0.0f, 0.0f, 0.0f, 0.0f);
+
+    enum class Order { restoredThenPrepared, restoredWhileRunning, changedWhileStopped };
+    struct Case { const char* name; Order order; };
+    const Case orders[] = {
+        { "restored, then prepared", Order::restoredThenPrepared },
+        { "restored while running", Order::restoredWhileRunning },
+        { "OUTPUT changed while stopped", Order::changedWhileStopped },
+    };
+
+    for (const int blockSize : { 64, 1024 })
+    {
+        for (const auto& c : orders)
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", blocks of " + juce::String (blockSize));
+            auto plugin = load();
+            ASSERT_NE (plugin, nullptr);
+
+            if (c.order == Order::restoredThenPrepared)
+            {
+                restore (*plugin, quiet);
+                prepare (*plugin, blockSize);
+            }
+            else
+            {
+                restore (*plugin, full);
+                prepare (*plugin, blockSize);
+                play (*plugin, 4096, blockSize); // the gain settles at 0 dB
+
+                if (c.order == Order::restoredWhileRunning)
+                {
+                    restore (*plugin, quiet);
+                }
+                else
+                {
+                    plugin->releaseResources();
+                    auto* output = plugin->getParameters()[4];
+                    ASSERT_EQ (output->getName (64), "Output");
+                    output->setValueNotifyingHost (0.5f); // -12 dB, the middle of the travel
+                    prepare (*plugin, blockSize);
+                }
+            }
+
+            ASSERT_EQ (kickNamedBy (*plugin), kick.getFullPathName());
+            const auto out = play (*plugin, 48000, blockSize, { 0, 24000 });
+            const auto first = peakOf (out, 0, 24000), later = peakOf (out, 24000, 24000);
+            EXPECT_NEAR (later, 0.8f * std::pow (10.0f, -12.0f / 20.0f), 1.0e-3f);
+            EXPECT_NEAR (first, later, 1.0e-6f);
+        }
+    }
+}
