@@ -90,25 +90,30 @@ inline bool writeTruncatedCopy (const juce::File& source, const juce::File& dest
     return destination.replaceWithData (bytes.getData(), bytes.getSize());
 }
 
+/** The canonical 44-byte header of a mono WAV: `format` 1 is PCM, 3 IEEE float. */
+inline void writeMonoWavHeader (juce::MemoryOutputStream& out, int format, int bytesPerSample, int rate, int dataBytes)
+{
+    out.write ("RIFF", 4);
+    out.writeInt (dataBytes + 36);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16); // fmt chunk size
+    out.writeShort ((short) format);
+    out.writeShort (1); // mono
+    out.writeInt (rate);
+    out.writeInt (rate * bytesPerSample); // bytes per second
+    out.writeShort ((short) bytesPerSample); // bytes per frame
+    out.writeShort ((short) (bytesPerSample * 8));
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+}
+
 /** A 16-bit mono WAV whose header and size both say `totalBytes`: the canonical 44-byte header,
     `audio`'s first channel, then zeros that take no disk (a sparse file), so a kick of hours
     costs nothing to make. */
 inline bool writeHugeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, int rate, juce::int64 totalBytes)
 {
-    const auto dataBytes = (int) (juce::uint32) (totalBytes - 44);
     juce::MemoryOutputStream out;
-    out.write ("RIFF", 4);
-    out.writeInt (dataBytes + 36);
-    out.write ("WAVEfmt ", 8);
-    out.writeInt (16);       // fmt chunk size
-    out.writeShort (1);      // PCM
-    out.writeShort (1);      // mono
-    out.writeInt (rate);
-    out.writeInt (rate * 2); // bytes per second
-    out.writeShort (2);      // bytes per frame
-    out.writeShort (16);     // bits per sample
-    out.write ("data", 4);
-    out.writeInt (dataBytes);
+    writeMonoWavHeader (out, 1, 2, rate, (int) (juce::uint32) (totalBytes - 44)); // 16-bit PCM
 
     for (int i = 0; i < audio.getNumSamples(); ++i)
         out.writeShort ((short) juce::jlimit (-32767.0f, 32767.0f, audio.getSample (0, i) * 32767.0f));
@@ -121,20 +126,8 @@ inline bool writeHugeWav (const juce::File& file, const juce::AudioBuffer<float>
     recording under this header is a damaged one. */
 inline bool writeFloatWavWords (const juce::File& file, const std::vector<juce::uint32>& words, int rate)
 {
-    const auto dataBytes = (int) words.size() * 4;
     juce::MemoryOutputStream out;
-    out.write ("RIFF", 4);
-    out.writeInt (dataBytes + 36);
-    out.write ("WAVEfmt ", 8);
-    out.writeInt (16);       // fmt chunk size
-    out.writeShort (3);      // IEEE float
-    out.writeShort (1);      // mono
-    out.writeInt (rate);
-    out.writeInt (rate * 4); // bytes per second
-    out.writeShort (4);      // bytes per frame
-    out.writeShort (32);     // bits per sample
-    out.write ("data", 4);
-    out.writeInt (dataBytes);
+    writeMonoWavHeader (out, 3, 4, rate, (int) words.size() * 4); // 32-bit IEEE float
 
     for (const auto word : words)
         out.writeInt ((int) word);
