@@ -248,12 +248,19 @@ juce::File exportToDragFolder (const juce::File& folder, const juce::String& sam
 
 //==============================================================================
 bool renderKickOffline (const LoadedSample& kick, const OfflineRenderSettings& settings,
-                        juce::AudioBuffer<float>& buffer, double& sampleRateOut)
+                        juce::AudioBuffer<float>& buffer, double& sampleRateOut, juce::String* whyNot)
 {
     const auto numKickSamples = kick.buffer.getNumSamples();
+    const auto fail = [whyNot] (const char* reason)
+    {
+        if (whyNot != nullptr)
+            *whyNot = reason;
+
+        return false;
+    };
 
     if (numKickSamples < 1 || kick.buffer.getNumChannels() < 1)
-        return false;
+        return fail ("the kick holds no audio");
 
     const auto rate = kick.sampleRate > 0.0 ? kick.sampleRate : 44100.0;
     const auto total = (int) std::min ((juce::int64) numKickSamples + (juce::int64) (renderTailSeconds * rate),
@@ -289,6 +296,14 @@ bool renderKickOffline (const LoadedSample& kick, const OfflineRenderSettings& s
         slice.clear();
         renderVoice.render (slice, 0, length);
         runProcessingChain (slice, renderTransient, renderPunch, renderTone, amounts, gain, gain, 1.0f);
+
+        if (! resetNonFiniteStages (renderTransient, renderPunch, renderTone)
+            || ! std::isfinite (peakMagnitude (slice.getReadPointer (0), length))
+            || ! std::isfinite (peakMagnitude (slice.getReadPointer (1), length)))
+        {
+            buffer.setSize (0, 0);
+            return fail ("the render went out of range; the kick may be damaged");
+        }
     }
 
     // Trim the tail after the last audible sample, keeping at least 5 ms.
@@ -328,11 +343,11 @@ bool renderKickOffline (const LoadedSample& kick, const OfflineRenderSettings& s
     return true;
 }
 
-bool DuvoAudioProcessor::renderProcessedKick (juce::AudioBuffer<float>& buffer, double& sampleRateOut)
+bool DuvoAudioProcessor::renderProcessedKick (juce::AudioBuffer<float>& buffer, double& sampleRateOut, juce::String* whyNot)
 {
     const OfflineRenderSettings settings { transientValue->load(), punchValue->load(), lengthValue->load(),
                                            toneValue->load(), outputValue->load() };
-    return renderKickOffline (loadedSample(), settings, buffer, sampleRateOut);
+    return renderKickOffline (loadedSample(), settings, buffer, sampleRateOut, whyNot);
 }
 
 juce::File DuvoAudioProcessor::createDragFile (juce::String* whyNot)
@@ -340,13 +355,8 @@ juce::File DuvoAudioProcessor::createDragFile (juce::String* whyNot)
     juce::AudioBuffer<float> rendered;
     double rate = 0.0;
 
-    if (! renderProcessedKick (rendered, rate))
-    {
-        if (whyNot != nullptr)
-            *whyNot = "no kick loaded";
-
+    if (! renderProcessedKick (rendered, rate, whyNot))
         return {};
-    }
 
     return exportToDragFolder (dragFolder(), samplePath, rendered, rate, whyNot);
 }

@@ -30,10 +30,12 @@ struct OfflineRenderSettings
 
 /** Renders `kick` through a private voice and chain at the kick's own rate, as the drag-out does:
     the kick plus its tail, trimmed after the last audible sample, mono when both channels match.
-    Shares nothing with any other render, so renders may run on several threads at once. False
-    when the kick holds no audio. */
+    Shares nothing with any other render, so renders may run on several threads at once. False,
+    with the reason for people in `whyNot` when given, when the kick holds no audio or the render
+    went out of range (a stage's state or a sample became infinite or NaN): a render is never
+    cut short and passed off as whole. */
 bool renderKickOffline (const LoadedSample& kick, const OfflineRenderSettings& settings,
-                        juce::AudioBuffer<float>& buffer, double& sampleRateOut);
+                        juce::AudioBuffer<float>& buffer, double& sampleRateOut, juce::String* whyNot = nullptr);
 
 /** "Drag Exports" in the per-user application-data folder. Looks at nothing and creates nothing. */
 juce::File dragFolder();

@@ -102,6 +102,7 @@ void DuvoAudioProcessor::prepareToPlay (double sampleRate, int)
     toneStage.prepare (sampleRate);
     hostSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
     keyboardState.reset();
+    startOutputAtCurrentLevel();
 }
 
 float DuvoAudioProcessor::outputGainForDecibels (float decibels) noexcept
@@ -153,6 +154,8 @@ void DuvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     renderVoiceAndMidi (buffer, blockMidi);
 
+    // Taken before OUTPUT is read: a restore sets the value first, then the request.
+    const auto jumpToOutput = outputJumpPending.load (std::memory_order_relaxed) && outputJumpPending.exchange (false);
     const auto decibels = outputValue->load();
 
     if (decibels != lastOutputDecibels)
@@ -161,13 +164,16 @@ void DuvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         lastOutputDecibelsGain = outputGainForDecibels (decibels);
     }
 
+    if (jumpToOutput)
+        lastOutputGain = lastOutputDecibelsGain;
+
     // Nothing sounds and every stage has settled to exact silence: the chain would write zeros
     // and change no state but its amounts, so only those are kept up to date.
     const auto silent = ! alwaysRunChain && buffer.hasBeenCleared()
                         && chainIsAtRest (transientShaper, punchStage, toneStage);
 
     runChain (buffer, lastOutputDecibelsGain, silent);
-    updateMeters (buffer);
+    finishBlock (buffer);
 }
 
 void DuvoAudioProcessor::renderVoiceAndMidi (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept
@@ -257,14 +263,27 @@ void DuvoAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, float g
     runProcessingChain (buffer, transientShaper, punchStage, toneStage, amounts, gainStart, gainEnd, mix);
 }
 
-void DuvoAudioProcessor::updateMeters (const juce::AudioBuffer<float>& buffer) noexcept
+void DuvoAudioProcessor::finishBlock (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
-    const auto cleared = buffer.hasBeenCleared();
+    auto peakLeft = 0.0f, peakRight = 0.0f;
 
-    const auto peakLeft = numChannels > 0 && ! cleared ? buffer.getMagnitude (0, 0, numSamples) : 0.0f;
-    const auto peakRight = numChannels > 1 ? (cleared ? 0.0f : buffer.getMagnitude (1, 0, numSamples)) : peakLeft;
+    // A block still marked clear is silence the chain skipped, which it does only while every
+    // state is exactly zero; the chain marks every block it runs over.
+    if (! buffer.hasBeenCleared())
+    {
+        peakLeft = numChannels > 0 ? peakMagnitude (buffer.getReadPointer (0), numSamples) : 0.0f;
+        peakRight = numChannels > 1 ? peakMagnitude (buffer.getReadPointer (1), numSamples) : peakLeft;
+
+        // A state gone non-finite has spoiled the block from where it went; the next starts afresh.
+        if (! resetNonFiniteStages (transientShaper, punchStage, toneStage) || ! std::isfinite (peakLeft)
+            || ! std::isfinite (peakRight))
+        {
+            buffer.clear();
+            peakLeft = peakRight = 0.0f;
+        }
+    }
 
     meterLevelLeft.store (std::max (meterLevelLeft.load() * meterDecayPerBlock, peakLeft));
     meterLevelRight.store (std::max (meterLevelRight.load() * meterDecayPerBlock, peakRight));

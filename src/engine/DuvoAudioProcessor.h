@@ -59,6 +59,10 @@ public:
         soft clip. */
     void processChain (juce::AudioBuffer<float>& buffer, float gainStart, float gainEnd, float mix) noexcept;
 
+    /** Any thread: the next block plays at the OUTPUT value then in force, where it would glide
+        there from the last block's gain. A restored project sets its level; it does not fade to it. */
+    void startOutputAtCurrentLevel() noexcept { outputJumpPending.store (true); }
+
     /** Message thread: the current kick. */
     const LoadedSample& loadedSample() const noexcept { return kickHandOver.current(); }
 
@@ -92,8 +96,9 @@ public:
 
     /** Message thread: renders the current kick through the current settings, offline at the
         kick's own rate, with private copies of the voice and stages. The result is trimmed after
-        its last audible sample and is mono when both channels match. False when no kick is loaded. */
-    bool renderProcessedKick (juce::AudioBuffer<float>& buffer, double& sampleRateOut);
+        its last audible sample and is mono when both channels match. False when no kick is loaded
+        or the render went out of range, with the reason for people in `whyNot` when given. */
+    bool renderProcessedKick (juce::AudioBuffer<float>& buffer, double& sampleRateOut, juce::String* whyNot = nullptr);
 
     /** Message thread: renders the kick and writes it as a 24-bit WAV file into the drag folder
         for dragging out (or finds the same file there already). Returns an empty File when
@@ -159,7 +164,8 @@ private:
         samples (see settleProcessingChain). */
     void runChain (juce::AudioBuffer<float>& buffer, float gain, bool silent) noexcept;
     void chainStep (juce::AudioBuffer<float>& buffer, float gainStart, float gainEnd, float mix, bool silent) noexcept;
-    void updateMeters (const juce::AudioBuffer<float>& buffer) noexcept;
+    /** Lets no NaN or infinity leave the block (see resetNonFiniteStages), then updates the meters. */
+    void finishBlock (juce::AudioBuffer<float>& buffer) noexcept;
 
     float compareMix = 1.0f;
     float previousCompareMix = 1.0f;
@@ -171,6 +177,7 @@ private:
     ToneStage toneStage;
     float lastOutputGain = 1.0f;
     juce::String missingKickReason;         // why samplePath's kick is not loaded; empty when it is
+    std::atomic<bool> outputJumpPending { false };
 
     // Parameter values, read lock-free on the audio thread.
     std::atomic<float>* transientValue = nullptr;

@@ -3,6 +3,8 @@
 #include "engine/ApproximatelyEqual.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -81,6 +83,16 @@ void TransientShaper::prepare (double rate) noexcept
     sampleRate = validRate (rate);
     fastCoefficient = (float) std::exp (-1.0 / (sampleRate * 0.004)); // 4 ms
     slowCoefficient = (float) std::exp (-1.0 / (sampleRate * 0.025)); // 25 ms
+    reset();
+}
+
+bool TransientShaper::hasFiniteState() const noexcept
+{
+    return std::isfinite (fastEnergy) && std::isfinite (slowEnergy);
+}
+
+void TransientShaper::reset() noexcept
+{
     fastEnergy = 0.0f;
     slowEnergy = 0.0f;
 }
@@ -166,10 +178,20 @@ void PunchStage::prepare (double rate) noexcept
     sampleRate = validRate (rate);
 
     for (auto& filter : filters)
-    {
         filter.setCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makeLowShelf (sampleRate, 90.0f, shelfQ, 1.0f));
+
+    reset();
+}
+
+bool PunchStage::hasFiniteState() const noexcept
+{
+    return filters[0].hasFiniteState() && filters[1].hasFiniteState();
+}
+
+void PunchStage::reset() noexcept
+{
+    for (auto& filter : filters)
         filter.reset();
-    }
 }
 
 bool PunchStage::begin (float amountIn, int numChannels, int numSamples) noexcept
@@ -247,7 +269,20 @@ void ToneStage::prepare (double rate) noexcept
     sampleRate = validRate (rate);
     lastTone = std::numeric_limits<float>::quiet_NaN();
     updateCoefficients();
+    reset();
+}
 
+bool ToneStage::hasFiniteState() const noexcept
+{
+    for (int c = 0; c < 2; ++c)
+        if (! lowShelves[c].hasFiniteState() || ! highShelves[c].hasFiniteState())
+            return false;
+
+    return true;
+}
+
+void ToneStage::reset() noexcept
+{
     for (int c = 0; c < 2; ++c)
     {
         lowShelves[c].reset();
@@ -488,6 +523,42 @@ void settleProcessingChain (TransientShaper& transientShaper,
     const auto m = juce::jlimit (0.0f, 1.0f, mix);
     transientShaper.amount = juce::jlimit (0.0f, 1.0f, amounts.transient * m);
     ChainPipeline::settle (punchStage, amounts.punch * m, toneStage, amounts.tone * m);
+}
+
+bool resetNonFiniteStages (TransientShaper& transientShaper, PunchStage& punchStage, ToneStage& toneStage) noexcept
+{
+    auto allFinite = true;
+    const auto check = [&allFinite] (auto& stage)
+    {
+        if (! stage.hasFiniteState())
+        {
+            stage.reset();
+            allFinite = false;
+        }
+    };
+
+    check (transientShaper);
+    check (punchStage);
+    check (toneStage);
+    return allFinite;
+}
+
+DUVO_WIDE_VECTORS float peakMagnitude (const float* samples, int numSamples) noexcept
+{
+    // Without their sign bits, floats order as their bit patterns do, infinity and NaN above
+    // every finite value; a maximum over integers vectorises and sees every NaN.
+    std::int32_t most = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        std::int32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        most = std::max (most, bits & 0x7fffffff);
+    }
+
+    float peak;
+    std::memcpy (&peak, &most, sizeof (peak));
+    return peak;
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 /** A second-order section in transposed direct form II, computing exactly what
     juce::dsp::IIR::Filter::processSample computes, with its two state values in plain members so
@@ -17,6 +18,7 @@ struct Biquad
         normalises it by a0 the way the framework's filters do. The state is kept. */
     void setCoefficients (const std::array<float, 6>& design) noexcept;
     void reset() noexcept { s1 = s2 = 0.0f; }
+    bool hasFiniteState() const noexcept { return std::isfinite (s1) && std::isfinite (s2); }
 
     float process (float x) noexcept
     {
@@ -62,6 +64,10 @@ public:
     float getFastEnergy() const noexcept { return fastEnergy; }
     float getSlowEnergy() const noexcept { return slowEnergy; }
 
+    bool hasFiniteState() const noexcept;
+    /** The envelopes back at rest, as prepare leaves them. */
+    void reset() noexcept;
+
 private:
     friend class ChainPipeline;
 
@@ -88,6 +94,10 @@ public:
     /** Runs the stage at `amountIn` (clamped to 0..1). At or below 1e-4 nothing is touched,
         so the filter state resumes where it was when the amount comes back. */
     void process (juce::AudioBuffer<float>& buffer, float amountIn) noexcept;
+
+    bool hasFiniteState() const noexcept;
+    /** The shelf's state back at rest; its design stays. */
+    void reset() noexcept;
 
     float amount = 0.0f;
 
@@ -116,6 +126,10 @@ public:
     void updateCoefficients() noexcept;
     /** Runs the stage at `toneIn` (clamped to -1..1); skipped entirely at zero. */
     void process (juce::AudioBuffer<float>& buffer, float toneIn) noexcept;
+
+    bool hasFiniteState() const noexcept;
+    /** The shelves' states back at rest; their designs stay. */
+    void reset() noexcept;
 
     float tone = 0.0f;
     int getNumDesigns() const noexcept { return numDesigns; }
@@ -170,6 +184,17 @@ void settleProcessingChain (TransientShaper& transientShaper,
                             ToneStage& toneStage,
                             const ChainAmounts& amounts,
                             float mix) noexcept;
+
+/** Puts back at rest each stage whose state is no longer finite, and returns false when there
+    was one. A sample beyond about 1.8e19 drives TRANSIENT's envelopes to infinity, and a filter
+    that meets infinity holds NaN from then on: without this, every later block (silence
+    included) would come out as NaN. Checks a handful of values, so it may run on every block. */
+bool resetNonFiniteStages (TransientShaper& transientShaper, PunchStage& punchStage, ToneStage& toneStage) noexcept;
+
+/** The largest magnitude among `numSamples` samples: infinity or NaN when any sample is not
+    finite (a plain maximum would skip a NaN), so one pass gives both a meter's peak and the check
+    that a block may leave. */
+float peakMagnitude (const float* samples, int numSamples) noexcept;
 
 /** Untouched up to 0.9, then bent smoothly towards +-1, which it never exceeds. */
 float softClip (float x) noexcept;

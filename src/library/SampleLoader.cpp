@@ -42,20 +42,6 @@ juce::String extensionOf (const juce::String& fileName)
     return dot >= 0 ? name.substring (dot) : juce::String();
 }
 
-/** A float file may hold NaN or infinity, which would poison the whole chain and the host's
-    mix; such samples are read as silence. */
-void replaceNonFiniteSamples (juce::AudioBuffer<float>& buffer)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        auto* samples = buffer.getWritePointer (c);
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = 0.0f;
-    }
-}
-
 std::unique_ptr<LoadedSample> decodeOpenedKick (KickReader kick, const juce::String& fileName, juce::String* whyNot)
 {
     if (kick.reader == nullptr)
@@ -83,7 +69,12 @@ std::unique_ptr<LoadedSample> decodeOpenedKick (KickReader kick, const juce::Str
         return nullptr;
     }
 
-    replaceNonFiniteSamples (sample->buffer);
+    if (const auto damaged = checkDecodedSamples (sample->buffer); damaged.isNotEmpty())
+    {
+        fail (whyNot, damaged);
+        return nullptr;
+    }
+
     sample->sampleRate = kick.sampleRate;
     sample->fileName = fileName;
     return sample;
@@ -91,6 +82,26 @@ std::unique_ptr<LoadedSample> decodeOpenedKick (KickReader kick, const juce::Str
 } // namespace
 
 //==============================================================================
+juce::String checkDecodedSamples (juce::AudioBuffer<float>& buffer)
+{
+    auto damaged = false;
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        auto* samples = buffer.getWritePointer (c);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            if (! std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+            else if (std::abs (samples[i]) > maxKickSampleMagnitude)
+                damaged = true;
+        }
+    }
+
+    return damaged ? juce::String ("damaged: samples more than 60 dB over full scale") : juce::String();
+}
+
 void registerKickFormats (juce::AudioFormatManager& formats)
 {
     // WAV, AIFF, FLAC and Ogg Vorbis; JUCE's MP3 decoder is not built (Mp3Format.h).

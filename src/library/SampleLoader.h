@@ -13,6 +13,15 @@ void registerKickFormats (juce::AudioFormatManager& formats);
     sample is decoded. */
 inline constexpr double maxKickSeconds = 60.0;
 
+/** No recording goes 60 dB over full scale: a kick holding a sample beyond this is damaged (most
+    often integers whose header says float), and would only drive the chain out of range. */
+inline constexpr float maxKickSampleMagnitude = 1000.0f;
+
+/** Reads NaN and infinity as silence (a float file may hold them, and they would poison the chain
+    and the host's mix), and returns why the samples are damaged for people, or an empty string:
+    any sample beyond maxKickSampleMagnitude. */
+juce::String checkDecodedSamples (juce::AudioBuffer<float>& buffer);
+
 /** A duration for people, cut to whole seconds: "45 s", "1 min 30 s", "3 h 22 min". */
 juce::String describeDuration (double seconds);
 
@@ -38,8 +47,8 @@ KickReader openKickReader (juce::AudioFormatManager& formats, const juce::File& 
 
 /** Decodes a whole kick into memory at its own rate, every channel kept. `fileName` is the name
     the kick goes by (its extension chooses the readers). Returns nullptr when openKickReader
-    refuses it or the read fails, with the reason for people in `whyNot` when given. Nothing
-    a refused kick allocated is kept. Never throws. */
+    refuses it, the read fails or checkDecodedSamples finds it damaged, with the reason for
+    people in `whyNot` when given. Nothing a refused kick allocated is kept. Never throws. */
 std::unique_ptr<LoadedSample> decodeKickStream (juce::AudioFormatManager& formats, std::unique_ptr<juce::InputStream> stream,
                                                 const juce::String& fileName, juce::String* whyNot = nullptr);
 

@@ -198,6 +198,7 @@ void DuvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     migrateLengthCurve (*xml);
     dropUnreadableValues (*xml);
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    startOutputAtCurrentLevel();
 
     // A scale or theme that is not a strict number (or, for the theme, a word such as "true")
     // counts as missing: the values in force stay.

@@ -190,7 +190,8 @@ PitchInfo KeyCache::analyseKick (const KickReader& kick)
 
     juce::AudioBuffer<float> buffer ((int) reader.numChannels, numSamples);
 
-    if (! kick.reader->read (&buffer, 0, numSamples, 0, true, true))
+    // A damaged kick would not load, so it shows no pitch either.
+    if (! kick.reader->read (&buffer, 0, numSamples, 0, true, true) || checkDecodedSamples (buffer).isNotEmpty())
         return {};
 
     return detectPitch (buffer, reader.sampleRate);

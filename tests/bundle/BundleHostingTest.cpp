@@ -1,9 +1,13 @@
 // Loads the built bundles the way a DAW does and checks what a host sees.
 
+#include "library/KickFixtures.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -407,3 +411,260 @@ TEST_P (BundleHosting, AKickWhoseDriveIsAwayIsKeptAndPlaysOnceItIsBack)
 INSTANTIATE_TEST_SUITE_P (Built, BundleHosting,
                           ::testing::Values (HostedFormat { "VST3", loadVst3 }, HostedFormat { "LV2", loadLv2 }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+//==============================================================================
+namespace
+{
+/** A state as DUVO saves it, naming `kick`, wrapped as JUCE's VST3 host keeps a plug-in's
+    component state. Knobs are plain values. */
+juce::MemoryBlock vst3StateNaming (const juce::File& kick, float transient, float punch, float tone, float outputDb)
+{
+    juce::XmlElement duvo ("PARAMETERS");
+    duvo.setAttribute ("samplePath", kick.getFullPathName());
+    duvo.setAttribute ("lengthCurve", 3);
+
+    const std::pair<const char*, float> values[] = { { "transientAmount", transient }, { "punchAmount", punch },
+                                                     { "lengthAmount", 1.0f }, { "toneAmount", tone },
+                                                     { "outputGainDb", outputDb } };
+    for (const auto& [id, value] : values)
+    {
+        auto* parameter = duvo.createNewChildElement ("PARAM");
+        parameter->setAttribute ("id", id);
+        parameter->setAttribute ("value", value);
+    }
+
+    juce::MemoryBlock component;
+    juce::AudioProcessor::copyXmlToBinary (duvo, component);
+
+    juce::XmlElement host ("VST3PluginState");
+    host.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (host, state);
+    return state;
+}
+
+/** The kick a hosted instance's saved state names. */
+juce::String kickNamedBy (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state, component;
+    plugin.getStateInformation (state);
+    const auto host = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    const auto* chunk = host != nullptr ? host->getChildByName ("IComponent") : nullptr;
+
+    if (chunk == nullptr || ! component.fromBase64Encoding (chunk->getAllSubText()))
+        return {};
+
+    const auto duvo = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    return duvo != nullptr ? duvo->getStringAttribute ("samplePath") : juce::String();
+}
+
+/** Plays `numSamples` in blocks of `blockSize` with a note at each of `notes` (sample positions)
+    and returns what the plug-in wrote. The plug-in must be prepared. */
+juce::AudioBuffer<float> play (juce::AudioPluginInstance& plugin, int numSamples, int blockSize, std::vector<int> notes = {})
+{
+    juce::AudioBuffer<float> out (2, numSamples), block (2, blockSize);
+
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        const auto length = std::min (blockSize, numSamples - start);
+        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, length);
+        view.clear();
+        juce::MidiBuffer midi;
+
+        for (const auto note : notes)
+            if (note >= start && note < start + length)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), note - start);
+
+        plugin.processBlock (view, midi);
+
+        for (int c = 0; c < 2; ++c)
+            out.copyFrom (c, start, view, c, 0, length);
+    }
+
+    return out;
+}
+
+int countNonFinite (const juce::AudioBuffer<float>& buffer)
+{
+    int count = 0;
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            count += std::isfinite (buffer.getSample (c, i)) ? 0 : 1;
+
+    return count;
+}
+
+float peakOf (const juce::AudioBuffer<float>& buffer, int start, int length)
+{
+    float peak = 0.0f;
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = start; i < start + length; ++i)
+            peak = std::max (peak, std::abs (buffer.getSample (c, i)));
+
+    return peak;
+}
+
+constexpr double hostRate = 48000.0;
+
+class HostedVst3 : public ::testing::Test
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto plugin = loadVst3 (error);
+        EXPECT_NE (plugin, nullptr) << error;
+        return plugin;
+    }
+
+    static void prepare (juce::AudioPluginInstance& plugin, int blockSize)
+    {
+        plugin.setPlayConfigDetails (0, 2, hostRate, blockSize);
+        plugin.prepareToPlay (hostRate, blockSize);
+    }
+
+    static void restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
+    {
+        plugin.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    KickFixtures::TemporaryFolder tmp;
+};
+} // namespace
+
+// Kicks whose samples lie far outside any recording, in a project with TRANSIENT, PUNCH and TONE
+// turned up: several notes, then the project's kick is changed to a good one. No sample the host
+// gets is NaN or infinite, and the good kick sounds as in an instance that never met the bad one.
+TEST_F (HostedVst3, DamagedKicksNeverPoisonTheOutput)
+{
+    const auto sineWith = [] (float value, int every)
+    {
+        std::vector<float> samples (48000);
+
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = i % (size_t) every == 1000 % (size_t) every ? value
+                                                                     : (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * 55.0 * (double) i / hostRate));
+
+        return KickFixtures::floatWords (samples);
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::uint32> words;
+    };
+
+    const Case cases[] = {
+        { "32-bit integers under a float header", KickFixtures::integerSineWords (48000, hostRate) },
+        { "one sample of 1e20", sineWith (1.0e20f, 48000) },
+        { "one sample of the largest float", sineWith (std::numeric_limits<float>::max(), 48000) },
+        { "every 100th sample 1.8e19, just short of what squares to infinity", sineWith (1.8e19f, 100) },
+    };
+
+    const auto good = tmp.file ("Good Kick.wav");
+    ASSERT_TRUE (KickFixtures::writeWav (good, KickFixtures::sine (1, 24000, hostRate, 55.0), hostRate));
+    const auto goodState = vst3StateNaming (good, 0.8f, 0.6f, 0.4f, 0.0f);
+    constexpr int blockSize = 512;
+
+    auto reference = load();
+    ASSERT_NE (reference, nullptr);
+    restore (*reference, goodState);
+    ASSERT_EQ (kickNamedBy (*reference), good.getFullPathName());
+    prepare (*reference, blockSize);
+    const auto expected = play (*reference, 48000, blockSize, { 0 });
+    ASSERT_GT (peakOf (expected, 0, 48000), 0.1f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto damaged = tmp.file ("Damaged.wav");
+        ASSERT_TRUE (KickFixtures::writeFloatWavWords (damaged, c.words, (int) hostRate));
+
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        restore (*plugin, vst3StateNaming (damaged, 0.8f, 0.6f, 0.4f, 0.0f));
+        prepare (*plugin, blockSize);
+        EXPECT_EQ (countNonFinite (play (*plugin, 3 * 48000, blockSize, { 0, 30000, 70000 })), 0);
+
+        // The good kick, once the last note has died away.
+        restore (*plugin, goodState);
+        EXPECT_EQ (kickNamedBy (*plugin), good.getFullPathName());
+        EXPECT_EQ (countNonFinite (play (*plugin, 4 * 48000, blockSize)), 0);
+        const auto played = play (*plugin, 48000, blockSize, { 0 });
+        EXPECT_EQ (countNonFinite (played), 0);
+
+        float difference = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 48000; ++i)
+                difference = std::max (difference, std::abs (played.getSample (ch, i) - expected.getSample (ch, i)));
+
+        EXPECT_LT (difference, 1.0e-6f);
+    }
+}
+
+// A project restored with OUTPUT at -12 dB and rendered at once: its first kick is as loud as
+// the next, whatever the block size, whether the state came before prepareToPlay or while the
+// plug-in ran, and after OUTPUT changed while it was stopped.
+TEST_F (HostedVst3, TheFirstKickPlaysAtTheLevelTheProjectSet)
+{
+    // Loudest at its first sample, where the first block's gain would differ most.
+    juce::AudioBuffer<float> click (1, 14400);
+    for (int i = 0; i < click.getNumSamples(); ++i)
+        click.setSample (0, i, (float) (0.8 * std::exp (-i / 2400.0) * std::cos (juce::MathConstants<double>::twoPi * 55.0 * i / hostRate)));
+
+    const auto kick = tmp.file ("Click Kick.wav");
+    ASSERT_TRUE (KickFixtures::writeWav (kick, click, hostRate));
+    const auto quiet = vst3StateNaming (kick, 0.0f, 0.0f, 0.0f, -12.0f);
+    const auto full = vst3StateNaming (kick, 0.0f, 0.0f, 0.0f, 0.0f);
+
+    enum class Order { restoredThenPrepared, restoredWhileRunning, changedWhileStopped };
+    struct Case { const char* name; Order order; };
+    const Case orders[] = {
+        { "restored, then prepared", Order::restoredThenPrepared },
+        { "restored while running", Order::restoredWhileRunning },
+        { "OUTPUT changed while stopped", Order::changedWhileStopped },
+    };
+
+    for (const int blockSize : { 64, 1024 })
+    {
+        for (const auto& c : orders)
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", blocks of " + juce::String (blockSize));
+            auto plugin = load();
+            ASSERT_NE (plugin, nullptr);
+
+            if (c.order == Order::restoredThenPrepared)
+            {
+                restore (*plugin, quiet);
+                prepare (*plugin, blockSize);
+            }
+            else
+            {
+                restore (*plugin, full);
+                prepare (*plugin, blockSize);
+                play (*plugin, 4096, blockSize); // the gain settles at 0 dB
+
+                if (c.order == Order::restoredWhileRunning)
+                {
+                    restore (*plugin, quiet);
+                }
+                else
+                {
+                    plugin->releaseResources();
+                    auto* output = plugin->getParameters()[4];
+                    ASSERT_EQ (output->getName (64), "Output");
+                    output->setValueNotifyingHost (0.5f); // -12 dB, the middle of the travel
+                    prepare (*plugin, blockSize);
+                }
+            }
+
+            ASSERT_EQ (kickNamedBy (*plugin), kick.getFullPathName());
+            const auto out = play (*plugin, 48000, blockSize, { 0, 24000 });
+            const auto first = peakOf (out, 0, 24000), later = peakOf (out, 24000, 24000);
+            EXPECT_NEAR (later, 0.8f * std::pow (10.0f, -12.0f / 20.0f), 1.0e-3f);
+            EXPECT_NEAR (first, later, 1.0e-6f);
+        }
+    }
+}

@@ -165,9 +165,12 @@ TEST (RenderCommand, MissingOrUndecodableKickFailsCleanly)
     TemporaryFolder tmp;
     const auto broken = tmp.file ("broken.wav");
     ASSERT_TRUE (broken.replaceWithText ("not audio"));
+    // 32-bit integers under a float header: read as floats, far beyond full scale.
+    const auto damaged = tmp.file ("damaged.wav");
+    ASSERT_TRUE (KickFixtures::writeFloatWavWords (damaged, KickFixtures::integerSineWords (22050, 44100.0), 44100));
     const auto out = tmp.file ("out.wav");
 
-    for (const auto& kick : { tmp.folder.getChildFile ("missing.wav"), broken })
+    for (const auto& kick : { tmp.folder.getChildFile ("missing.wav"), broken, damaged })
     {
         const auto run = runCli ({ kick.getFullPathName(), "-o", out.getFullPathName() });
         EXPECT_EQ (run.exitCode, 1) << run.output;
@@ -176,7 +179,9 @@ TEST (RenderCommand, MissingOrUndecodableKickFailsCleanly)
         EXPECT_FALSE (out.exists());
     }
 
-    EXPECT_EQ (tmp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1); // only the broken kick
+    const auto run = runCli ({ damaged.getFullPathName(), "-o", out.getFullPathName() });
+    EXPECT_TRUE (run.output.contains ("': damaged: samples more than 60 dB over full scale")) << run.output;
+    EXPECT_EQ (tmp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2); // only the broken and damaged kicks
 }
 
 TEST (RenderCommand, NeverWritesOverTheKickItRenders)

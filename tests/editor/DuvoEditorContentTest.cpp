@@ -618,6 +618,20 @@ TEST_F (ContentFixture, AnExportThatFailsStartsNoDragAndSaysWhy)
     folder.deleteFile();
 }
 
+TEST_F (ContentFixture, ADragOutThatCannotRenderStartsNoDragAndSaysWhy)
+{
+    // No loader passes a sample this far out of range; handed over directly, it overflows the render.
+    auto kick = std::make_unique<LoadedSample>();
+    kick->buffer.setSize (1, 4800);
+    kick->buffer.clear();
+    kick->buffer.setSample (0, 100, 1.0e20f);
+    processor.replaceLoadedSample (std::move (kick));
+
+    content->getWaveform().onDragOut();
+    EXPECT_TRUE (dragged.isEmpty());
+    EXPECT_EQ (content->getToastText(), "Could not drag out the kick: the render went out of range; the kick may be damaged");
+}
+
 TEST_F (ContentFixture, AKickThatDoesNotLoadShowsWhyAndNoNote)
 {
     // Pixels of the header's note box in the note's colour.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -209,13 +210,52 @@ TEST (DragExport, ShortestLengthEndsWhereTheFadeReachesSilence)
     EXPECT_LT (rendered.getNumSamples(), (int) fadeEnd + 480);
 }
 
-TEST (DragExport, NoKickRendersNothingAndWritesNothing)
+// No kick, or one that drives the render out of range (no loader passes such a kick; the
+// render must still not hand out the part before the fault as if it were the whole).
+TEST (DragExport, AKickThatCannotRenderWritesNothingAndSaysWhy)
 {
-    auto p = processorWith (std::make_unique<LoadedSample>());
-    juce::AudioBuffer<float> rendered;
-    double renderedRate = 0.0;
-    EXPECT_FALSE (p->renderProcessedKick (rendered, renderedRate));
-    EXPECT_EQ (p->createDragFile(), juce::File());
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<LoadedSample> kick;
+        const char* why;
+    };
+
+    const auto withSample = [] (float value)
+    {
+        auto kick = halfSecondKick (2);
+        kick->buffer.setSample (0, 2400, value);
+        return kick;
+    };
+
+    Case cases[] = {
+        { "no kick", std::make_unique<LoadedSample>(), "the kick holds no audio" },
+        { "a sample of 1e20", withSample (1.0e20f), "the render went out of range; the kick may be damaged" },
+        { "a NaN", withSample (std::numeric_limits<float>::quiet_NaN()), "the render went out of range; the kick may be damaged" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto p = processorWith (std::move (c.kick));
+        p->samplePath = "/Kicks/Out Of Range.wav";
+        setPlain (*p, ParameterIds::transientAmount, 0.5f);
+        setPlain (*p, ParameterIds::punchAmount, 0.5f);
+
+        juce::AudioBuffer<float> rendered;
+        double renderedRate = 0.0;
+        juce::String why;
+        EXPECT_FALSE (p->renderProcessedKick (rendered, renderedRate, &why));
+        EXPECT_EQ (why, c.why);
+        EXPECT_EQ (rendered.getNumSamples(), 0);
+
+        const auto wouldBe = dragFolder().getChildFile (dragFileName (p->samplePath));
+        wouldBe.deleteFile();
+        why = {};
+        EXPECT_EQ (p->createDragFile (&why), juce::File());
+        EXPECT_EQ (why, c.why);
+        EXPECT_FALSE (wouldBe.exists());
+    }
 }
 
 TEST (DragExport, AnIdenticalExportHandsOutTheSameFileAndNoExportIsEverSwept)

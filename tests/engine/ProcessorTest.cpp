@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace processortest;
 
 TEST (Processor, HostFacingShape)
@@ -79,16 +81,20 @@ TEST (Processor, OutputGainFloorIsSilence)
     EXPECT_EQ (out.getMagnitude (0, 512), 0.0f);
 }
 
-TEST (Processor, FirstBlockRampsFromUnityToTheOutputGain)
+TEST (Processor, FirstBlockPlaysAtTheOutputGainAndChangesRampAcrossABlock)
 {
     auto p = makeProcessor (testkicks::constant (0.5f, 44100));
     setPlain (*p, ParameterIds::outputGainDb, -6.0f);
-    const auto out = run (*p, 1024, 512, noteOn (0));
+    const auto first = run (*p, 512, 512, noteOn (0));
     const auto g = std::pow (10.0f, -6.0f / 20.0f);
 
-    EXPECT_FLOAT_EQ (out.getSample (0, 0), 0.5f);                               // starts at unity
-    EXPECT_NEAR (out.getSample (0, 256), 0.5f * (1.0f + (g - 1.0f) * 0.5f), 1e-6f); // halfway along the ramp
-    EXPECT_NEAR (out.getSample (0, 600), 0.5f * g, 1e-6f);                       // then steady
+    EXPECT_FLOAT_EQ (first.getSample (0, 0), 0.5f * g); // no fade down from unity
+    EXPECT_FLOAT_EQ (first.getSample (0, 511), 0.5f * g);
+
+    setPlain (*p, ParameterIds::outputGainDb, 0.0f);
+    const auto changed = run (*p, 1024, 512);
+    EXPECT_NEAR (changed.getSample (0, 256), 0.5f * (g + (1.0f - g) * 0.5f), 1e-6f); // halfway along the ramp
+    EXPECT_NEAR (changed.getSample (0, 600), 0.5f, 1e-6f);                          // then steady
 }
 
 TEST (Processor, OnlyNoteOnsWithVelocityTrigger)
@@ -243,6 +249,85 @@ TEST (Processor, SurvivesOddRatesAndBlockSizes)
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < n; ++i)
                     ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+        }
+    }
+}
+
+// Kicks the loader would refuse or clean, handed straight to the voice: one sample far out of
+// range drives a stage to infinity or NaN, which would stay there for good. The stage starts
+// again from rest, nothing non-finite leaves a block, the rest of the kick and the meters carry
+// on, and a later kick plays exactly as on a fresh instance.
+TEST (Processor, NoNaNOrInfinityLeavesAndTheStagesRecover)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr int kickLength = 9600;
+    constexpr int badSample = 1000; // in the second block of each note
+
+    struct Kick { const char* name; float value; };
+    const Kick kicks[] = {
+        { "1e20, whose square is infinite", 1.0e20f },
+        { "the largest float, negative", -std::numeric_limits<float>::max() },
+        { "infinity", std::numeric_limits<float>::infinity() },
+        { "NaN", std::numeric_limits<float>::quiet_NaN() },
+    };
+
+    struct Knobs { const char* name; float transient, punch, tone; };
+    const Knobs settings[] = { { "neutral", 0.0f, 0.0f, 0.0f }, { "every stage on", 1.0f, 1.0f, -1.0f } };
+
+    const auto shaped = [rate] (const Knobs& knobs, std::unique_ptr<LoadedSample> kick)
+    {
+        auto p = makeProcessor (std::move (kick), rate, blockSize);
+        setPlain (*p, ParameterIds::transientAmount, knobs.transient);
+        setPlain (*p, ParameterIds::punchAmount, knobs.punch);
+        setPlain (*p, ParameterIds::toneAmount, knobs.tone);
+        return p;
+    };
+
+    for (const auto& knobs : settings)
+    {
+        for (const auto& kick : kicks)
+        {
+            SCOPED_TRACE (juce::String (kick.name) + ", " + knobs.name);
+            const auto damaged = testkicks::make (2, kickLength, rate, [&kick] (int, int i) {
+                return i == badSample ? kick.value : (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * 55.0 * i / rate));
+            });
+            auto p = shaped (knobs, std::make_unique<LoadedSample> (*damaged));
+
+            // Three notes, each through its bad sample and on to its end.
+            int nonFinite = 0;
+            float heardAfterTheBadSample = 0.0f;
+
+            for (int note = 0; note < 3; ++note)
+            {
+                const auto out = run (*p, kickLength + 2 * blockSize, blockSize, noteOn (0));
+
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < out.getNumSamples(); ++i)
+                        nonFinite += std::isfinite (out.getSample (c, i)) ? 0 : 1;
+
+                heardAfterTheBadSample = std::max (heardAfterTheBadSample, out.getMagnitude (0, 4 * blockSize, blockSize));
+                EXPECT_TRUE (std::isfinite (p->meterLevelLeft.load()) && std::isfinite (p->meterLevelRight.load()));
+            }
+
+            EXPECT_EQ (nonFinite, 0);
+            EXPECT_GT (heardAfterTheBadSample, 0.1f);
+
+            // After a pause, a good kick sounds bit for bit as on an instance that never met the bad one.
+            run (*p, (int) (rate * 4.0), blockSize);
+            p->replaceLoadedSample (testkicks::sineKick (0.5f, kickLength, rate));
+            auto fresh = shaped (knobs, testkicks::sineKick (0.5f, kickLength, rate));
+            const auto played = run (*p, kickLength, blockSize, noteOn (0));
+            const auto expected = run (*fresh, kickLength, blockSize, noteOn (0));
+
+            int differing = 0;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < kickLength; ++i)
+                    differing += played.getSample (c, i) == expected.getSample (c, i) ? 0 : 1;
+
+            EXPECT_EQ (differing, 0);
+            EXPECT_GT (expected.getMagnitude (0, kickLength), 0.1f);
+            EXPECT_GT (p->meterLevelLeft.load(), 0.0f);
         }
     }
 }

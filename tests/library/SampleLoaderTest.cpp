@@ -1,6 +1,7 @@
 #include "engine/DuvoAudioProcessor.h"
 #include "library/KickFixtures.h"
 #include "library/SampleLoader.h"
+#include "pitch/KeyCache.h"
 
 #include <gtest/gtest.h>
 
@@ -368,6 +369,68 @@ TEST (LoadSample, NonFiniteSamplesReadAsSilence)
     EXPECT_EQ (loaded.getSample (0, 10), 0.0f);
     EXPECT_EQ (loaded.getSample (0, 20), 0.0f);
     EXPECT_EQ (loaded.getSample (0, 30), audio.getSample (0, 30));
+}
+
+// A float file holding samples no recording reaches (more than 60 dB over full scale: most often
+// integers under a float header) is damaged: refused with the reason, like any unreadable kick,
+// and the key cache gives it no pitch. Up to that bound a float kick loads as it is.
+TEST (LoadSample, DamagedFloatKicksAreRefusedWithTheReason)
+{
+    TemporaryFolder tmp;
+    DuvoAudioProcessor processor;
+    qfx::KeyCache cache;
+
+    const auto sine = KickFixtures::sine (1, 44100, 44100.0, sineHz);
+    const auto sineWith = [&sine] (float spike)
+    {
+        std::vector<float> samples (sine.getReadPointer (0), sine.getReadPointer (0) + sine.getNumSamples());
+        samples[4000] = spike;
+        return KickFixtures::floatWords (samples);
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::uint32> words;
+        bool loads;
+    };
+
+    const Case cases[] = {
+        { "a sample at the bound, 60 dB over full scale", sineWith (1000.0f), true },
+        { "a sample just over the bound", sineWith (1000.001f), false },
+        { "a sample of 1.8e19, just under what squares to infinity", sineWith (1.8e19f), false },
+        { "a sample of 1e20", sineWith (1.0e20f), false },
+        { "the largest float", sineWith (-std::numeric_limits<float>::max()), false },
+        { "32-bit integers under a float header", KickFixtures::integerSineWords (44100, 44100.0), false },
+    };
+
+    const auto good = tmp.file ("good.wav");
+    ASSERT_TRUE (KickFixtures::writeWav (good, sine, 44100.0));
+    ASSERT_TRUE (processor.loadSample (good));
+    ASSERT_TRUE (cache.analyseFile (good.getFullPathName()).valid);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = tmp.file ("float.wav");
+        ASSERT_TRUE (KickFixtures::writeFloatWavWords (file, c.words, 44100));
+        const auto before = stateOf (processor);
+
+        juce::String why;
+        const auto loaded = processor.loadSample (file, &why);
+        EXPECT_EQ (loaded, c.loads) << why;
+
+        if (loaded)
+        {
+            EXPECT_EQ (processor.loadedSample().buffer.getSample (0, 4000), 1000.0f);
+            EXPECT_EQ (processor.loadedSample().buffer.getSample (0, 100), sine.getSample (0, 100));
+            continue;
+        }
+
+        EXPECT_EQ (why, "damaged: samples more than 60 dB over full scale");
+        expectUnchanged (processor, before, c.name);
+        EXPECT_FALSE (cache.analyseFile (file.getFullPathName()).valid);
+    }
 }
 
 TEST (LoadSample, FirstKickOfAFolderOnlyWhenItDecodes)

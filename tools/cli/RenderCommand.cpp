@@ -281,10 +281,11 @@ Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
     const auto makeFile = [&] (const LoadedSample& source, Encoded& result)
     {
         juce::AudioBuffer<float> rendered;
+        juce::String whyNot;
 
-        if (! renderKickOffline (source, plan.settings, rendered, result.sampleRate))
+        if (! renderKickOffline (source, plan.settings, rendered, result.sampleRate, &whyNot))
         {
-            outcome.failures.add (kickName + " holds no audio");
+            outcome.failures.add ("cannot render " + kickName + ": " + whyNot);
             return false;
         }
 
