@@ -49,8 +49,9 @@ FavouritesResult toggleFavouriteId (juce::StringArray& list, const juce::String&
     state asks: re-reads the file inside the lock and writes it only when it does not already say
     so, then replaces `list` with what the file holds. So a star another instance set or cleared
     since this one last looked ends as the user now wants it, and is never flipped the other way.
-    `isFavourite` is then `favourite`; on failure it is whether the file holds the id, and the
-    rest is as for toggleFavouriteId. An empty id changes nothing. */
+    `isFavourite` is then `favourite`. Failures are those of toggleFavouriteId, with the same
+    messages: the file keeps what it held and `isFavourite` says what the star shows now. An
+    empty id changes nothing. */
 FavouritesResult setFavouriteId (juce::StringArray& list, const juce::String& id, bool favourite,
                                  const juce::File& file = favouritesFile());
 
