@@ -19,6 +19,7 @@ namespace palette = qfx::palette;
 constexpr int timerIntervalMs = 33;
 constexpr juce::uint32 flashDurationMs = 450;
 constexpr juce::uint32 toastDurationMs = 2500;
+constexpr juce::uint32 favouritesLookIntervalMs = 1000; // a stat a second: nothing at idle, soon enough for a hand
 constexpr float outputSilenceDb = -59.9f; // the parameter's floor reads as silence
 
 const char* const knobNames[] = { "TRANSIENT", "PUNCH", "LENGTH", "TONE" };
@@ -751,7 +752,9 @@ void DuvoEditorContent::toggleFavourite()
     if (processor.samplePath.isEmpty())
         return;
 
-    const auto result = toggleFavouriteId (processor.favourites, fileNameOf (processor.samplePath));
+    // What the star shows decides, not what the file holds by now: another instance may have
+    // changed it since the last look.
+    const auto result = setFavouriteId (processor.favourites, fileNameOf (processor.samplePath), ! isFavourite);
     updateFavouriteState();
     browser.repaint();
 
@@ -765,6 +768,19 @@ void DuvoEditorContent::updateFavouriteState()
 {
     isFavourite = processor.samplePath.isNotEmpty() && processor.favourites.contains (fileNameOf (processor.samplePath));
     repaintChooserBar();
+}
+
+void DuvoEditorContent::followFavourites()
+{
+    // Not while a button is down: the click being made acts on the star the user saw.
+    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        return;
+
+    if (! followFavouritesFile (processor.favourites, favouritesSeen))
+        return;
+
+    updateFavouriteState();
+    browser.favouritesReloaded();
 }
 
 void DuvoEditorContent::updateUndoRedoButtons()
@@ -1014,7 +1030,7 @@ void DuvoEditorContent::removeKick (const juce::File& file)
     juce::String favouritesProblem;
 
     if (processor.favourites.contains (file.getFileName()))
-        if (const auto result = toggleFavouriteId (processor.favourites, file.getFileName()); ! result.ok)
+        if (const auto result = setFavouriteId (processor.favourites, file.getFileName(), false); ! result.ok)
             favouritesProblem = result.message;
 
     refreshKickList();
@@ -1062,6 +1078,17 @@ void DuvoEditorContent::startAnimating()
 {
     if (! isTimerRunning())
         startTimer (timerIntervalMs);
+}
+
+void DuvoEditorContent::displayRefreshed()
+{
+    if (const auto now = juce::Time::getMillisecondCounter(); now - lastFavouritesLook >= favouritesLookIntervalMs)
+    {
+        lastFavouritesLook = now;
+        followFavourites();
+    }
+
+    watchWhileAtRest();
 }
 
 void DuvoEditorContent::watchWhileAtRest()

@@ -5,6 +5,7 @@
 #include "editor/GearButton.h"
 #include "editor/GrainOverlay.h"
 #include "editor/HeaderIconButton.h"
+#include "library/Favourites.h"
 #include "library/KickLibrary.h"
 #include "ui/PresetBrowserPopup.h"
 #include "ui/QFXLookAndFeel.h"
@@ -28,7 +29,8 @@ class DuvoAudioProcessor;
 
     Its timer runs only while something moves (a trigger flash, a toast waiting to expire); at
     rest it stops, and the display's refresh, which the window's peer runs anyway, looks for a
-    new trigger and keeps the undo and redo buttons true. */
+    new trigger and keeps the undo and redo buttons true, and once a second asks the favourites
+    file whether another instance changed it. */
 class DuvoEditorContent : public juce::Component,
                           public juce::FileDragAndDropTarget,
                           public juce::TextDragAndDropTarget,
@@ -79,8 +81,13 @@ public:
     void sayWhyTheKickIsMissing();
     void kickRestored();
     void toggleBrowser();
+    /** The header's star was clicked: stars the current kick when it showed an empty star,
+        un-stars it when it showed a lit one. */
     void toggleFavourite();
     void updateFavouriteState();
+    /** The stars follow the favourites file when a stat shows it changed since the last look:
+        another instance starred or un-starred a kick. */
+    void followFavourites();
     void updateUndoRedoButtons();
     void updateOutputLabel();
     /** The trigger circle was dragged out of: render the kick and hand it to the desktop. */
@@ -109,6 +116,10 @@ public:
     /** What the display's refresh does while the timer rests: starts it again for a new
         trigger and keeps the undo and redo buttons true. Callable directly. */
     void watchWhileAtRest();
+
+    /** What the display's refresh calls: a look at the favourites file once a second, then
+        watchWhileAtRest. Callable directly. */
+    void displayRefreshed();
 
     /** True while the timer is stopped: no flash and no toast. */
     bool isAtRest() const noexcept { return ! isTimerRunning(); }
@@ -179,6 +190,8 @@ private:
     std::map<int, juce::String> kickPaths;
     ClickCatcher favouriteCatcher;
     bool isFavourite = false, favouriteHover = false;
+    FavouritesFileStamp favouritesSeen;     // the favourites file as the stars last followed it
+    juce::uint32 lastFavouritesLook = 0;
     qfx::PresetBrowserPopup browser;
     bool prevArrowHover = false, nextArrowHover = false;
     std::array<std::unique_ptr<KnobUnit>, 4> knobs;
@@ -194,7 +207,7 @@ private:
     GearButton gearButton;
     qfx::SettingsPanel settingsPanel;
     GrainOverlay grainOverlay;
-    juce::VBlankAttachment refreshWatch { this, [this] { watchWhileAtRest(); } };
+    juce::VBlankAttachment refreshWatch { this, [this] { displayRefreshed(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuvoEditorContent)
 };

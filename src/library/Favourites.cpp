@@ -5,6 +5,8 @@
 #include "persistence/RegularFile.h"
 
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -206,7 +208,12 @@ FavouritesResult loadFavourites (juce::StringArray& list, const juce::File& file
     return result;
 }
 
-FavouritesResult toggleFavouriteId (juce::StringArray& list, const juce::String& id, const juce::File& file)
+namespace
+{
+/** One read-modify-write under the lock: `wanted` says what the id is to be; without it, the
+    opposite of what the file holds. */
+FavouritesResult changeFavourite (juce::StringArray& list, const juce::String& id, std::optional<bool> wanted,
+                                  const juce::File& file)
 {
     FavouritesResult result;
 
@@ -231,8 +238,18 @@ FavouritesResult toggleFavouriteId (juce::StringArray& list, const juce::String&
 
     // Re-read inside the lock: the file may hold changes made by other instances since our last look.
     const auto read = readFavouritesFile (file);
+    const auto wasFavourite = read.ids.contains (id);
+    const auto isFavourite = wanted.value_or (! wasFavourite);
+
+    // Already as wanted: nothing to write, the star just shows it.
+    if (isFavourite == wasFavourite)
+    {
+        list = read.ids;
+        result.isFavourite = isFavourite;
+        return result;
+    }
+
     auto current = read.ids;
-    const auto isFavourite = ! current.contains (id);
 
     if (isFavourite)
         current.add (id);
@@ -246,7 +263,7 @@ FavouritesResult toggleFavouriteId (juce::StringArray& list, const juce::String&
         // The star shows what the file holds, which did not change.
         list = read.ids;
         result.ok = false;
-        result.isFavourite = ! isFavourite;
+        result.isFavourite = wasFavourite;
         result.message = "Could not save favourites: " + written.error + "; the star was not changed";
         return result;
     }
@@ -259,4 +276,66 @@ FavouritesResult toggleFavouriteId (juce::StringArray& list, const juce::String&
                        + written.keptOriginal.getFileName();
 
     return result;
+}
+} // namespace
+
+FavouritesResult toggleFavouriteId (juce::StringArray& list, const juce::String& id, const juce::File& file)
+{
+    return changeFavourite (list, id, std::nullopt, file);
+}
+
+FavouritesResult setFavouriteId (juce::StringArray& list, const juce::String& id, bool favourite, const juce::File& file)
+{
+    return changeFavourite (list, id, favourite, file);
+}
+
+//==============================================================================
+FavouritesFileStamp FavouritesFileStamp::of (const juce::File& file)
+{
+    FavouritesFileStamp stamp;
+    stamp.taken = true;
+    struct stat info {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+    {
+        stamp.error = errno;
+        return stamp;
+    }
+
+    const auto nanoseconds = [] (const timespec& t) { return (juce::int64) t.tv_sec * 1000000000 + (juce::int64) t.tv_nsec; };
+    stamp.device = (juce::int64) info.st_dev;
+    stamp.inode = (juce::int64) info.st_ino;
+    stamp.size = (juce::int64) info.st_size;
+    stamp.modifiedNs = nanoseconds (info.st_mtim);
+    stamp.changedNs = nanoseconds (info.st_ctim); // also a change of permissions
+    return stamp;
+}
+
+bool FavouritesFileStamp::operator== (const FavouritesFileStamp& other) const noexcept
+{
+    return taken && other.taken && error == other.error && device == other.device && inode == other.inode
+        && size == other.size && modifiedNs == other.modifiedNs && changedNs == other.changedNs;
+}
+
+bool followFavouritesFile (juce::StringArray& list, FavouritesFileStamp& seen, const juce::File& file)
+{
+    // Taken before the read: a change made after it gives another stamp, so it is read next time.
+    const auto now = FavouritesFileStamp::of (file);
+
+    if (now == seen)
+        return false;
+
+    const FavouritesLock lock (file, 0);
+
+    if (lock.getState() == FavouritesLock::State::busy)
+        return false;
+
+    seen = now;
+    auto ids = readFavouritesFile (file).ids;
+
+    if (ids == list)
+        return false;
+
+    list = std::move (ids);
+    return true;
 }

@@ -45,6 +45,37 @@ FavouritesResult loadFavourites (juce::StringArray& list, const juce::File& file
 FavouritesResult toggleFavouriteId (juce::StringArray& list, const juce::String& id,
                                     const juce::File& file = favouritesFile());
 
+/** Makes `id` a favourite (`favourite` true) or not, as a click on a star that showed the other
+    state asks: re-reads the file inside the lock and writes it only when it does not already say
+    so, then replaces `list` with what the file holds. So a star another instance set or cleared
+    since this one last looked ends as the user now wants it, and is never flipped the other way.
+    `isFavourite` is then `favourite`. Failures are those of toggleFavouriteId, with the same
+    messages: the file keeps what it held and `isFavourite` says what the star shows now. An
+    empty id changes nothing. */
+FavouritesResult setFavouriteId (juce::StringArray& list, const juce::String& id, bool favourite,
+                                 const juce::File& file = favouritesFile());
+
+/** What a stat of the favourites file shows: which file lies at the path, its size and times.
+    Every write replaces the file, so any change gives another stamp; a stamp never taken equals
+    no real one. */
+struct FavouritesFileStamp
+{
+    bool taken = false;
+    int error = 0; // why there is no file to describe (errno of the stat), else 0
+    juce::int64 device = 0, inode = 0, size = 0, modifiedNs = 0, changedNs = 0;
+
+    static FavouritesFileStamp of (const juce::File& file);
+
+    bool operator== (const FavouritesFileStamp& other) const noexcept;
+    bool operator!= (const FavouritesFileStamp& other) const noexcept { return ! operator== (other); }
+};
+
+/** Cheap to call often: re-reads the file into `list` (inside the lock) only when its stamp is
+    not `seen`, and then remembers the stamp it read. Waits for nobody: while another process
+    holds the favourites, `list` and `seen` stay and a later call tries again. True when `list`
+    changed. */
+bool followFavouritesFile (juce::StringArray& list, FavouritesFileStamp& seen, const juce::File& file = favouritesFile());
+
 /** The ids in the file, read leniently: bytes that are not UTF-8 are taken as Latin-1, UTF-16 is
     understood, zero bytes are skipped, and a document cut short gives the entries before the
     cut. At most `maxFavouritesFileBytes` are read. Takes no lock. */

@@ -149,6 +149,12 @@ void PresetBrowserPopup::show()
         onMessage (loaded.message);
 }
 
+void PresetBrowserPopup::favouritesReloaded()
+{
+    clampScrollOffset(); // the FAVORITES list may have shrunk
+    repaint();
+}
+
 void PresetBrowserPopup::dismiss()
 {
     setPendingRemoval ({}, {});
@@ -529,7 +535,8 @@ void PresetBrowserPopup::mouseDown (const juce::MouseEvent& e)
     }
     else if (starBox (row).contains (point))
     {
-        const auto result = toggleFavouriteId (favourites, entry.fileName);
+        // What the star shows decides: another instance may have changed the file since.
+        const auto result = setFavouriteId (favourites, entry.fileName, ! isIndexedFavourite (entry));
         clampScrollOffset(); // the FAVORITES list may have shrunk
         repaint();
 

@@ -25,9 +25,10 @@ enum class BrowserView
     (name, measured pitch, favourite star), in three views.
 
     A click on a row chooses that kick and leaves the browser open; a double click also closes
-    it. Stars toggle favourites through the shared favourites file. In the USER view a cross on
-    the hovered row asks for confirmation before a kick is removed, and a button under the list
-    adds kicks. Escape or a click outside the card closes the browser.
+    it. A click on a star makes the kick what the star did not show (an empty star adds it, a
+    lit one removes it) through the shared favourites file. In the USER view a cross on the
+    hovered row asks for confirmation before a kick is removed, and a button under the list adds
+    kicks. Escape or a click outside the card closes the browser.
 
     The popup covers its parent's whole 400 x 710 logical area; the card itself has a fixed
     place. It is given the processor's favourites list and key cache, and reports what the user
@@ -65,6 +66,9 @@ public:
 
     /** Reloads the favourites from disk and shows the browser over its parent, with focus. */
     void show();
+
+    /** The favourites list was re-read from the file: the stars and the FAVORITES view follow. */
+    void favouritesReloaded();
 
     /** Hides the browser, dropping any pending removal. */
     void dismiss();

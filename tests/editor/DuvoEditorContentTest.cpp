@@ -392,6 +392,48 @@ TEST_F (ContentFixture, FavouriteStarFollowsTheSharedFile)
     EXPECT_FALSE (readFavouritesFile().ids.contains ("Kick A.wav"));
 }
 
+TEST_F (ContentFixture, StarsFollowAnotherInstanceAndAClickDoesWhatTheStarShows)
+{
+    // Another instance of the same user, with its own copy of the favourites.
+    juce::StringArray other;
+    const auto browserStarLit = [this]
+    {
+        const auto centre = content->getBrowser().starBox (0).getCentre(); // Kick A's row
+        return near (snapshot().getPixelAt (centre.x, centre.y), qfx::palette::accent(), 30);
+    };
+
+    content->toggleBrowser();
+    content->followFavourites();
+    ASSERT_FALSE (content->isFavouriteShown());
+    ASSERT_FALSE (browserStarLit());
+
+    // It stars the kick: the header's star and the browser's follow at the next look.
+    ASSERT_TRUE (setFavouriteId (other, "Kick A.wav", true).ok);
+    content->followFavourites();
+    EXPECT_TRUE (content->isFavouriteShown());
+    EXPECT_TRUE (browserStarLit());
+
+    // It un-stars it, and this one is clicked before it looked: the lit star it shows is removed.
+    ASSERT_TRUE (setFavouriteId (other, "Kick A.wav", false).ok);
+    content->getFavouriteCatcher().onClick();
+    EXPECT_FALSE (content->isFavouriteShown());
+    EXPECT_FALSE (browserStarLit());
+    EXPECT_FALSE (readFavouritesFile().ids.contains ("Kick A.wav"));
+
+    // It stars it again, and this one is clicked before it looked: the empty star it shows is
+    // added, which keeps the other's star, and nothing is said.
+    ASSERT_TRUE (setFavouriteId (other, "Kick A.wav", true).ok);
+    content->getFavouriteCatcher().onClick();
+    EXPECT_TRUE (content->isFavouriteShown());
+    EXPECT_TRUE (readFavouritesFile().ids.contains ("Kick A.wav"));
+    EXPECT_EQ (content->getToastText(), "");
+
+    // The display's refresh is what looks, when the window shows.
+    ASSERT_TRUE (setFavouriteId (other, "Kick A.wav", false).ok);
+    content->displayRefreshed();
+    EXPECT_FALSE (content->isFavouriteShown());
+}
+
 TEST_F (ContentFixture, AStarThatCannotBeSavedStaysAsItWasAndSaysWhy)
 {
     ASSERT_TRUE (favouritesFile().getParentDirectory().createDirectory());

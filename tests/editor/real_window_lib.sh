@@ -5,7 +5,10 @@
 # SETUP, when given, runs in the private home's .config before the standalone starts. With
 # RW_AS_NOBODY set, a root run starts the standalone as "nobody" (file permissions apply to it),
 # from a copy of its folder, in a home that belongs to it; what SETUP makes stays root's.
+# Several instances: each rw_start begins another one in a home of its own; RW_PID, RW_HOME
+# and RW_WINDOW then name the latest one, and rw_stop ends them all.
 set -uo pipefail
+RW_STARTED=() # "pid home" of every instance still running
 
 rw_fail() { echo "FAIL: $*" >&2; rw_shot "failure" || true; exit 1; }
 
@@ -32,13 +35,14 @@ rw_start()
     HOME="$RW_HOME" XDG_CONFIG_HOME="$RW_HOME/.config" XDG_DATA_HOME="$RW_HOME/.local/share" \
         "${as[@]}" "$app" > "$RW_HOME/app.log" 2>&1 &
     RW_PID=$!
+    RW_STARTED+=("$RW_PID $RW_HOME")
     trap 'rw_stop' EXIT
 
     RW_WINDOW=""
     for _ in $(seq 1 80); do
         sleep 0.25
         kill -0 "$RW_PID" 2>/dev/null || { cat "$RW_HOME/app.log"; rw_fail "the standalone exited early"; }
-        RW_WINDOW="$(xdotool search --onlyvisible --name '^DUVO$' 2>/dev/null | head -1)"
+        RW_WINDOW="$(xdotool search --all --onlyvisible --pid "$RW_PID" --name '^DUVO$' 2>/dev/null | head -1)"
         [ -n "$RW_WINDOW" ] && break
     done
     [ -n "$RW_WINDOW" ] || rw_fail "no DUVO window appeared"
@@ -52,17 +56,24 @@ rw_quit()
     for _ in $(seq 1 40); do kill -0 "$RW_PID" 2>/dev/null || break; sleep 0.25; done
     kill -0 "$RW_PID" 2>/dev/null && rw_fail "the standalone did not quit on SIGINT"
     wait "$RW_PID" 2>/dev/null
+    # Ended: its number is no longer ours to signal, its home stays until rw_stop.
+    RW_STARTED=("${RW_STARTED[@]/#$RW_PID /0 }")
     RW_PID=""
 }
 
 rw_stop()
 {
-    if [ -n "${RW_PID:-}" ]; then
-        kill "$RW_PID" 2>/dev/null
-        wait "$RW_PID" 2>/dev/null
-        RW_PID=""
-    fi
-    [ -n "${RW_HOME:-}" ] && rm -rf "$RW_HOME"
+    local started pid
+    for started in "${RW_STARTED[@]}"; do
+        pid="${started%% *}"
+        if [ "$pid" != 0 ]; then
+            kill "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
+        fi
+        rm -rf "${started#* }"
+    done
+    RW_STARTED=()
+    RW_PID=""
     RW_HOME=""
 }
 
@@ -115,17 +126,22 @@ rw_pixel()
     convert "$RW_LAST_SHOT" -format "%[fx:int(255*p{$x,$y}.r)] %[fx:int(255*p{$x,$y}.g)] %[fx:int(255*p{$x,$y}.b)]" info:
 }
 
+# rw_colour_is X Y "R G B" TOLERANCE: whether the point has that colour in the last screenshot.
+rw_colour_is()
+{
+    local gr gg gb er eg eb d
+    read -r gr gg gb <<< "$(rw_pixel "$1" "$2")"
+    read -r er eg eb <<< "$3"
+    for d in $(( gr - er )) $(( gg - eg )) $(( gb - eb )); do
+        [ "${d#-}" -le "$4" ] || return 1
+    done
+}
+
 # rw_expect_colour X Y "R G B" TOLERANCE WHAT
 rw_expect_colour()
 {
-    local got
-    got="$(rw_pixel "$1" "$2")"
-    read -r gr gg gb <<< "$got"
-    read -r er eg eb <<< "$3"
-    for d in $(( gr - er )) $(( gg - eg )) $(( gb - eb )); do
-        [ "${d#-}" -le "$4" ] || rw_fail "$5: pixel at ($1, $2) is $got, wanted $3"
-    done
-    echo "ok: $5 ($got)"
+    rw_colour_is "$1" "$2" "$3" "$4" || rw_fail "$5: pixel at ($1, $2) is $(rw_pixel "$1" "$2"), wanted $3"
+    echo "ok: $5 ($(rw_pixel "$1" "$2"))"
 }
 
 # A region of the last screenshot (logical x y w h) as a checksum, to tell states apart.

@@ -224,6 +224,108 @@ TEST (Favourites, ToggleKeepsChangesMadeByAnotherInstance)
     EXPECT_EQ (storedIds (file), both);
 }
 
+// A star's click asks for the state the star did not show; another instance may have made it so
+// already since this one last read the file.
+TEST (Favourites, SettingAStarEndsAsAskedWhateverAnotherInstanceDidSince)
+{
+    struct Case
+    {
+        const char* what;
+        juce::StringArray inFile, shown; // what the file holds; this instance's older copy
+        bool favourite;                  // what the click asks for
+        juce::StringArray after;         // the file and the list afterwards
+        bool written;
+    };
+
+    const Case cases[] = {
+        { "adding", { "B.wav" }, { "B.wav" }, true, { "B.wav", "A.wav" }, true },
+        { "adding what another instance added", { "A.wav" }, {}, true, { "A.wav" }, false },
+        { "removing every copy", { "A.wav", "B.wav", "A.wav" }, { "A.wav", "B.wav" }, false, { "B.wav" }, true },
+        { "removing what another instance removed", { "B.wav" }, { "A.wav", "B.wav" }, false, { "B.wav" }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const KickFixtures::TemporaryFolder temp;
+        const auto file = temp.file ("favorites.xml");
+        ASSERT_TRUE (writeFavouritesFile (c.inFile, file).ok);
+        const auto before = FavouritesFileStamp::of (file);
+
+        auto list = c.shown;
+        const auto result = setFavouriteId (list, "A.wav", c.favourite, file);
+        EXPECT_TRUE (result.ok);
+        EXPECT_EQ (result.isFavourite, c.favourite);
+        EXPECT_EQ (result.message, "");
+        EXPECT_EQ (list, c.after);
+        EXPECT_EQ (storedIds (file), c.after);
+        EXPECT_EQ (FavouritesFileStamp::of (file) != before, c.written); // as it was: not even rewritten
+    }
+
+    // Failures are those of a toggle: nothing changes and the star shows what the file holds.
+    const KickFixtures::TemporaryFolder temp;
+    const auto blocker = temp.file ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
+    juce::StringArray list;
+    const auto failed = setFavouriteId (list, "A.wav", true, blocker.getChildFile ("favorites.xml"));
+    EXPECT_FALSE (failed.ok);
+    EXPECT_FALSE (failed.isFavourite);
+    EXPECT_EQ (failed.message, "Could not save favourites: not a folder; the star was not changed");
+    EXPECT_FALSE (setFavouriteId (list, "", true, temp.file ("favorites.xml")).ok);
+    EXPECT_FALSE (temp.file ("favorites.xml").exists());
+}
+
+TEST (Favourites, FollowingTheFileRereadsItOnlyOnceItChanged)
+{
+    const KickFixtures::TemporaryFolder temp;
+    const auto file = temp.file ("favorites.xml");
+    juce::StringArray list { "stale.wav" }, other;
+    FavouritesFileStamp seen;
+
+    // The first look reads whatever is there, even nothing.
+    EXPECT_TRUE (followFavouritesFile (list, seen, file));
+    EXPECT_TRUE (list.isEmpty());
+
+    // Changes the stamp must notice: another instance's write (a new file in its place), the file
+    // rewritten in place at the same size, and the file gone.
+    const auto rewriteInPlace = [&file] (const char* from, const char* to)
+    {
+        auto text = file.loadFileAsString().replace (from, to).toStdString();
+        juce::FileOutputStream out (file);
+        return out.openedOk() && out.setPosition (0) && out.write (text.data(), text.size());
+    };
+
+    ASSERT_TRUE (toggleFavouriteId (other, "A.wav", file).ok);
+    EXPECT_TRUE (followFavouritesFile (list, seen, file));
+    EXPECT_EQ (list, juce::StringArray { "A.wav" });
+
+    ASSERT_TRUE (rewriteInPlace ("A.wav", "C.wav"));
+    EXPECT_TRUE (followFavouritesFile (list, seen, file));
+    EXPECT_EQ (list, juce::StringArray { "C.wav" });
+
+    // Unchanged, it is not read at all: a list changed here stays as it is.
+    list = { "mine.wav" };
+    EXPECT_FALSE (followFavouritesFile (list, seen, file));
+    EXPECT_EQ (list, juce::StringArray { "mine.wav" });
+
+    ASSERT_TRUE (file.deleteFile());
+    EXPECT_TRUE (followFavouritesFile (list, seen, file));
+    EXPECT_TRUE (list.isEmpty());
+
+    // While another process holds the favourites the look waits for nobody and reads nothing;
+    // the next one after the hold reads the change.
+    ASSERT_TRUE (toggleFavouriteId (other, "B.wav", file).ok);
+    {
+        const FavouritesLockHolder stuck (file);
+        ASSERT_TRUE (stuck.held);
+        EXPECT_FALSE (followFavouritesFile (list, seen, file));
+        EXPECT_TRUE (list.isEmpty());
+    }
+    ASSERT_EQ (FavouritesLock (file).getState(), FavouritesLock::State::held); // the killed holder has let go
+    EXPECT_TRUE (followFavouritesFile (list, seen, file));
+    EXPECT_EQ (list, juce::StringArray { "B.wav" });
+}
+
 namespace
 {
 bool writeBytes (const juce::File& file, const std::string& bytes)

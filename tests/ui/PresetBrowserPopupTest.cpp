@@ -588,6 +588,36 @@ TEST_F (PresetBrowserPopupTest, StarsToggleTheSharedFavouritesFile)
     EXPECT_EQ (favouritesChanged, 4);
 }
 
+TEST_F (PresetBrowserPopupTest, AStarDoesWhatItShowsWhateverAnotherInstanceDidSince)
+{
+    setNumberedEntries (14);
+    popup.show();
+    juce::StringArray other; // another instance's copy
+
+    // It stars Kick 2 after this browser read the file: the empty star still adds it.
+    ASSERT_TRUE (setFavouriteId (other, "Kick 2.wav", true).ok);
+    click (popup.starBox (1).getCentre());
+    EXPECT_EQ (favourites, juce::StringArray ("Kick 2.wav"));
+    EXPECT_EQ (readFavouritesFile().ids, juce::StringArray ("Kick 2.wav"));
+
+    // It un-stars it: the lit star still removes it.
+    ASSERT_TRUE (setFavouriteId (other, "Kick 2.wav", false).ok);
+    click (popup.starBox (1).getCentre());
+    EXPECT_TRUE (favourites.isEmpty());
+    EXPECT_TRUE (readFavouritesFile().ids.isEmpty());
+
+    // The list re-read while FAVORITES is open and scrolled: the view and its offset follow.
+    favourites = { "Kick 1.wav", "Kick 2.wav", "Kick 3.wav", "Kick 4.wav", "Kick 5.wav", "Kick 6.wav", "Kick 7.wav",
+                   "Kick 8.wav", "Kick 9.wav", "Kick 10.wav", "Kick 11.wav", "Kick 12.wav", "Kick 13.wav" };
+    click (popup.tabBounds (1).getCentre());
+    wheel (rowPoint (3), -1.0f);
+    ASSERT_EQ (popup.getScrollOffset(), 28);
+    favourites.removeRange (1, 12);
+    popup.favouritesReloaded();
+    EXPECT_EQ (popup.visibleEntries().size(), 1u);
+    EXPECT_EQ (popup.getScrollOffset(), 0);
+}
+
 TEST_F (PresetBrowserPopupTest, TabsSwitchViewsAndTheWheelScrollsOnlyOverTheList)
 {
     setNumberedEntries (40);
