@@ -41,6 +41,42 @@ size_t findTagEnd (std::string_view text, size_t lessThan)
     return std::string_view::npos;
 }
 
+std::string_view rootStartTag (std::string_view text)
+{
+    constexpr auto npos = std::string_view::npos;
+    size_t i = 0;
+
+    for (bool atStart = true;; atStart = false)
+    {
+        i = text.find_first_not_of (" \t\r\n", i);
+
+        if (i == npos)
+            return {};
+
+        const auto rest = text.substr (i);
+        const auto skipPast = [&text, &i] (std::string_view end, size_t from) {
+            const auto found = text.find (end, from);
+            i = found == npos ? npos : found + end.size();
+        };
+
+        if (atStart && rest.substr (0, 2) == "<?")
+            skipPast ("?>", i + 2);
+        else if (rest.substr (0, 4) == "<!--")
+            skipPast ("-->", i + 4);
+        else
+            break;
+
+        if (i == npos)
+            return {};
+    }
+
+    if (text[i] != '<' || text.substr (i, 2) == "<!" || text.substr (i, 2) == "<?")
+        return {};
+
+    const auto end = findTagEnd (text, i);
+    return end == npos ? std::string_view() : text.substr (i, end + 1 - i);
+}
+
 namespace
 {
 bool hasNoInstructionAfterTheStart (std::string_view text)

@@ -42,5 +42,9 @@ bool isWellFormedUtf8 (std::string_view text);
     attribute values; npos when the text ends first. */
 size_t findTagEnd (std::string_view text, size_t lessThan);
 
+/** The root element's opening tag, from its '<' to its '>', when nothing but white space, one
+    leading declaration and comments comes before it; empty otherwise. */
+std::string_view rootStartTag (std::string_view text);
+
 inline constexpr int maxXmlDepth = 32;
 inline constexpr size_t maxXmlBytes = 1 << 20;
