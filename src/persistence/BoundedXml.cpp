@@ -1,19 +1,10 @@
 #include "persistence/BoundedXml.h"
 
 #include "persistence/RegularFile.h"
+#include "persistence/StrictUtf8.h"
 
 #include <algorithm>
 #include <string_view>
-
-bool isWellFormedUtf8 (std::string_view text)
-{
-    // C0 and C1 only start overlong forms (one of them a hidden zero), F5 and above nothing.
-    for (const auto c : text)
-        if (const auto byte = (juce::uint8) c; byte == 0xc0 || byte == 0xc1 || byte >= 0xf5)
-            return false;
-
-    return juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size());
-}
 
 size_t findTagEnd (std::string_view text, size_t lessThan)
 {
@@ -230,7 +221,7 @@ int elementDepth (std::string_view text, int limit)
 bool isSafeForJuceXmlParser (std::string_view text)
 {
     // JUCE's reader takes a zero byte for the end of the text, wherever it is.
-    return text.size() <= maxXmlBytes && text.find ('\0') == std::string_view::npos && isWellFormedUtf8 (text)
+    return text.size() <= maxXmlBytes && text.find ('\0') == std::string_view::npos && isStrictUtf8 (text)
            && hasNoInstructionAfterTheStart (text) && hasOnlySoundReferences (text)
            && elementDepth (text, maxXmlDepth) <= maxXmlDepth;
 }
