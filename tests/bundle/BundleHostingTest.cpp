@@ -1,5 +1,7 @@
 // Loads the built bundles the way a DAW does and checks what a host sees.
 
+#include "persistence/StateBlock.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -285,19 +287,6 @@ TEST_P (BundleHosting, StateRestoresIntoAFreshInstance)
 
 namespace
 {
-/** JUCE's binary wrapper around a state's XML text, bytes as they are. */
-juce::MemoryBlock pluginStateBlock (const std::string& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.write ("VC2!", 4);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    out.flush();
-    return block;
-}
-
 /** `hostState` (what a host saved of one instance) with the plug-in's own state inside it
     replaced by `pluginState`, as a crafted project file would hold it. VST3: base64 in the
     "IComponent" element; LV2: JUCE's base64 text as a literal of the Turtle state. */
@@ -370,7 +359,7 @@ TEST_P (BundleHosting, ACraftedKickPathNamesNoKickAndTheRestOfTheStateApplies)
             if (knobsMovedFirst && juce::StringArray { "Transient", "Punch", "Length", "Tone", "Output" }.contains (parameter->getName (64)))
                 parameter->setValueNotifyingHost (0.9f);
 
-        const auto state = withPluginState (hostState, pluginStateBlock (text));
+        const auto state = withPluginState (hostState, stateBlock (text));
         EXPECT_GT (state.getSize(), 0u);
         instance->setStateInformation (state.getData(), (int) state.getSize());
 

@@ -5,6 +5,7 @@
 #include "engine/LengthCurve.h"
 #include "engine/ParameterIds.h"
 #include "library/KickFixtures.h"
+#include "persistence/StateBlock.h"
 #include "persistence/StrictUtf8Cases.h"
 
 #include <gtest/gtest.h>
@@ -33,17 +34,9 @@ void setPlain (DuvoAudioProcessor& p, const char* id, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-/** The block `text` (raw bytes, taken as they are) makes in JUCE's binary XML wrapper. */
 juce::MemoryBlock wrap (const std::string& text)
 {
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.write ("VC2!", 4);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    out.flush();
-    return block;
+    return stateBlock (text);
 }
 
 juce::MemoryBlock wrap (const juce::String& xmlText)
