@@ -28,6 +28,7 @@ void printUsage (std::ostream& out)
            "\n"
            "Run 'duvo-cli help COMMAND' or 'duvo-cli COMMAND --help' for the options of a command.\n";
 }
+
 /** `bytes` for a message: its UTF-8 characters as they are, every other byte as "\xNN". */
 std::string escapedForMessage (std::string_view bytes)
 {
