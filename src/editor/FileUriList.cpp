@@ -1,5 +1,7 @@
 #include "editor/FileUriList.h"
 
+#include "persistence/StrictUtf8.h"
+
 namespace
 {
 bool isUnreserved (juce::uint8 c) noexcept
@@ -9,7 +11,7 @@ bool isUnreserved (juce::uint8 c) noexcept
 }
 
 /** The bytes of a percent-encoded path; false for a broken escape, an encoded NUL (no file
-    name holds one) or bytes that are not UTF-8 text. */
+    name holds one) or bytes that are not strict UTF-8 text. */
 bool percentDecode (const juce::String& encoded, juce::String& decoded)
 {
     const auto* in = encoded.toRawUTF8();
@@ -43,7 +45,7 @@ bool percentDecode (const juce::String& encoded, juce::String& decoded)
         return true;
     }
 
-    if (! juce::CharPointer_UTF8::isValidString (data, size))
+    if (! isStrictUtf8 ({ data, (size_t) size }))
         return false;
 
     decoded = juce::String::fromUTF8 (data, size);

@@ -1,5 +1,7 @@
 #include "library/FavouritesDocument.h"
 
+#include "persistence/StrictUtf8.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -94,28 +96,11 @@ std::vector<juce::juce_wchar> decodeText (const juce::uint8* p, size_t n, bool& 
             continue;
         }
 
-        // A well-formed multi-byte sequence (no overlong forms, no surrogates, nothing past
-        // U+10FFFF); anything else is one Latin-1 character.
-        size_t length = 0;
-        juce::uint32 c = 0;
-        juce::uint8 low = 0x80, high = 0xbf;
-
-        if (b >= 0xc2 && b <= 0xdf) { length = 2; c = b & 0x1fu; }
-        else if (b >= 0xe0 && b <= 0xef) { length = 3; c = b & 0x0fu; low = b == 0xe0 ? 0xa0 : 0x80; high = b == 0xed ? 0x9f : 0xbf; }
-        else if (b >= 0xf0 && b <= 0xf4) { length = 4; c = b & 0x07u; low = b == 0xf0 ? 0x90 : 0x80; high = b == 0xf4 ? 0x8f : 0xbf; }
-
-        bool valid = length > 0 && i + length <= n;
-
-        for (size_t k = 1; valid && k < length; ++k)
+        // A strict multi-byte sequence; anything else (an overlong form included) is one
+        // Latin-1 character.
+        if (const auto length = strictUtf8SequenceLength ({ reinterpret_cast<const char*> (p), n }, i); length > 0)
         {
-            const auto next = p[i + k];
-            valid = k == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xbf);
-            c = (c << 6) | (next & 0x3fu);
-        }
-
-        if (valid)
-        {
-            chars.push_back ((juce::juce_wchar) c);
+            chars.push_back (*juce::CharPointer_UTF8 (reinterpret_cast<const char*> (p + i)));
             i += length;
         }
         else

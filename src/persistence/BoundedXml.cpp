@@ -1,19 +1,10 @@
 #include "persistence/BoundedXml.h"
 
 #include "persistence/RegularFile.h"
+#include "persistence/StrictUtf8.h"
 
 #include <algorithm>
 #include <string_view>
-
-bool isWellFormedUtf8 (std::string_view text)
-{
-    // C0 and C1 only start overlong forms (one of them a hidden zero), F5 and above nothing.
-    for (const auto c : text)
-        if (const auto byte = (juce::uint8) c; byte == 0xc0 || byte == 0xc1 || byte >= 0xf5)
-            return false;
-
-    return juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size());
-}
 
 size_t findTagEnd (std::string_view text, size_t lessThan)
 {
@@ -39,6 +30,42 @@ size_t findTagEnd (std::string_view text, size_t lessThan)
     }
 
     return std::string_view::npos;
+}
+
+std::string_view rootStartTag (std::string_view text)
+{
+    constexpr auto npos = std::string_view::npos;
+    size_t i = 0;
+
+    for (bool atStart = true;; atStart = false)
+    {
+        i = text.find_first_not_of (" \t\r\n", i);
+
+        if (i == npos)
+            return {};
+
+        const auto rest = text.substr (i);
+        const auto skipPast = [&text, &i] (std::string_view end, size_t from) {
+            const auto found = text.find (end, from);
+            i = found == npos ? npos : found + end.size();
+        };
+
+        if (atStart && rest.substr (0, 2) == "<?")
+            skipPast ("?>", i + 2);
+        else if (rest.substr (0, 4) == "<!--")
+            skipPast ("-->", i + 4);
+        else
+            break;
+
+        if (i == npos)
+            return {};
+    }
+
+    if (text[i] != '<' || text.substr (i, 2) == "<!" || text.substr (i, 2) == "<?")
+        return {};
+
+    const auto end = findTagEnd (text, i);
+    return end == npos ? std::string_view() : text.substr (i, end + 1 - i);
 }
 
 namespace
@@ -194,7 +221,7 @@ int elementDepth (std::string_view text, int limit)
 bool isSafeForJuceXmlParser (std::string_view text)
 {
     // JUCE's reader takes a zero byte for the end of the text, wherever it is.
-    return text.size() <= maxXmlBytes && text.find ('\0') == std::string_view::npos && isWellFormedUtf8 (text)
+    return text.size() <= maxXmlBytes && text.find ('\0') == std::string_view::npos && isStrictUtf8 (text)
            && hasNoInstructionAfterTheStart (text) && hasOnlySoundReferences (text)
            && elementDepth (text, maxXmlDepth) <= maxXmlDepth;
 }

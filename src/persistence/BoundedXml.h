@@ -8,8 +8,9 @@
 /** juce::parseXML for text from outside (a host's project, a file a user may have edited),
     refusing (nullptr) what JUCE 7.0.5's parser cannot take safely:
 
-    - bytes that are not well-formed UTF-8: its decoder trusts every lead byte and walks past
-      the end of the text;
+    - bytes that are not strict UTF-8 (isStrictUtf8): its decoder trusts every lead byte and
+      walks past the end of the text, and an overlong form makes a later copy of the text write
+      past the end of its buffer;
     - a processing instruction ("<?...?>") anywhere but at the very start: followed by text
       inside an element, it sends the parser round the same spot for ever;
     - elements nested deeper than `maxXmlDepth`: it recurses once per level, so deep nesting
@@ -34,13 +35,13 @@ bool isSafeForJuceXmlParser (std::string_view text);
 /** The same for a whole file; nullptr when it is missing, unreadable or not a regular file. */
 std::unique_ptr<juce::XmlElement> parseBoundedXml (const juce::File& file);
 
-/** True when `text` is UTF-8 that JUCE's decoder can walk safely: no overlong lead bytes, no
-    truncated or stray sequences. A zero byte ends the check. */
-bool isWellFormedUtf8 (std::string_view text);
-
 /** Where the tag opened by the '<' at `lessThan` ends: the position of its '>', past quoted
     attribute values; npos when the text ends first. */
 size_t findTagEnd (std::string_view text, size_t lessThan);
+
+/** The root element's opening tag, from its '<' to its '>', when nothing but white space, one
+    leading declaration and comments comes before it; empty otherwise. */
+std::string_view rootStartTag (std::string_view text);
 
 inline constexpr int maxXmlDepth = 32;
 inline constexpr size_t maxXmlBytes = 1 << 20;

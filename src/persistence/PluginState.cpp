@@ -6,17 +6,22 @@
 #include "engine/ParameterIds.h"
 #include "persistence/BoundedXml.h"
 #include "persistence/StrictNumber.h"
+#include "persistence/StrictUtf8.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace
 {
 constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" as little-endian bytes, JUCE's binary XML tag
 constexpr int stateHeaderSize = 8;               // magic and text length
 
-const juce::Identifier samplePathAttribute ("samplePath");
+constexpr std::string_view samplePathAttributeName = "samplePath";
+const juce::Identifier samplePathAttribute (samplePathAttributeName.data());
 const juce::Identifier uiScaleAttribute ("uiScale");
 const juce::Identifier uiDarkModeAttribute ("uiDarkMode");
 const juce::Identifier lengthCurveAttribute ("lengthCurve");
@@ -92,6 +97,70 @@ void writeEveryParameterValue (juce::XmlElement& stateRoot, juce::AudioProcessor
             child->setAttribute (valueAttribute, (double) value->load());
     }
 }
+
+/** `text` with every samplePath value in the root's opening tag that is not strict UTF-8
+    emptied: such bytes may not become a juce::String, and the kick they name is lost anyway,
+    while the rest of the project's state still applies. Anything else that is not strict
+    UTF-8 stays, so the parser refuses the whole text. */
+std::string withUnreadableKickPathsEmptied (std::string_view text)
+{
+    std::string result (text);
+    const auto tag = rootStartTag (text);
+
+    if (tag.empty())
+        return result;
+
+    const auto isSpace = [] (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const auto tagStart = (size_t) (tag.data() - text.data());
+    std::vector<std::pair<size_t, size_t>> emptied; // offsets and lengths in `text`, in order
+    size_t i = 1;                                    // past the '<'
+
+    while (i < tag.size() && ! isSpace (tag[i]) && tag[i] != '/' && tag[i] != '>')
+        ++i;
+
+    for (;;)
+    {
+        while (i < tag.size() && isSpace (tag[i]))
+            ++i;
+
+        const auto nameStart = i;
+
+        while (i < tag.size() && ! isSpace (tag[i]) && tag[i] != '=' && tag[i] != '/' && tag[i] != '>')
+            ++i;
+
+        const auto name = tag.substr (nameStart, i - nameStart);
+
+        while (i < tag.size() && isSpace (tag[i]))
+            ++i;
+
+        if (name.empty() || i >= tag.size() || tag[i] != '=')
+            break;
+
+        ++i;
+
+        while (i < tag.size() && isSpace (tag[i]))
+            ++i;
+
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\''))
+            break;
+
+        const auto valueStart = i + 1;
+        const auto valueEnd = tag.find (tag[i], valueStart);
+
+        if (valueEnd == std::string_view::npos)
+            break;
+
+        if (name == samplePathAttributeName && ! isStrictUtf8 (tag.substr (valueStart, valueEnd - valueStart)))
+            emptied.emplace_back (tagStart + valueStart, valueEnd - valueStart);
+
+        i = valueEnd + 1;
+    }
+
+    for (auto span = emptied.rbegin(); span != emptied.rend(); ++span)
+        result.erase (span->first, span->second);
+
+    return result;
+}
 } // namespace
 
 //==============================================================================
@@ -160,7 +229,13 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeI
     if (lastNonSpace == std::string_view::npos || text[lastNonSpace] != '>')
         return {};
 
-    return parseBoundedXml (text, textLength);
+    const std::string_view whole (text, textLength);
+
+    if (isStrictUtf8 (whole))
+        return parseBoundedXml (text, textLength);
+
+    const auto readable = withUnreadableKickPathsEmptied (whole);
+    return parseBoundedXml (readable.data(), readable.size());
 }
 
 //==============================================================================

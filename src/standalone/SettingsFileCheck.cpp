@@ -13,44 +13,6 @@ constexpr size_t juceFirstReadBytes = 8192;
 // grows with its square; this is far more channels than any interface has.
 constexpr int maxChannelMaskDigits = 4096;
 
-/** Where the root element's opening tag ends, just past its '>', when nothing but white space,
-    one leading declaration and comments comes before it; npos otherwise. */
-size_t endOfRootStartTag (std::string_view text)
-{
-    constexpr auto npos = std::string_view::npos;
-    size_t i = 0;
-
-    for (bool atStart = true;; atStart = false)
-    {
-        i = text.find_first_not_of (" \t\r\n", i);
-
-        if (i == npos)
-            return npos;
-
-        const auto rest = text.substr (i);
-        const auto skipPast = [&text, &i] (std::string_view end, size_t from) {
-            const auto found = text.find (end, from);
-            i = found == npos ? npos : found + end.size();
-        };
-
-        if (atStart && rest.substr (0, 2) == "<?")
-            skipPast ("?>", i + 2);
-        else if (rest.substr (0, 4) == "<!--")
-            skipPast ("-->", i + 4);
-        else
-            break;
-
-        if (i == npos)
-            return npos;
-    }
-
-    if (text[i] != '<' || text.substr (i, 2) == "<!" || text.substr (i, 2) == "<?")
-        return npos;
-
-    const auto end = findTagEnd (text, i);
-    return end == npos ? npos : end + 1;
-}
-
 std::string_view utf8Of (const juce::String& text)
 {
     return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
@@ -163,8 +125,8 @@ SettingsFileCheck checkSettingsText (std::string_view fileBytes)
 
     // JUCE learns the root's name from the first bytes alone: an opening tag cut there leaves
     // it without a root, loading nothing and then saving over the file.
-    const auto rootEnd = endOfRootStartTag (text);
-    bool usable = rootEnd != std::string_view::npos && fileBytes.size() - text.size() + rootEnd <= juceFirstReadBytes;
+    const auto rootTag = rootStartTag (text);
+    bool usable = ! rootTag.empty() && (size_t) (rootTag.data() + rootTag.size() - fileBytes.data()) <= juceFirstReadBytes;
 
     // The values exactly as PropertiesFile::loadAsXml takes them; a later one of the same name wins.
     juce::StringPairArray loaded (false);

@@ -1,6 +1,7 @@
 #include "ui/UpdateService.h"
 
 #include "persistence/BoundedXml.h"
+#include "persistence/StrictUtf8.h"
 
 #include <juce_events/juce_events.h>
 
@@ -106,10 +107,11 @@ private:
 };
 
 /** A string field as JUCE text; nothing when it holds a NUL (written \u0000), where a JUCE
-    string would end early. */
+    string would end early, or is not strict UTF-8 (nlohmann's reader already refuses such
+    bytes and escapes; checked again, as for any text that becomes a juce::String). */
 std::optional<juce::String> fieldText (const std::string& field)
 {
-    if (field.find ('\0') != std::string::npos)
+    if (! isStrictUtf8 (field))
         return {};
 
     return juce::String::fromUTF8 (field.data(), (int) field.size());

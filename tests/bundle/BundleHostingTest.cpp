@@ -1,6 +1,7 @@
 // Loads the built bundles the way a DAW does and checks what a host sees.
 
 #include "library/KickFixtures.h"
+#include "persistence/StateBlock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <regex>
+#include <string>
 
 namespace
 {
@@ -406,6 +409,140 @@ TEST_P (BundleHosting, AKickWhoseDriveIsAwayIsKeptAndPlaysOnceItIsBack)
     EXPECT_TRUE (afterwards == asRecorded);
 
     drive.deleteRecursively();
+}
+
+namespace
+{
+/** `hostState` (what a host saved of one instance) with the plug-in's own state inside it
+    replaced by `pluginState`, as a crafted project file would hold it. VST3: base64 in the
+    "IComponent" element; LV2: JUCE's base64 text as a literal of the Turtle state. */
+juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& pluginState)
+{
+    juce::MemoryBlock result;
+
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+    {
+        if (auto* component = xml->getChildByName ("IComponent"))
+        {
+            component->deleteAllTextElements();
+            component->addTextElement (pluginState.toBase64Encoding());
+            juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        }
+
+        return result;
+    }
+
+    auto turtle = hostState.toString();
+
+    for (int quote = turtle.indexOfChar ('"'); quote >= 0; quote = turtle.indexOfChar (quote + 1, '"'))
+    {
+        const auto end = turtle.indexOfChar (quote + 1, '"');
+        juce::MemoryBlock decoded;
+
+        if (end > quote && decoded.fromBase64Encoding (turtle.substring (quote + 1, end)) && decoded.getSize() > 4
+            && decoded.toString().startsWith ("VC2!"))
+        {
+            turtle = turtle.replaceSection (quote + 1, end - quote - 1, pluginState.toBase64Encoding());
+            result.append (turtle.toRawUTF8(), turtle.getNumBytesAsUTF8());
+            return result;
+        }
+
+        quote = end;
+    }
+
+    return result;
+}
+} // namespace
+
+// Crafted projects whose kick path holds overlong UTF-8 forms, surrogates, cut sequences or code
+// points above U+10FFFF (the first made JUCE write past a string's buffer inside the host): each
+// restores without harm, names no kick, so the first factory kick plays on, and its knobs apply
+// exactly as the same state without the path.
+TEST_P (BundleHosting, ACraftedKickPathNamesNoKickAndTheRestOfTheStateApplies)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0);
+    const auto defaults = renderLeft (midi, 4);
+
+    juce::MemoryBlock hostState;
+    plugin->getStateInformation (hostState);
+
+    const auto seeds = juce::File (DUVO_STATE_SEEDS_DIR);
+    const char* const crafted[] = { "overlong-utf8-kick-path.xml", "overlong-4-byte-kick-path.xml", "surrogate-kick-path-single-quotes.xml",
+                                    "cut-sequence-kick-path.xml", "above-10ffff-kick-path.xml" };
+
+    const auto renderRestored = [&] (const std::string& text, bool knobsMovedFirst)
+    {
+        juce::String error;
+        auto instance = GetParam().load (error);
+        EXPECT_NE (instance, nullptr) << error;
+
+        if (instance == nullptr)
+            return std::vector<float>();
+
+        // Knobs away from where any of the states puts them, so a state that applies shows.
+        for (auto* parameter : instance->getParameters())
+            if (knobsMovedFirst && juce::StringArray { "Transient", "Punch", "Length", "Tone", "Output" }.contains (parameter->getName (64)))
+                parameter->setValueNotifyingHost (0.9f);
+
+        const auto state = withPluginState (hostState, stateBlock (text));
+        EXPECT_GT (state.getSize(), 0u);
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+
+        if (juce::String (GetParam().name) == "VST3") // LV2: see StateRestoresIntoAFreshInstance
+        {
+            for (auto* parameter : instance->getParameters())
+            {
+                if (parameter->getName (64) == "Output")
+                {
+                    EXPECT_EQ (parameter->getText (parameter->getValue(), 16).retainCharacters ("-0123456789."),
+                               text.find ("value=\"-6\"") != std::string::npos ? "-6.0" : "0.0");
+                }
+            }
+        }
+
+        std::swap (plugin, instance);
+        auto out = renderLeft (midi, 4);
+        std::swap (plugin, instance);
+        return out;
+    };
+
+    for (const auto* name : crafted)
+    {
+        SCOPED_TRACE (name);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (seeds.getChildFile (name).loadFileAsData (bytes));
+        const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+
+        // The same state with a path that names no kick either, in plain text.
+        const std::regex path (R"(samplePath\s*=\s*("[^"]*"|'[^']*'))");
+        const auto withoutPath = std::regex_replace (text, path, "samplePath=\"\"");
+        ASSERT_NE (withoutPath, text);
+
+        // JUCE's LV2 host pushes the knob values it last set back over a restored state, so there
+        // the crafted state goes into a fresh instance too: it must still differ from the defaults.
+        const auto restored = renderRestored (text, juce::String (GetParam().name) == "VST3");
+        const auto expected = renderRestored (withoutPath, false);
+        ASSERT_EQ (restored.size(), defaults.size());
+        ASSERT_EQ (expected.size(), defaults.size());
+
+        float peak = 0.0f, difference = 0.0f, differenceFromDefaults = 0.0f;
+
+        for (size_t i = 0; i < restored.size(); ++i)
+        {
+            peak = std::max (peak, std::abs (restored[i]));
+            difference = std::max (difference, std::abs (restored[i] - expected[i]));
+            differenceFromDefaults = std::max (differenceFromDefaults, std::abs (expected[i] - defaults[i]));
+        }
+
+        EXPECT_GT (peak, 0.05f);      // the factory kick plays on
+        EXPECT_EQ (difference, 0.0f); // with the state's knobs in place of the moved ones, as without the path
+
+        if (text.find ("toneAmount") != std::string::npos)
+        {
+            EXPECT_GT (differenceFromDefaults, 0.01f); // which do change the sound
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Built, BundleHosting,

@@ -3,4 +3,5 @@ list(APPEND DUVO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/RenderCommandTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/JobsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TuneToTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Utf8TextTest.cpp
 )

@@ -1,5 +1,7 @@
 #include "editor/FileUriList.h"
 
+#include "persistence/StrictUtf8Cases.h"
+
 #include <gtest/gtest.h>
 
 TEST (FileUriList, EncodesEveryByteOutsideTheUnreservedSetAndTheSlash)
@@ -69,5 +71,21 @@ TEST (FileUriList, DroppedTextNamesLocalFilesOnly)
         const auto result = filesFromDroppedText (c.text);
         EXPECT_EQ (result.paths, c.paths) << c.what;
         EXPECT_EQ (result.otherLines, c.otherLines) << c.what;
+    }
+}
+
+// A dropped name whose bytes are not strict UTF-8 names no file we could hold.
+TEST (FileUriList, DroppedNamesMustBeStrictUtf8)
+{
+    for (const auto& c : utf8cases::cases())
+    {
+        juce::String escaped;
+
+        for (const auto byte : c.bytes)
+            escaped << "%" << juce::String::toHexString ((int) (juce::uint8) byte).paddedLeft ('0', 2);
+
+        const auto result = filesFromDroppedText ("file:///kicks/" + escaped);
+        EXPECT_EQ (result.paths, c.strict ? juce::StringArray { "/kicks/" + utf8cases::readable (c) } : juce::StringArray()) << c.what;
+        EXPECT_EQ (result.otherLines, c.strict ? 0 : 1) << c.what;
     }
 }

@@ -4,6 +4,7 @@
 #include "library/FavouritesLockHolder.h"
 #include "library/KickFixtures.h"
 #include "library/OtherUser.h"
+#include "persistence/StrictUtf8Cases.h"
 
 #include <gtest/gtest.h>
 
@@ -436,6 +437,21 @@ TEST (Favourites, ReadsWhatCanBeReadOfADamagedFile)
     ASSERT_TRUE (folder.createDirectory());
     EXPECT_FALSE (readFavouritesFile (folder).whole);
     EXPECT_EQ (readFavouritesFile (folder).problem, "was not a regular file");
+}
+
+// An id that is not strict UTF-8 (an overlong form included) is read with its odd bytes as
+// Latin-1, and the file counts as damaged, so it is kept before it is written over.
+TEST (Favourites, ReadsOddBytesInAnIdAsLatin1)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<DUVO_FAVORITES>\r\n";
+
+    for (const auto& c : utf8cases::cases())
+    {
+        const auto bytes = head + "  <Favorite id=\"" + c.bytes + "\"/>\r\n  <Favorite id=\"B.wav\"/>\r\n</DUVO_FAVORITES>\r\n";
+        const auto read = parseFavourites (bytes.data(), bytes.size());
+        EXPECT_EQ (read.ids, juce::StringArray (utf8cases::readable (c), "B.wav")) << c.what;
+        EXPECT_EQ (read.whole, c.strict) << c.what;
+    }
 }
 
 TEST (Favourites, ADamagedFileIsKeptBesideItBeforeItIsWrittenOver)

@@ -7,6 +7,7 @@
 #include "cli/CliRunner.h"
 #include "library/KickFixtures.h"
 #include "library/OtherUser.h"
+#include "persistence/StrictUtf8Cases.h"
 
 #include <gtest/gtest.h>
 
@@ -501,4 +502,50 @@ TEST (FileNames, StrictUtf8AndReadableForms)
         EXPECT_EQ (isStrictUtf8 (c.raw), c.strict) << c.raw;
         EXPECT_EQ (readableFileName (c.raw), juce::String::fromUTF8 (c.readableUtf8)) << c.raw;
     }
+
+    // Overlong forms, surrogates and cut sequences are odd bytes like any other.
+    for (const auto& c : utf8cases::cases())
+        EXPECT_EQ (readableFileName (c.bytes), utf8cases::readable (c)) << c.what;
+}
+
+// Every name of the table as a kick in the user folder: the scan lists the strict ones as they
+// are and never holds another in a juce::File; the others are renamed to their readable forms.
+TEST_F (UserKicksTest, TheScanListsOnlyStrictNamesAndTheRestAreRenamedReadably)
+{
+    ASSERT_TRUE (userFolder.createDirectory());
+    const auto folder = userFolder.getFullPathName().toStdString() + "/";
+    juce::StringArray strictNames, allReadable;
+    int others = 0;
+
+    for (size_t i = 0; i < utf8cases::cases().size(); ++i)
+    {
+        const auto& c = utf8cases::cases()[i];
+
+        if (c.bytes.find ('/') != std::string::npos)
+            continue; // a path, not a name
+
+        const auto prefix = std::to_string (i) + " "; // no two readable forms alike
+        const auto source = kick ("raw/source.wav");
+        ASSERT_EQ (std::rename (source.getFullPathName().toRawUTF8(), (folder + prefix + c.bytes + ".wav").c_str()), 0) << c.what;
+
+        if (c.strict)
+            strictNames.add (juce::String (prefix) + utf8cases::readable (c) + ".wav");
+        else
+            ++others;
+
+        allReadable.add (juce::String (prefix) + utf8cases::readable (c) + ".wav");
+    }
+
+    const auto sortedNames = [this] (const juce::File& f)
+    {
+        auto names = namesIn (scanKickFolder (f));
+        names.sort (false);
+        return names;
+    };
+
+    strictNames.sort (false);
+    allReadable.sort (false);
+    EXPECT_EQ (sortedNames (userFolder), strictNames);
+    EXPECT_EQ (giveUserKicksReadableNames (userFolder), others);
+    EXPECT_EQ (sortedNames (userFolder), allReadable);
 }

@@ -1,6 +1,7 @@
 #include "persistence/BoundedXml.h"
 
 #include "library/KickFixtures.h"
+#include "persistence/StrictUtf8Cases.h"
 
 #include <gtest/gtest.h>
 
@@ -124,5 +125,28 @@ TEST (BoundedXml, ReadsBackEveryCharacterTheFrameworkWrites)
         const auto xml = parseBoundedXml (text.data(), text.size());
         ASSERT_NE (xml, nullptr);
         EXPECT_EQ (xml->getStringAttribute ("a"), all);
+    }
+}
+
+// JUCE's decoder walks past a cut sequence and its string copies write past their buffers on an
+// overlong form: a text that is not strict UTF-8 anywhere, even in a comment, is refused whole.
+TEST (BoundedXml, ReadsOnlyStrictUtf8)
+{
+    for (const auto& c : utf8cases::cases())
+    {
+        SCOPED_TRACE (c.what);
+
+        for (const auto& bytes : { "<r a=\"" + c.bytes + "\"/>", "<r>" + c.bytes + "</r>", "<!--" + c.bytes + "--><r/>" })
+        {
+            parseBothWays (bytes, [&c] (const std::unique_ptr<juce::XmlElement>& xml, const char* how)
+                           {
+                               EXPECT_EQ (xml != nullptr, c.strict) << how;
+
+                               if (xml != nullptr && xml->hasAttribute ("a"))
+                               {
+                                   EXPECT_EQ (xml->getStringAttribute ("a"), utf8cases::readable (c)) << how;
+                               }
+                           });
+        }
     }
 }

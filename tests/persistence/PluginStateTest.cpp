@@ -5,6 +5,8 @@
 #include "engine/LengthCurve.h"
 #include "engine/ParameterIds.h"
 #include "library/KickFixtures.h"
+#include "persistence/StateBlock.h"
+#include "persistence/StrictUtf8Cases.h"
 
 #include <gtest/gtest.h>
 
@@ -32,17 +34,9 @@ void setPlain (DuvoAudioProcessor& p, const char* id, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-/** The block `text` (raw bytes, taken as they are) makes in JUCE's binary XML wrapper. */
 juce::MemoryBlock wrap (const std::string& text)
 {
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.write ("VC2!", 4);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    out.flush();
-    return block;
+    return stateBlock (text);
 }
 
 juce::MemoryBlock wrap (const juce::String& xmlText)
@@ -500,6 +494,78 @@ TEST_F (PluginStateTest, LoadsTheStoredKickOrKeepsItsPathUntilItLoads)
         EXPECT_EQ (processor.samplePath, kickB.getFullPathName()) << path;
         EXPECT_EQ (&processor.loadedSample(), current) << path;
     }
+}
+
+// A kick path that is not strict UTF-8 names no kick: the current kick stays, and the knobs,
+// the scale and the rest of the state apply. The same bytes anywhere else refuse the state.
+TEST_F (PluginStateTest, AKickPathThatIsNotStrictUtf8NamesNoKickAndTheRestApplies)
+{
+    const auto kickPath = kickA.getFullPathName().toStdString();
+    const std::string knobs = "<PARAM id=\"toneAmount\" value=\"-0.5\"/><PARAM id=\"outputGainDb\" value=\"-12\"/>";
+    const auto* kick = &processor.loadedSample();
+
+    for (const auto& c : utf8cases::cases())
+    {
+        SCOPED_TRACE (c.what);
+
+        // The bytes as the path, in a kick's name, and with the attribute spelled the other ways
+        // XML allows.
+        const struct { std::string path, root; } states[] = {
+            { c.bytes, "<PARAMETERS samplePath=\"" + c.bytes + "\" uiScale=\"0.75\">" },
+            { kickPath + c.bytes, "<PARAMETERS uiScale=\"0.75\" samplePath=\"" + kickPath + c.bytes + "\">" },
+            { c.bytes, "<PARAMETERS uiScale='0.75'\n samplePath = '" + c.bytes + "'>" },
+        };
+
+        for (const auto& state : states)
+        {
+            setCurrentState();
+            kick = &processor.loadedSample();
+            const auto block = wrap (state.root + knobs + "</PARAMETERS>");
+            const auto xml = xmlFromStateBlock (block.getData(), (int) block.getSize());
+
+            ASSERT_NE (xml, nullptr) << state.root;
+            EXPECT_TRUE (xml->hasAttribute ("samplePath"));
+            EXPECT_EQ (xml->getStringAttribute ("samplePath"), c.strict ? juce::String::fromUTF8 (state.path.data(), (int) state.path.size()) : juce::String())
+                << state.root;
+
+            restore (processor, block);
+            EXPECT_FLOAT_EQ (plain (processor, ParameterIds::toneAmount), -0.5f) << state.root;
+            EXPECT_FLOAT_EQ (plain (processor, ParameterIds::outputGainDb), -12.0f) << state.root;
+            EXPECT_FLOAT_EQ (processor.uiScale, 0.75f) << state.root;
+
+            if (! c.strict) // an empty path, as if the state named no kick: the current one stays
+            {
+                EXPECT_EQ (&processor.loadedSample(), kick) << state.root;
+            }
+        }
+
+        if (c.strict)
+            continue;
+
+        setCurrentState();
+        const auto before = save (processor);
+        kick = &processor.loadedSample();
+
+        for (const auto& text : { "<PARAMETERS uiScale=\"0.75\"><PARAM id=\"toneAmount" + c.bytes + "\" value=\"-0.5\"/></PARAMETERS>",
+                                  "<PARAMETERS uiScale=\"0.75\" name=\"" + c.bytes + "\"/>",
+                                  "<PARAMETERS uiScale=\"0.75\"><PARAM id=\"x\" samplePath=\"" + c.bytes + "\"/></PARAMETERS>",
+                                  "<PARAMETERS uiScale=\"0.75\">" + c.bytes + "</PARAMETERS>" })
+        {
+            restore (processor, wrap (text));
+            EXPECT_TRUE (unchangedSince (before, kick)) << text;
+        }
+    }
+
+    // The crafted project itself, as the fuzzer found it: its knob applies, the kick stays.
+    // (Under AddressSanitizer, this is the restore that wrote past the end of a string.)
+    juce::MemoryBlock crafted;
+    ASSERT_TRUE (juce::File (DUVO_STATE_SEEDS_DIR).getChildFile ("overlong-utf8-kick-path.xml").loadFileAsData (crafted));
+    setCurrentState();
+    kick = &processor.loadedSample();
+    restore (processor, wrap (std::string (static_cast<const char*> (crafted.getData()), crafted.getSize())));
+    EXPECT_FLOAT_EQ (plain (processor, ParameterIds::outputGainDb), 0.0f);
+    EXPECT_EQ (&processor.loadedSample(), kick);
+    EXPECT_EQ (processor.samplePath, kickB.getFullPathName());
 }
 
 TEST_F (PluginStateTest, ParametersMissingFromTheStateTakeTheirDefaults)

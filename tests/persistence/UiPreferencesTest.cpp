@@ -2,6 +2,7 @@
 
 #include "engine/DuvoAudioProcessor.h"
 #include "library/KickFixtures.h"
+#include "persistence/StrictUtf8Cases.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,25 @@ TEST (UiPreferences, ReadsWhatTheFileHoldsAndDefaultsTheRest)
     loadUiPrefs (file, scale, dark);
     EXPECT_FLOAT_EQ (scale, 1.0f);
     EXPECT_FALSE (dark);
+}
+
+// A file that is not strict UTF-8 anywhere is not read at all, as a damaged one.
+TEST (UiPreferences, ReadsOnlyAFileThatIsStrictUtf8)
+{
+    KickFixtures::TemporaryFolder folder;
+    const auto file = folder.file ("ui.xml");
+
+    for (const auto& c : utf8cases::cases())
+    {
+        const auto text = "<DUVO_UI uiScale=\"0.75\" uiDarkMode=\"1\" note=\"" + c.bytes + "\"/>";
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+
+        float scale = 0.0f;
+        bool dark = false;
+        loadUiPrefs (file, scale, dark);
+        EXPECT_FLOAT_EQ (scale, c.strict ? 0.75f : 1.0f) << c.what;
+        EXPECT_EQ (dark, c.strict) << c.what;
+    }
 }
 
 TEST (UiPreferences, WritesTheDocumentThroughMissingFolders)

@@ -1,6 +1,7 @@
 #include "standalone/SettingsFileCheck.h"
 
 #include "library/KickFixtures.h"
+#include "persistence/StrictUtf8Cases.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -216,5 +217,16 @@ TEST (SettingsFileCheck, DropsWhatJuceWouldMisread)
             ASSERT_TRUE (file.replaceWithData (c.text.data(), c.text.size()));
             EXPECT_TRUE (checkSettingsFile (file).values == loadedByJuce (file));
         }
+    }
+}
+
+// A settings file that is not strict UTF-8 anywhere is one JUCE would misread: kept as it is.
+TEST (SettingsFileCheck, TakesOnlyStrictUtf8)
+{
+    for (const auto& c : utf8cases::cases())
+    {
+        const auto check = checkSettingsText (settingsWith (windowAt + value ("lastStateFile", c.bytes)));
+        EXPECT_EQ (check.usable, c.strict) << c.what;
+        EXPECT_EQ (check.values["lastStateFile"], c.strict ? utf8cases::readable (c) : juce::String()) << c.what;
     }
 }

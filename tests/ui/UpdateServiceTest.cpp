@@ -4,6 +4,7 @@
 #include "MessagePump.h"
 #include "engine/DuvoAudioProcessor.h"
 #include "library/KickFixtures.h"
+#include "persistence/StrictUtf8Cases.h"
 #include "ui/ProductLinks.h"
 
 #include <juce_events/juce_events.h>
@@ -173,6 +174,33 @@ TEST (UpdateAnnouncement, AcceptsOnlyStrictJsonWithAVersionAndAWebPage)
     EXPECT_FALSE (qfx::parseAnnouncement (overLimit.data(), overLimit.size()).has_value());
 }
 
+// Text that is not strict UTF-8 never becomes a version or a page, whether its bytes are raw or
+// written as escapes of half a surrogate pair.
+TEST (UpdateAnnouncement, RefusesTextThatIsNotStrictUtf8)
+{
+    for (const auto& c : utf8cases::cases())
+    {
+        const auto body = R"({"version": "1.3.0 )" + c.bytes + "\"}";
+        const auto parsed = qfx::parseAnnouncement (body.data(), body.size());
+        ASSERT_EQ (parsed.has_value(), c.strict) << c.what;
+
+        if (parsed.has_value())
+        {
+            EXPECT_EQ (parsed->version, "1.3.0 " + utf8cases::readable (c)) << c.what;
+        }
+    }
+
+    for (const std::string escaped : { R"(\ud800)", R"(\udfff)", R"(\udc00\ud800)", R"(\ud83dx)", R"(\ud83d\u0041)" })
+    {
+        const auto body = R"({"version": "1.3.0 )" + escaped + "\"}";
+        EXPECT_FALSE (qfx::parseAnnouncement (body.data(), body.size()).has_value()) << escaped;
+    }
+
+    const std::string pair = R"({"version": "1.3.0 \ud83e\udd41"})"; // a whole pair is a character
+    ASSERT_TRUE (qfx::parseAnnouncement (pair.data(), pair.size()).has_value());
+    EXPECT_EQ (qfx::parseAnnouncement (pair.data(), pair.size())->version, juce::String::fromUTF8 ("1.3.0 \xf0\x9f\xa5\x81"));
+}
+
 //==============================================================================
 class UpdateServiceTest : public ::testing::Test
 {
@@ -314,6 +342,14 @@ TEST_F (UpdateServiceTest, ARememberedFileIsHeldToTheSameRules)
         remembered.getParentDirectory().createDirectory();
         ASSERT_TRUE (remembered.replaceWithText (c.content));
         EXPECT_EQ (qfx::UpdateService ({}, remembered).getUpdateInfo().latestVersion, juce::String (c.version)) << c.content;
+    }
+
+    for (const auto& c : utf8cases::cases())
+    {
+        const auto text = R"(<DUVO_UPDATE url="https://quillfen.audio/get" version="1.4 )" + c.bytes + "\"/>";
+        ASSERT_TRUE (remembered.replaceWithData (text.data(), text.size()));
+        EXPECT_EQ (qfx::UpdateService ({}, remembered).getUpdateInfo().latestVersion,
+                   c.strict ? "1.4 " + utf8cases::readable (c) : juce::String()) << c.what;
     }
 
     EXPECT_EQ (qfx::rememberedAnnouncementFile(),

@@ -3,6 +3,7 @@
 #include "OrderedWork.h"
 #include "ProgressLine.h"
 
+#include "library/FileNames.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
 #include "pitch/PitchDetection.h"
@@ -59,7 +60,14 @@ struct Analysis
 
 juce::Array<juce::File> sortedSubFolders (const juce::File& folder)
 {
-    auto folders = folder.findChildFiles (juce::File::findDirectories, false, "*");
+    juce::Array<juce::File> folders;
+
+    // Read as bytes: a name that is not UTF-8 cannot be held by a juce::File safely, so such a
+    // folder is passed over, as scanKickFolder passes over such a kick.
+    for (const auto& name : rawChildNames (folder))
+        if (isStrictUtf8 (name))
+            if (const auto sub = folder.getChildFile (juce::String::fromUTF8 (name.data(), (int) name.size())); sub.isDirectory())
+                folders.add (sub);
 
     struct ByNaturalName
     {

@@ -1,8 +1,15 @@
 #include "Commands.h"
 
+#include "persistence/StrictUtf8.h"
+
 #include <juce_events/juce_events.h>
 
+#include <cerrno>
 #include <iostream>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
 
 namespace
 {
@@ -21,6 +28,55 @@ void printUsage (std::ostream& out)
            "\n"
            "Run 'duvo-cli help COMMAND' or 'duvo-cli COMMAND --help' for the options of a command.\n";
 }
+
+/** `bytes` for a message: its UTF-8 characters as they are, every other byte as "\xNN". */
+std::string escapedForMessage (std::string_view bytes)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string shown;
+
+    for (size_t i = 0; i < bytes.size();)
+    {
+        if (const auto length = strictUtf8SequenceLength (bytes, i); length > 0 && bytes[i] != 0)
+        {
+            shown.append (bytes.substr (i, length));
+            i += length;
+        }
+        else
+        {
+            const auto byte = (unsigned char) bytes[i++];
+            shown += "\\x";
+            shown += hex[byte >> 4];
+            shown += hex[byte & 15];
+        }
+    }
+
+    return shown;
+}
+
+/** True when the working folder's path is strict UTF-8, so relative paths may be resolved
+    against it; says why not otherwise. */
+bool workingFolderIsUtf8()
+{
+    std::string path (4096, '\0');
+
+    while (::getcwd (path.data(), path.size()) == nullptr)
+    {
+        if (errno != ERANGE)
+            return true; // JUCE finds no folder either, and resolves against nothing
+
+        path.resize (path.size() * 2);
+    }
+
+    path.resize (std::char_traits<char>::length (path.c_str()));
+
+    if (isStrictUtf8 (path))
+        return true;
+
+    std::cerr << "duvo-cli: the working folder's path is not UTF-8 text: '" << escapedForMessage (path)
+              << "'; run duvo-cli from another folder\n";
+    return false;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -30,8 +86,19 @@ int main (int argc, char* argv[])
 
     juce::StringArray args;
 
+    // Bytes that are not strict UTF-8 must not become a juce::String, which would misread them
+    // and write past its own memory.
     for (int i = 1; i < argc; ++i)
+    {
+        if (! isStrictUtf8 (argv[i]))
+        {
+            std::cerr << "duvo-cli: argument " << i << " is not UTF-8 text: '" << escapedForMessage (argv[i])
+                      << "' (a file name in another encoding?)\n";
+            return 2;
+        }
+
         args.add (juce::String::fromUTF8 (argv[i]));
+    }
 
     if (args.isEmpty())
     {
@@ -41,6 +108,9 @@ int main (int argc, char* argv[])
 
     const auto command = args[0];
     args.remove (0);
+
+    if ((command == "analyse" || command == "render") && ! workingFolderIsUtf8())
+        return 2;
 
     if (command == "analyse")
         return runAnalyse (args);

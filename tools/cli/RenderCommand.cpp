@@ -590,7 +590,11 @@ int runRender (const juce::StringArray& args)
 
     for (auto& job : jobs)
     {
-        job.output = resolveOutputTarget (job.output);
+        const auto link = job.output;
+        job.output = resolveOutputTarget (link);
+
+        if (job.output == juce::File())
+            return usageError (quoted (link.getFullPathName()) + " is a link to a path that is not UTF-8 text: choose another output");
 
         for (const auto& kick : kicks)
             if (isSameFile (job.output, kick))

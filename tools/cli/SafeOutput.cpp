@@ -1,6 +1,7 @@
 #include "SafeOutput.h"
 
 #include "persistence/AtomicFile.h"
+#include "persistence/StrictUtf8.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -50,7 +51,8 @@ juce::File resolveOutputTarget (const juce::File& output)
 
     if (auto* resolved = ::realpath (output.getFullPathName().toRawUTF8(), nullptr))
     {
-        const juce::File target (juce::String::fromUTF8 (resolved));
+        const auto utf8 = isStrictUtf8 (resolved);
+        const auto target = utf8 ? juce::File (juce::String::fromUTF8 (resolved)) : juce::File();
         std::free (resolved);
         return target;
     }

@@ -11,7 +11,8 @@
 bool isSameFile (const juce::File& a, const juce::File& b);
 
 /** Where a write to `output` really goes: the file a link leads to when the link resolves,
-    otherwise `output` itself. Writing there keeps the user's link in place. */
+    otherwise `output` itself. Writing there keeps the user's link in place. An empty File when
+    the link leads to a path that is not strict UTF-8, which a juce::File cannot hold. */
 juce::File resolveOutputTarget (const juce::File& output);
 
 /** Writes `bytes` to a temporary file in `target`'s folder, flushes it to disk and renames it over
