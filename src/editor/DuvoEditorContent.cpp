@@ -213,7 +213,7 @@ DuvoEditorContent::DuvoEditorContent (DuvoAudioProcessor& processorToUse)
         syncFromProcessor();
 
     processor.onKickRestored = [this] { kickRestored(); };
-    sayWhyTheKickIsMissing();
+    sayWhatTheRestoreFound();
 }
 
 DuvoEditorContent::~DuvoEditorContent()
@@ -723,16 +723,23 @@ void DuvoEditorContent::showMissingKickName()
     chosenKickNotLoaded = true;
 }
 
-void DuvoEditorContent::sayWhyTheKickIsMissing()
+void DuvoEditorContent::sayWhatTheRestoreFound()
 {
     if (processor.kickIsMissing())
+    {
         showToast (processor.missingKickMessage());
+    }
+    else if (processor.kickNotice.isNotEmpty())
+    {
+        showToast (processor.kickNotice);
+        processor.kickNotice.clear();
+    }
 }
 
 void DuvoEditorContent::kickRestored()
 {
     syncFromProcessor();
-    sayWhyTheKickIsMissing();
+    sayWhatTheRestoreFound();
 }
 
 void DuvoEditorContent::toggleBrowser()
@@ -810,7 +817,7 @@ void DuvoEditorContent::dragOutKick()
 {
     if (processor.kickIsMissing())
     {
-        sayWhyTheKickIsMissing();
+        sayWhatTheRestoreFound();
         return;
     }
 

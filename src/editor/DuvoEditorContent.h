@@ -78,7 +78,7 @@ public:
     /** After undo or redo: the list, waveform, browser, star and buttons follow the processor. */
     void syncFromProcessor();
     void showMissingKickName();
-    void sayWhyTheKickIsMissing();
+    void sayWhatTheRestoreFound();
     void kickRestored();
     void toggleBrowser();
     /** The header's star was clicked: stars the current kick when it showed an empty star,

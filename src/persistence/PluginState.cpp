@@ -290,6 +290,12 @@ void DuvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (storedPath.isNotEmpty() && juce::File::isAbsolutePath (storedPath))
         restoreKick (storedPath);
 
+    // The reader empties a path that is not valid text; we never save an empty one. Such a
+    // path names no file that could ever be loaded, so the kick in use stays, and the window
+    // says so once.
+    if (xml->hasAttribute (samplePathAttribute) && storedPath.isEmpty())
+        kickNotice = "This project's kick path is not valid text; the kick in use was kept";
+
     // An open window shows the restored kick, or says why it is missing.
     if (onKickRestored && juce::MessageManager::existsAndIsCurrentThread())
         onKickRestored();

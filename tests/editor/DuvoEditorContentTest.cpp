@@ -730,6 +730,19 @@ TEST_F (ContentFixture, AProjectsMissingKickIsNamedWithoutANoteAndTriedAgainWhen
     EXPECT_EQ (content->getToastText(), "Kick not found: Deep 04.wav; connect its drive or choose another kick");
     EXPECT_EQ (content->getWaveform().getMonoBuffer().getNumSamples(), 0);
 
+    // A path that is not valid text is said once, and the kick in use stays.
+    selectFactory ("Kick B.wav");
+    const char crafted[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><PARAMETERS samplePath=\"/K/\xe0\x96\xa7.wav\"/>";
+    juce::MemoryBlock craftedState;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("X"), craftedState);
+    craftedState.setSize (8);
+    craftedState.append (crafted, sizeof (crafted));
+    craftedState.setBitRange (32, 32, (juce::uint32) sizeof (crafted) - 1);
+    processor.setStateInformation (craftedState.getData(), (int) craftedState.getSize());
+    EXPECT_EQ (content->getToastText(), "This project's kick path is not valid text; the kick in use was kept");
+    EXPECT_EQ (currentName(), "Kick B.wav");
+    processor.setStateInformation (project.getData(), (int) project.getSize());
+
     // A window opened later says it again; once the drive is back, opening the window loads it.
     content.reset();
     content = std::make_unique<DuvoEditorContent> (processor);

@@ -486,14 +486,22 @@ TEST_F (PluginStateTest, LoadsTheStoredKickOrKeepsItsPathUntilItLoads)
     ASSERT_TRUE (processor.loadSample (kickB));
     EXPECT_FALSE (processor.kickIsMissing());
 
-    // A state that names no kick keeps the one in use.
+    // A state that names no kick keeps the one in use. An empty path is what the reader leaves of
+    // one that is not valid text, which the window is told about.
     const auto* current = &processor.loadedSample();
     for (const auto& path : { juce::String ("Kick A.wav"), juce::String() })
     {
+        processor.kickNotice.clear();
         restore (processor, stateNaming (path));
         EXPECT_EQ (processor.samplePath, kickB.getFullPathName()) << path;
         EXPECT_EQ (&processor.loadedSample(), current) << path;
+        EXPECT_EQ (processor.kickNotice.isNotEmpty(), path.isEmpty()) << path;
     }
+
+    processor.kickNotice.clear();
+    restore (processor, wrap ("<PARAMETERS samplePath=\"/Kicks/\xe0\x96\xa7.wav\"/>"));
+    EXPECT_EQ (processor.kickNotice, "This project's kick path is not valid text; the kick in use was kept");
+    EXPECT_EQ (&processor.loadedSample(), current);
 }
 
 // A kick path that is not strict UTF-8 names no kick: the current kick stays, and the knobs,
