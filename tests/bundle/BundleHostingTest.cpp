@@ -80,41 +80,102 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2 (juce::String& error)
     return instantiate (format, *types[0], error);
 }
 
-/** A hosted VST3's state with our own state inside it changed by `change`: JUCE's host keeps the
-    component's state in base64 under "IComponent", where JUCE's wrapper put our block first and
-    its own private data after it. */
-juce::MemoryBlock withOurStateChanged (const juce::MemoryBlock& hostState, const std::function<void (juce::XmlElement&)>& change)
+/** Where a host keeps the plug-in's own state block inside what it saved of one instance: VST3
+    (JUCE's host) as base64 in the "IComponent" element, our block first and JUCE's wrapper's
+    private data after it; LV2 (JUCE's host) as base64 text in a literal of the Turtle state. */
+struct HostStateParts
 {
-    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
-    juce::MemoryBlock componentState;
+    std::unique_ptr<juce::XmlElement> vst3;  // the VST3 host's document, when it is one
+    juce::String turtle;                     // otherwise the LV2 host's text
+    int literalStart = -1, literalEnd = -1;  // the literal holding our block, in `turtle`
+    juce::MemoryBlock pluginState;           // our block alone
+};
 
-    if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText()) || componentState.getSize() < 9)
-        return {};
+HostStateParts splitHostState (const juce::MemoryBlock& hostState)
+{
+    HostStateParts parts;
+    parts.vst3 = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
 
-    const auto ourSize = 8 + (size_t) componentState.getBitRange (32, 32) + 1;
-    auto ours = juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) ourSize);
+    if (parts.vst3 != nullptr)
+    {
+        juce::MemoryBlock component;
 
-    if (ours == nullptr)
-        return {};
+        if (auto* element = parts.vst3->getChildByName ("IComponent");
+            element != nullptr && component.fromBase64Encoding (element->getAllSubText()) && component.getSize() > 8)
+            parts.pluginState = juce::MemoryBlock (component.getData(),
+                                                   std::min (component.getSize(), 8 + (size_t) component.getBitRange (32, 32) + 1));
+        return parts;
+    }
 
-    change (*ours);
-    juce::MemoryBlock rewritten;
-    juce::AudioProcessor::copyXmlToBinary (*ours, rewritten);
-    rewritten.append (componentState.begin() + ourSize, componentState.getSize() - ourSize);
+    parts.turtle = hostState.toString();
 
-    component->deleteAllTextElements();
-    component->addTextElement (rewritten.toBase64Encoding());
+    for (int quote = parts.turtle.indexOfChar ('"'); quote >= 0; quote = parts.turtle.indexOfChar (quote + 1, '"'))
+    {
+        const auto end = parts.turtle.indexOfChar (quote + 1, '"');
+        juce::MemoryBlock decoded;
+
+        if (end > quote && decoded.fromBase64Encoding (parts.turtle.substring (quote + 1, end)) && decoded.getSize() > 4
+            && decoded.toString().startsWith ("VC2!"))
+        {
+            parts.literalStart = quote + 1;
+            parts.literalEnd = end;
+            parts.pluginState = decoded;
+            return parts;
+        }
+
+        quote = end;
+    }
+
+    return parts;
+}
+
+/** `hostState` with the plug-in's own state inside it replaced by `pluginState`, as a project
+    file would hold it. */
+juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& pluginState)
+{
+    auto parts = splitHostState (hostState);
     juce::MemoryBlock result;
-    juce::AudioProcessor::copyXmlToBinary (*head, result);
+
+    if (parts.vst3 != nullptr)
+    {
+        if (auto* component = parts.vst3->getChildByName ("IComponent"))
+        {
+            component->deleteAllTextElements();
+            component->addTextElement (pluginState.toBase64Encoding());
+            juce::AudioProcessor::copyXmlToBinary (*parts.vst3, result);
+        }
+    }
+    else if (parts.literalStart >= 0)
+    {
+        const auto turtle = parts.turtle.replaceSection (parts.literalStart, parts.literalEnd - parts.literalStart,
+                                                         pluginState.toBase64Encoding());
+        result.append (turtle.toRawUTF8(), turtle.getNumBytesAsUTF8());
+    }
+
     return result;
 }
 
-juce::String ourKickPath (const juce::MemoryBlock& hostState)
+/** The kick path in the plug-in's own state inside `hostState`. */
+juce::String kickPathIn (const juce::MemoryBlock& hostState)
 {
-    juce::String path;
-    withOurStateChanged (hostState, [&] (juce::XmlElement& ours) { path = ours.getStringAttribute ("samplePath"); });
-    return path;
+    const auto ours = splitHostState (hostState).pluginState;
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (ours.getData(), (int) ours.getSize());
+    return xml != nullptr ? xml->getStringAttribute ("samplePath") : juce::String();
+}
+
+/** `hostState` with the kick path in the plug-in's own state set to `path`. */
+juce::MemoryBlock withKickPath (const juce::MemoryBlock& hostState, const juce::String& path)
+{
+    const auto ours = splitHostState (hostState).pluginState;
+    auto xml = juce::AudioProcessor::getXmlFromBinary (ours.getData(), (int) ours.getSize());
+
+    if (xml == nullptr)
+        return {};
+
+    xml->setAttribute ("samplePath", path);
+    juce::MemoryBlock changed;
+    juce::AudioProcessor::copyXmlToBinary (*xml, changed);
+    return withPluginState (hostState, changed);
 }
 
 class BundleHosting : public ::testing::TestWithParam<HostedFormat>
@@ -331,10 +392,6 @@ TEST_P (BundleHosting, StateRestoresIntoAFreshInstance)
 
 TEST_P (BundleHosting, AKickWhoseDriveIsAwayIsKeptAndPlaysOnceItIsBack)
 {
-    // JUCE's LV2 host keeps a state in its own form; the VST3 host's form can be edited here.
-    if (juce::String (GetParam().name) != "VST3")
-        GTEST_SKIP() << "the project is built as a VST3 host's state";
-
     // A kick of the producer's own, on a drive that will be unplugged.
     const auto drive = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("duvo-drive-", "");
     const auto kick = drive.getChildFile ("Deep 04.wav");
@@ -359,10 +416,8 @@ TEST_P (BundleHosting, AKickWhoseDriveIsAwayIsKeptAndPlaysOnceItIsBack)
     render ({}, 1);
     juce::MemoryBlock ownState;
     plugin->getStateInformation (ownState);
-    const auto project = withOurStateChanged (ownState, [&] (juce::XmlElement& ours) {
-        ours.setAttribute ("samplePath", kick.getFullPathName());
-    });
-    ASSERT_EQ (ourKickPath (project), kick.getFullPathName());
+    const auto project = withKickPath (ownState, kick.getFullPathName());
+    ASSERT_EQ (kickPathIn (project), kick.getFullPathName());
 
     juce::MidiBuffer note;
     note.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 0);
@@ -396,7 +451,7 @@ TEST_P (BundleHosting, AKickWhoseDriveIsAwayIsKeptAndPlaysOnceItIsBack)
     // Saved while the drive is away, the project still names its kick ...
     juce::MemoryBlock savedWhileAway;
     plugin->getStateInformation (savedWhileAway);
-    EXPECT_EQ (ourKickPath (savedWhileAway), kick.getFullPathName());
+    EXPECT_EQ (kickPathIn (savedWhileAway), kick.getFullPathName());
 
     // ... so with the drive back it plays that kick, sample for sample as before.
     plugIn();
@@ -410,49 +465,6 @@ TEST_P (BundleHosting, AKickWhoseDriveIsAwayIsKeptAndPlaysOnceItIsBack)
 
     drive.deleteRecursively();
 }
-
-namespace
-{
-/** `hostState` (what a host saved of one instance) with the plug-in's own state inside it
-    replaced by `pluginState`, as a crafted project file would hold it. VST3: base64 in the
-    "IComponent" element; LV2: JUCE's base64 text as a literal of the Turtle state. */
-juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& pluginState)
-{
-    juce::MemoryBlock result;
-
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-    {
-        if (auto* component = xml->getChildByName ("IComponent"))
-        {
-            component->deleteAllTextElements();
-            component->addTextElement (pluginState.toBase64Encoding());
-            juce::AudioProcessor::copyXmlToBinary (*xml, result);
-        }
-
-        return result;
-    }
-
-    auto turtle = hostState.toString();
-
-    for (int quote = turtle.indexOfChar ('"'); quote >= 0; quote = turtle.indexOfChar (quote + 1, '"'))
-    {
-        const auto end = turtle.indexOfChar (quote + 1, '"');
-        juce::MemoryBlock decoded;
-
-        if (end > quote && decoded.fromBase64Encoding (turtle.substring (quote + 1, end)) && decoded.getSize() > 4
-            && decoded.toString().startsWith ("VC2!"))
-        {
-            turtle = turtle.replaceSection (quote + 1, end - quote - 1, pluginState.toBase64Encoding());
-            result.append (turtle.toRawUTF8(), turtle.getNumBytesAsUTF8());
-            return result;
-        }
-
-        quote = end;
-    }
-
-    return result;
-}
-} // namespace
 
 // Crafted projects whose kick path holds overlong UTF-8 forms, surrogates, cut sequences or code
 // points above U+10FFFF (the first made JUCE write past a string's buffer inside the host): each
