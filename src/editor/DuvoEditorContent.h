@@ -6,6 +6,7 @@
 #include "editor/GrainOverlay.h"
 #include "editor/HeaderIconButton.h"
 #include "library/KickLibrary.h"
+#include "ui/FineSlider.h"
 #include "ui/PresetBrowserPopup.h"
 #include "ui/QFXLookAndFeel.h"
 #include "ui/SegmentedMeter.h"
@@ -121,8 +122,8 @@ public:
     qfx::SegmentedMeter& getOutputMeter() noexcept { return outputMeter; }
     juce::Label& getKickNameLabel() noexcept { return kickNameLabel; }
     juce::Label& getOutputValueLabel() noexcept { return outputValueLabel; }
-    juce::Slider& getOutputSlider() noexcept { return outputSlider; }
-    juce::Slider& getKnobSlider (int index) noexcept { return knobs[(size_t) index]->slider; }
+    qfx::FineSlider& getOutputSlider() noexcept { return outputSlider; }
+    qfx::FineSlider& getKnobSlider (int index) noexcept { return knobs[(size_t) index]->slider; }
     juce::Label& getKnobValueLabel (int index) noexcept { return knobs[(size_t) index]->valueLabel; }
     juce::Button& getHeaderButton (int index) noexcept { return headerButtons[(size_t) index]; }
     juce::Button& getGearButton() noexcept { return gearButton; }
@@ -142,7 +143,7 @@ public:
 private:
     struct KnobUnit
     {
-        juce::Slider slider;
+        qfx::FineSlider slider;
         juce::Label nameLabel, valueLabel;
         std::unique_ptr<juce::SliderParameterAttachment> attachment;
     };
@@ -184,7 +185,7 @@ private:
     std::array<std::unique_ptr<KnobUnit>, 4> knobs;
     qfx::WaveformDisplay waveform;
     bool flashActive = false;
-    juce::Slider outputSlider;
+    qfx::FineSlider outputSlider;
     std::unique_ptr<juce::SliderParameterAttachment> outputAttachment;
     juce::Label outputValueLabel;
     qfx::SegmentedMeter outputMeter;

@@ -333,6 +333,71 @@ TEST_F (ContentFixture, KnobAndOutputGesturesRecordAnUndoPointFirst)
     EXPECT_FALSE (content->getHeaderButton (2).isEnabled());
 }
 
+TEST_F (ContentFixture, ShiftDragsKnobsAndOutputFinelyAndNeverJumpsWhenShiftChanges)
+{
+    // Pointer steps from the press: how far it moves right (the press itself: from the knob's
+    // centre or OUTPUT's thumb) and whether Shift is held. A drag moves the value by its pointer
+    // travel, a tenth of it with Shift, counted from wherever Shift last changed.
+    struct Step { float dx; bool shift; };
+    struct Case { const char* what; std::vector<Step> steps; };
+    const Case cases[] = {
+        { "plain drag", { { 0, false }, { 40, false } } },
+        { "Shift-drag", { { 0, true }, { 40, true } } },
+        { "Shift pressed mid-drag", { { 0, false }, { 20, false }, { 0, true }, { 40, true } } },
+        { "Shift released mid-drag", { { 0, true }, { 40, true }, { 0, false }, { 20, false } } },
+        { "Shift press beside the thumb", { { 30, true }, { 40, true } } },
+    };
+
+    struct Control { const char* name; qfx::FineSlider& slider; bool isOutput; };
+    for (const auto& control : { Control { "TRANSIENT", content->getKnobSlider (0), false },
+                                 Control { "OUTPUT", content->getOutputSlider(), true } })
+    {
+        auto& slider = control.slider;
+        // A plain drag over `extent` pixels crosses the whole range.
+        const auto extent = control.isOutput ? slider.getPositionOfValue (slider.getMaximum()) - slider.getPositionOfValue (slider.getMinimum())
+                                             : (float) slider.getMouseDragSensitivity();
+        const auto tolerance = control.isOutput ? 0.051 : 1.0e-4; // OUTPUT snaps to 0.1 dB
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (control.name) + ", " + c.what);
+            slider.setValue (slider.proportionOfLengthToValue (0.5), juce::sendNotificationSync);
+            processor.undoHistory.clear();
+            const auto start = slider.getValue();
+            const auto pressAt = control.isOutput ? juce::Point<float> (slider.getPositionOfValue (start), 10.0f)
+                                                  : slider.getLocalBounds().getCentre().toFloat();
+            auto pointer = pressAt;
+            auto travel = 0.0f;
+
+            for (size_t i = 0; i < c.steps.size(); ++i)
+            {
+                const auto& step = c.steps[i];
+                pointer.x += step.dx;
+                const auto keys = step.shift ? juce::ModifierKeys (juce::ModifierKeys::shiftModifier) : juce::ModifierKeys();
+                const auto event = widgettest::mouseEvent (slider, pointer, pressAt, keys);
+
+                if (i == 0)
+                    slider.mouseDown (event);
+                else
+                {
+                    travel += step.dx * (step.shift ? 0.1f : 1.0f);
+                    slider.mouseDrag (event);
+                }
+
+                const auto expected = slider.proportionOfLengthToValue (0.5 + travel / extent);
+                EXPECT_NEAR (slider.getValue(), expected, tolerance) << "after step " << i;
+            }
+
+            slider.mouseUp (widgettest::mouseEvent (slider, pointer, pressAt));
+
+            // One undo point per drag, however often Shift changed, and it holds the start.
+            ASSERT_EQ (processor.undoHistory.size(), 1u);
+            processor.undo();
+            EXPECT_NEAR (slider.getValue(), start, tolerance);
+        }
+    }
+}
+
 TEST_F (ContentFixture, ValueTexts)
 {
     struct Case { int knob; double value; const char* text; };
