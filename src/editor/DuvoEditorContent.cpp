@@ -20,6 +20,7 @@ constexpr int timerIntervalMs = 33;
 constexpr juce::uint32 flashDurationMs = 450;
 constexpr juce::uint32 toastDurationMs = 2500;
 constexpr float outputSilenceDb = -59.9f; // the parameter's floor reads as silence
+constexpr juce::int64 wheelTurnGapMs = 500; // notches closer than this on one control are one undo step
 
 const char* const knobNames[] = { "TRANSIENT", "PUNCH", "LENGTH", "TONE" };
 const char* const knobParameters[] = { ParameterIds::transientAmount, ParameterIds::punchAmount,
@@ -133,7 +134,7 @@ DuvoEditorContent::DuvoEditorContent (DuvoAudioProcessor& processorToUse)
 
     outputSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     outputSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    outputSlider.onDragStart = [this] { processor.pushUndoSnapshot(); };
+    outputSlider.onDragStart = [this] { recordUndoPointFor (outputSlider); };
     outputSlider.onValueChange = [this] { updateOutputLabel(); };
     outputSlider.setDoubleClickReturnValue (true, 0.0);
     if (auto* parameter = processor.parameters.getParameter (ParameterIds::outputGainDb))
@@ -235,7 +236,7 @@ void DuvoEditorContent::addKnob (int index, const juce::String& name, const juce
     addAndMakeVisible (slider);
     slider.setColour (juce::Slider::rotarySliderFillColourId, palette::accent());
     slider.setColour (juce::Slider::thumbColourId, palette::accent());
-    slider.onDragStart = [this] { processor.pushUndoSnapshot(); };
+    slider.onDragStart = [this, &slider] { recordUndoPointFor (slider); };
 
     auto* parameter = processor.parameters.getParameter (parameterId);
 
@@ -272,6 +273,21 @@ void DuvoEditorContent::addKnob (int index, const juce::String& name, const juce
 
     valueLabel.setText (knobValueText (index, slider.getValue()), juce::dontSendNotification);
     knobs[(size_t) index] = std::move (unit);
+}
+
+void DuvoEditorContent::recordUndoPointFor (const qfx::FineSlider& slider)
+{
+    // JUCE raises a drag start for every wheel notch; a quick run of them on one control,
+    // with nothing recorded or undone in between, is one gesture to the user.
+    const auto notch = slider.wheelNotchTime();
+    const auto sinceLastNotch = notch ? (*notch - wheelTurn.lastNotch).inMilliseconds() : -1;
+    const bool goesOn = notch && wheelTurn.control == &slider && wheelTurn.historyRevision == processor.historyRevision()
+                     && sinceLastNotch >= 0 && sinceLastNotch < wheelTurnGapMs;
+
+    if (! goesOn)
+        processor.pushUndoSnapshot();
+
+    wheelTurn = notch ? WheelTurn { &slider, *notch, processor.historyRevision() } : WheelTurn {};
 }
 
 juce::String DuvoEditorContent::knobValueText (int knobIndex, double value)

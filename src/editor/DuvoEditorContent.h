@@ -154,6 +154,9 @@ private:
     void openAddKicksChooser();
     void showWaveformOfCurrentKick();
     void addKnob (int index, const juce::String& name, const juce::String& parameterId);
+    /** A knob's or OUTPUT's drag start: an undo point, unless it is a wheel notch that goes on
+        turning the same control as the notch before. */
+    void recordUndoPointFor (const qfx::FineSlider& slider);
     void applyChildColours();
     void repaintChooserBar();
     /** A long toast text wrapped to the widest toast, lines centred. */
@@ -192,6 +195,15 @@ private:
     std::array<HeaderIconButton, 4> headerButtons { HeaderIconButton (0), HeaderIconButton (1),
                                                     HeaderIconButton (2), HeaderIconButton (3) };
     bool undoEnabled = false, redoEnabled = false;
+
+    /** The wheel turn the last undo point was recorded for, while it may go on. */
+    struct WheelTurn
+    {
+        const juce::Component* control = nullptr;
+        juce::Time lastNotch;
+        std::uint64_t historyRevision = 0;
+    };
+    WheelTurn wheelTurn;
     GearButton gearButton;
     qfx::SettingsPanel settingsPanel;
     GrainOverlay grainOverlay;

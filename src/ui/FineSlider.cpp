@@ -76,4 +76,10 @@ void FineSlider::modifierKeysChanged (const juce::ModifierKeys& mods)
         followPointerAgain = true;
 }
 
+void FineSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    notchTime = e.eventTime;
+    juce::Slider::mouseWheelMove (e, wheel);
+    notchTime.reset();
+}
 } // namespace qfx

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace qfx
 {
 /** A slider that Shift-drags finely: with Shift held, the value moves a tenth as far for the
@@ -12,6 +14,9 @@ namespace qfx
     Everything else is JUCE's slider: Ctrl or Alt still swap to its velocity mode (which keeps
     its own speed, Shift or not), double-click and Alt+click reset, and a drag raises one drag
     start and one drag end however often Shift changes.
+
+    For its owner's undo history it also tells which wheel notch is turning it while that notch
+    raises its drag start, so notches in quick succession can be grouped.
 */
 class FineSlider : public juce::Slider
 {
@@ -21,9 +26,14 @@ public:
 
     FineSlider() = default;
 
+    /** The event time of the wheel notch turning the slider, between the drag start and drag
+        end that notch raises; empty otherwise. */
+    std::optional<juce::Time> wheelNotchTime() const noexcept { return notchTime; }
+
     //==============================================================================
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void modifierKeysChanged (const juce::ModifierKeys&) override;
 
 private:
@@ -37,6 +47,7 @@ private:
     juce::Point<float> pointerAnchor, givenAnchor, lastPointer, lastGiven;
     float speed = 1.0f;
     bool followPointerAgain = false; // JUCE put the hidden pointer back: hand it over as it is
+    std::optional<juce::Time> notchTime;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FineSlider)
 };

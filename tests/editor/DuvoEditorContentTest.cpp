@@ -398,6 +398,76 @@ TEST_F (ContentFixture, ShiftDragsKnobsAndOutputFinelyAndNeverJumpsWhenShiftChan
     }
 }
 
+TEST_F (ContentFixture, QuickWheelNotchesOnOneControlAreOneUndoStep)
+{
+    // What happens, in order: a wheel notch on a control (0 to 3 the knobs, 4 OUTPUT) at a time
+    // in ms, or something else that changes the history in between.
+    enum Control { randomize = -1, undo = -2 };
+    struct Event { int control; int atMs; };
+    struct Case { const char* what; std::vector<Event> events; size_t undoSteps; };
+    const Case cases[] = {
+        { "five quick notches", { { 1, 0 }, { 1, 80 }, { 1, 160 }, { 1, 240 }, { 1, 320 } }, 1 },
+        { "a long turn, each notch soon after the last", { { 2, 0 }, { 2, 400 }, { 2, 800 }, { 2, 1200 } }, 1 },
+        { "quick notches on OUTPUT", { { 4, 0 }, { 4, 100 }, { 4, 200 } }, 1 },
+        { "two notches with a pause", { { 1, 0 }, { 1, 600 } }, 2 },
+        { "another control in between", { { 1, 0 }, { 3, 50 }, { 1, 100 } }, 3 },
+        { "randomize in between", { { 1, 0 }, { randomize, 40 }, { 1, 80 } }, 3 },
+        { "an undo in between", { { 1, 0 }, { 1, 40 }, { undo, 60 }, { 1, 80 } }, 1 },
+    };
+
+    const auto controlSlider = [this] (int control) -> qfx::FineSlider&
+    {
+        return control == 4 ? content->getOutputSlider() : content->getKnobSlider (control);
+    };
+    const juce::MouseWheelDetails notch { 0.0f, 0.25f, false, false, false };
+    auto caseStart = juce::Time::getCurrentTime();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor.undoHistory.clear();
+        processor.redoHistory.clear();
+        std::array<double, 5> before {};
+        for (int i = 0; i < 5; ++i)
+        {
+            controlSlider (i).setValue (controlSlider (i).proportionOfLengthToValue (0.5), juce::sendNotificationSync);
+            before[(size_t) i] = controlSlider (i).getValue();
+        }
+
+        for (const auto& event : c.events)
+        {
+            if (event.control == randomize)
+                processor.randomizeKnobs();
+            else if (event.control == undo)
+                processor.undo();
+            else
+            {
+                auto& slider = controlSlider (event.control);
+                const auto at = caseStart + juce::RelativeTime::milliseconds (event.atMs);
+                const auto centre = slider.getLocalBounds().getCentre().toFloat();
+                const juce::MouseEvent wheel (juce::Desktop::getInstance().getMainMouseSource(), centre, {},
+                                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                              juce::MouseInputSource::defaultTiltY, &slider, &slider, at, centre, at, 0, false);
+                const auto value = slider.getValue();
+                slider.mouseWheelMove (wheel, notch);
+                ASSERT_NE (slider.getValue(), value) << "the notch at " << event.atMs << " ms did not turn the control";
+            }
+        }
+
+        EXPECT_EQ (processor.undoHistory.size(), c.undoSteps);
+
+        // As many undos as steps bring every control back: no notch was left without its step.
+        for (size_t i = 0; i < c.undoSteps; ++i)
+            processor.undo();
+
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR (controlSlider (i).getValue(), before[(size_t) i], 1.0e-4) << "control " << i;
+
+        caseStart += juce::RelativeTime::seconds (60.0); // far from the last case's notches
+    }
+}
+
 TEST_F (ContentFixture, ValueTexts)
 {
     struct Case { int knob; double value; const char* text; };
