@@ -873,6 +873,17 @@ bool DuvoEditorContent::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    // Home, End, Page Up and Page Down move through the open browser's list as Up and Down do.
+    if (browser.isVisible() && ! browser.isConfirmingRemoval() && ! settingsPanel.isVisible())
+    {
+        if (const auto path = browser.listKeyPath (processor.samplePath, key); path.isNotEmpty())
+        {
+            selectKickByPath (path);
+            browser.scrollToCurrent();
+            return true;
+        }
+    }
+
     if (code == juce::KeyPress::returnKey && browser.isVisible() && ! browser.isConfirmingRemoval())
     {
         browser.dismiss();

@@ -502,6 +502,41 @@ TEST_F (ContentFixture, KeysStepCloseAndStayQuietWhileAskingToRemove)
     EXPECT_EQ (currentName(), "Kick A.wav");
 }
 
+TEST_F (ContentFixture, HomeEndAndPageKeysMoveThroughTheOpenBrowser)
+{
+    for (int i = 1; i <= 27; ++i)
+        writeKick (factory.folder.getChildFile ("Kick " + juce::String (i).paddedLeft ('0', 2) + ".wav"), 300);
+    content->refreshKickList();
+    auto& browser = content->getBrowser();
+
+    // With the browser closed they are not the content's keys.
+    EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::endKey)));
+
+    content->toggleBrowser();
+    const auto rows = browser.visibleEntries();
+    ASSERT_EQ (rows.size(), 30u);
+
+    // The list shows 12 whole rows: a page.
+    struct Step { int key; size_t row; };
+    for (const auto& step : { Step { juce::KeyPress::endKey, 29 }, Step { juce::KeyPress::pageUpKey, 17 },
+                              Step { juce::KeyPress::pageUpKey, 5 }, Step { juce::KeyPress::pageUpKey, 0 },
+                              Step { juce::KeyPress::pageDownKey, 12 }, Step { juce::KeyPress::pageDownKey, 24 },
+                              Step { juce::KeyPress::pageDownKey, 29 }, Step { juce::KeyPress::homeKey, 0 } })
+    {
+        SCOPED_TRACE (juce::KeyPress (step.key).getTextDescription() + " to row " + juce::String ((int) step.row));
+        const auto undoBefore = processor.undoHistory.size();
+        EXPECT_TRUE (content->keyPressed (juce::KeyPress (step.key)));
+        EXPECT_EQ (processor.samplePath, rows[step.row]->path.getFullPathName());
+        EXPECT_EQ (processor.undoHistory.size(), undoBefore + 1); // chosen as Up and Down choose
+        EXPECT_TRUE (browser.getListArea().contains (browser.rowBounds ((int) step.row))) << "scrolled into view";
+    }
+
+    // The settings panel over the browser keeps them.
+    content->getSettingsPanel().setVisible (true);
+    EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::endKey)));
+    EXPECT_EQ (processor.samplePath, rows[0]->path.getFullPathName());
+}
+
 TEST_F (ContentFixture, EmptyLibraryArrowsDoNothing)
 {
     content->factoryFolder = factory.folder.getChildFile ("none");
@@ -937,9 +972,9 @@ TEST_F (ContentFixture, ArrowsAndReturnWaitWhileARemovalIsBeingConfirmed)
     browser.mouseUp (widgettest::mouseEvent (browser, cross));
     ASSERT_TRUE (browser.isConfirmingRemoval());
 
-    EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
-    EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
-    EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    for (const auto key : { juce::KeyPress::downKey, juce::KeyPress::upKey, juce::KeyPress::returnKey, juce::KeyPress::homeKey,
+                            juce::KeyPress::endKey, juce::KeyPress::pageUpKey, juce::KeyPress::pageDownKey })
+        EXPECT_FALSE (content->keyPressed (juce::KeyPress (key))) << juce::KeyPress (key).getTextDescription();
     EXPECT_TRUE (browser.isVisible());
     EXPECT_EQ (currentName(), "Mine.wav");
     EXPECT_TRUE (userKicksFolder().getChildFile ("Mine.wav").existsAsFile());
