@@ -206,6 +206,7 @@ SettingsPanel::SettingsPanel (UpdateService& updateService)
         addChildComponent (child);
 
     showTab (Tab::display);
+    setWantsKeyboardFocus (true); // for Escape, as the kick browser has it
 }
 
 SettingsPanel::~SettingsPanel() = default;
@@ -370,8 +371,25 @@ void SettingsPanel::resized()
 
 void SettingsPanel::visibilityChanged()
 {
-    if (isVisible())
-        refreshUpdateDisplay();
+    if (! isVisible())
+        return;
+
+    refreshUpdateDisplay();
+    grabKeyboardFocus();
+}
+
+bool SettingsPanel::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if (key.getKeyCode() != juce::KeyPress::escapeKey
+        || mods.isShiftDown() || mods.isCtrlDown() || mods.isCommandDown() || mods.isAltDown())
+        return false;
+
+    if (onClose != nullptr)
+        onClose();
+
+    return true;
 }
 
 //==============================================================================

@@ -537,6 +537,18 @@ TEST_F (ContentFixture, HomeEndAndPageKeysMoveThroughTheOpenBrowser)
     EXPECT_EQ (processor.samplePath, rows[0]->path.getFullPathName());
 }
 
+TEST_F (ContentFixture, EscapeClosesTheSettingsPanel)
+{
+    auto& panel = content->getSettingsPanel();
+    content->getGearButton().onClick();
+    ASSERT_TRUE (panel.isVisible());
+
+    EXPECT_FALSE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (panel.isVisible());
+}
+
 TEST_F (ContentFixture, EmptyLibraryArrowsDoNothing)
 {
     content->factoryFolder = factory.folder.getChildFile ("none");
