@@ -22,6 +22,9 @@ constexpr juce::uint32 toastDurationMs = 2500;
 constexpr float outputSilenceDb = -59.9f; // the parameter's floor reads as silence
 constexpr juce::int64 wheelTurnGapMs = 500; // notches closer than this on one control are one undo step
 
+// The folder the add-kicks chooser last gave files from; the next chooser opens there.
+juce::File lastAddKicksFolder;
+
 const char* const knobNames[] = { "TRANSIENT", "PUNCH", "LENGTH", "TONE" };
 const char* const knobParameters[] = { ParameterIds::transientAmount, ParameterIds::punchAmount,
                                        ParameterIds::lengthAmount, ParameterIds::toneAmount };
@@ -978,7 +981,7 @@ void DuvoEditorContent::openAddKicksChooser()
     for (const auto& extension : kickFileExtensions())
         pattern << (pattern.isEmpty() ? "*" : ";*") << extension;
 
-    addKicksChooser = std::make_unique<juce::FileChooser> ("Choose kicks to add to your DUVO library", juce::File(), pattern, true);
+    addKicksChooser = std::make_unique<juce::FileChooser> ("Choose kicks to add to your DUVO library", addKicksChooserFolder(), pattern, true);
 
     const auto chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                      | juce::FileBrowserComponent::canSelectMultipleItems;
@@ -988,14 +991,29 @@ void DuvoEditorContent::openAddKicksChooser()
         if (safeThis == nullptr)
             return;
 
-        juce::Array<juce::File> chosen;
-        for (const auto& result : chooser.getResults())
-            if (result.getFullPathName().isNotEmpty() && ! result.isDirectory())
-                chosen.add (result);
-
-        if (! chosen.isEmpty())
-            safeThis->addKicks (chosen);
+        safeThis->addChosenKicks (chooser.getResults());
     });
+}
+
+void DuvoEditorContent::addChosenKicks (const juce::Array<juce::File>& results)
+{
+    juce::Array<juce::File> chosen;
+    for (const auto& result : results)
+        if (result.getFullPathName().isNotEmpty() && ! result.isDirectory())
+            chosen.add (result);
+
+    if (chosen.isEmpty())
+        return;
+
+    lastAddKicksFolder = chosen.getFirst().getParentDirectory();
+    addKicks (chosen);
+}
+
+juce::File DuvoEditorContent::addKicksChooserFolder()
+{
+    // An empty start would open JUCE's own chooser in the host's working folder.
+    return lastAddKicksFolder.isDirectory() ? lastAddKicksFolder
+                                            : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
 void DuvoEditorContent::addKicks (const juce::Array<juce::File>& files, int otherItems)

@@ -94,6 +94,12 @@ public:
     /** Copies dropped or chosen files into the user kicks, loads the first one added and says
         what happened in the toast; `otherItems` dropped things that were no files at all. */
     void addKicks (const juce::Array<juce::File>& files, int otherItems = 0);
+    /** What the add-kicks chooser answered: adds the files and remembers their folder. */
+    void addChosenKicks (const juce::Array<juce::File>& chosen);
+    /** Where the add-kicks chooser opens: the folder kicks were last chosen from in this
+        process while it still exists, else the home folder (never the host's working folder). */
+    static juce::File addKicksChooserFolder();
+
     /** Removes a user kick the user confirmed in the browser. */
     void removeKick (const juce::File& file);
 

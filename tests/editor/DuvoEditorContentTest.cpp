@@ -549,6 +549,27 @@ TEST_F (ContentFixture, EscapeClosesTheSettingsPanel)
     EXPECT_FALSE (panel.isVisible());
 }
 
+TEST_F (ContentFixture, TheAddKicksChooserStartsAtHomeThenWhereKicksWereLastChosen)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
+    const auto chooserFolder = [] { return DuvoEditorContent::addKicksChooserFolder().getFullPathName(); };
+    EXPECT_EQ (chooserFolder(), home);
+
+    KickFixtures::TemporaryFolder elsewhere;
+    const auto mine = elsewhere.folder.getChildFile ("Mine.wav");
+    writeKick (mine, 1200);
+    content->addChosenKicks ({ mine });
+    ASSERT_EQ (currentName(), "Mine.wav");
+    EXPECT_EQ (chooserFolder(), elsewhere.folder.getFullPathName());
+
+    content->addChosenKicks ({}); // cancelled: the folder stays
+    EXPECT_EQ (chooserFolder(), elsewhere.folder.getFullPathName());
+
+    // A folder that has gone since: home again.
+    elsewhere.folder.deleteRecursively();
+    EXPECT_EQ (chooserFolder(), home);
+}
+
 TEST_F (ContentFixture, EmptyLibraryArrowsDoNothing)
 {
     content->factoryFolder = factory.folder.getChildFile ("none");
