@@ -380,10 +380,7 @@ void SettingsPanel::visibilityChanged()
 
 bool SettingsPanel::keyPressed (const juce::KeyPress& key)
 {
-    const auto mods = key.getModifiers();
-
-    if (key.getKeyCode() != juce::KeyPress::escapeKey
-        || mods.isShiftDown() || mods.isCtrlDown() || mods.isCommandDown() || mods.isAltDown())
+    if (key != juce::KeyPress::escapeKey) // only Escape without Shift, Ctrl or Alt
         return false;
 
     if (onClose != nullptr)
