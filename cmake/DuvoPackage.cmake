@@ -158,5 +158,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1")
 # The standalone also plays through JACK when a server runs; JUCE opens its library if present.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd2")
+# With either program on the PATH, JUCE shows the desktop's own file dialog for adding kicks.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity | kdialog")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

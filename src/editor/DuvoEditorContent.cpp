@@ -21,6 +21,10 @@ constexpr juce::uint32 flashDurationMs = 450;
 constexpr juce::uint32 toastDurationMs = 2500;
 constexpr juce::uint32 favouritesLookIntervalMs = 1000; // a stat a second: nothing at idle, soon enough for a hand
 constexpr float outputSilenceDb = -59.9f; // the parameter's floor reads as silence
+constexpr juce::int64 wheelTurnGapMs = 500; // notches closer than this on one control are one undo step
+
+// The folder the add-kicks chooser last gave files from; the next chooser opens there.
+juce::File lastAddKicksFolder;
 
 const char* const knobNames[] = { "TRANSIENT", "PUNCH", "LENGTH", "TONE" };
 const char* const knobParameters[] = { ParameterIds::transientAmount, ParameterIds::punchAmount,
@@ -134,7 +138,7 @@ DuvoEditorContent::DuvoEditorContent (DuvoAudioProcessor& processorToUse)
 
     outputSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     outputSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    outputSlider.onDragStart = [this] { processor.pushUndoSnapshot(); };
+    outputSlider.onDragStart = [this] { recordUndoPointFor (outputSlider); };
     outputSlider.onValueChange = [this] { updateOutputLabel(); };
     outputSlider.setDoubleClickReturnValue (true, 0.0);
     if (auto* parameter = processor.parameters.getParameter (ParameterIds::outputGainDb))
@@ -236,7 +240,7 @@ void DuvoEditorContent::addKnob (int index, const juce::String& name, const juce
     addAndMakeVisible (slider);
     slider.setColour (juce::Slider::rotarySliderFillColourId, palette::accent());
     slider.setColour (juce::Slider::thumbColourId, palette::accent());
-    slider.onDragStart = [this] { processor.pushUndoSnapshot(); };
+    slider.onDragStart = [this, &slider] { recordUndoPointFor (slider); };
 
     auto* parameter = processor.parameters.getParameter (parameterId);
 
@@ -273,6 +277,21 @@ void DuvoEditorContent::addKnob (int index, const juce::String& name, const juce
 
     valueLabel.setText (knobValueText (index, slider.getValue()), juce::dontSendNotification);
     knobs[(size_t) index] = std::move (unit);
+}
+
+void DuvoEditorContent::recordUndoPointFor (const qfx::FineSlider& slider)
+{
+    // JUCE raises a drag start for every wheel notch; a quick run of them on one control,
+    // with nothing recorded or undone in between, is one gesture to the user.
+    const auto notch = slider.wheelNotchTime();
+    const auto sinceLastNotch = notch ? (*notch - wheelTurn.lastNotch).inMilliseconds() : -1;
+    const bool goesOn = notch && wheelTurn.control == &slider && wheelTurn.historyRevision == processor.historyRevision()
+                     && sinceLastNotch >= 0 && sinceLastNotch < wheelTurnGapMs;
+
+    if (! goesOn)
+        processor.pushUndoSnapshot();
+
+    wheelTurn = notch ? WheelTurn { &slider, *notch, processor.historyRevision() } : WheelTurn {};
 }
 
 juce::String DuvoEditorContent::knobValueText (int knobIndex, double value)
@@ -887,6 +906,17 @@ bool DuvoEditorContent::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    // Home, End, Page Up and Page Down move through the open browser's list as Up and Down do.
+    if (browser.isVisible() && ! browser.isConfirmingRemoval() && ! settingsPanel.isVisible())
+    {
+        if (const auto path = browser.listKeyPath (processor.samplePath, key); path.isNotEmpty())
+        {
+            selectKickByPath (path);
+            browser.scrollToCurrent();
+            return true;
+        }
+    }
+
     if (code == juce::KeyPress::returnKey && browser.isVisible() && ! browser.isConfirmingRemoval())
     {
         browser.dismiss();
@@ -981,7 +1011,7 @@ void DuvoEditorContent::openAddKicksChooser()
     for (const auto& extension : kickFileExtensions())
         pattern << (pattern.isEmpty() ? "*" : ";*") << extension;
 
-    addKicksChooser = std::make_unique<juce::FileChooser> ("Choose kicks to add to your DUVO library", juce::File(), pattern, true);
+    addKicksChooser = std::make_unique<juce::FileChooser> ("Choose kicks to add to your DUVO library", addKicksChooserFolder(), pattern, true);
 
     const auto chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                      | juce::FileBrowserComponent::canSelectMultipleItems;
@@ -991,14 +1021,29 @@ void DuvoEditorContent::openAddKicksChooser()
         if (safeThis == nullptr)
             return;
 
-        juce::Array<juce::File> chosen;
-        for (const auto& result : chooser.getResults())
-            if (result.getFullPathName().isNotEmpty() && ! result.isDirectory())
-                chosen.add (result);
-
-        if (! chosen.isEmpty())
-            safeThis->addKicks (chosen);
+        safeThis->addChosenKicks (chooser.getResults());
     });
+}
+
+void DuvoEditorContent::addChosenKicks (const juce::Array<juce::File>& results)
+{
+    juce::Array<juce::File> chosen;
+    for (const auto& result : results)
+        if (result.getFullPathName().isNotEmpty() && ! result.isDirectory())
+            chosen.add (result);
+
+    if (chosen.isEmpty())
+        return;
+
+    lastAddKicksFolder = chosen.getFirst().getParentDirectory();
+    addKicks (chosen);
+}
+
+juce::File DuvoEditorContent::addKicksChooserFolder()
+{
+    // An empty start would open JUCE's own chooser in the host's working folder.
+    return lastAddKicksFolder.isDirectory() ? lastAddKicksFolder
+                                            : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
 void DuvoEditorContent::addKicks (const juce::Array<juce::File>& files, int otherItems)

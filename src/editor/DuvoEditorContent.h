@@ -7,6 +7,7 @@
 #include "editor/HeaderIconButton.h"
 #include "library/Favourites.h"
 #include "library/KickLibrary.h"
+#include "ui/FineSlider.h"
 #include "ui/PresetBrowserPopup.h"
 #include "ui/QFXLookAndFeel.h"
 #include "ui/SegmentedMeter.h"
@@ -100,6 +101,12 @@ public:
     /** Copies dropped or chosen files into the user kicks, loads the first one added and says
         what happened in the toast; `otherItems` dropped things that were no files at all. */
     void addKicks (const juce::Array<juce::File>& files, int otherItems = 0);
+    /** What the add-kicks chooser answered: adds the files and remembers their folder. */
+    void addChosenKicks (const juce::Array<juce::File>& chosen);
+    /** Where the add-kicks chooser opens: the folder kicks were last chosen from in this
+        process while it still exists, else the home folder (never the host's working folder). */
+    static juce::File addKicksChooserFolder();
+
     /** Removes a user kick the user confirmed in the browser. */
     void removeKick (const juce::File& file);
 
@@ -132,8 +139,8 @@ public:
     qfx::SegmentedMeter& getOutputMeter() noexcept { return outputMeter; }
     juce::Label& getKickNameLabel() noexcept { return kickNameLabel; }
     juce::Label& getOutputValueLabel() noexcept { return outputValueLabel; }
-    juce::Slider& getOutputSlider() noexcept { return outputSlider; }
-    juce::Slider& getKnobSlider (int index) noexcept { return knobs[(size_t) index]->slider; }
+    qfx::FineSlider& getOutputSlider() noexcept { return outputSlider; }
+    qfx::FineSlider& getKnobSlider (int index) noexcept { return knobs[(size_t) index]->slider; }
     juce::Label& getKnobValueLabel (int index) noexcept { return knobs[(size_t) index]->valueLabel; }
     juce::Button& getHeaderButton (int index) noexcept { return headerButtons[(size_t) index]; }
     juce::Button& getGearButton() noexcept { return gearButton; }
@@ -153,7 +160,7 @@ public:
 private:
     struct KnobUnit
     {
-        juce::Slider slider;
+        qfx::FineSlider slider;
         juce::Label nameLabel, valueLabel;
         std::unique_ptr<juce::SliderParameterAttachment> attachment;
     };
@@ -164,6 +171,9 @@ private:
     void openAddKicksChooser();
     void showWaveformOfCurrentKick();
     void addKnob (int index, const juce::String& name, const juce::String& parameterId);
+    /** A knob's or OUTPUT's drag start: an undo point, unless it is a wheel notch that goes on
+        turning the same control as the notch before. */
+    void recordUndoPointFor (const qfx::FineSlider& slider);
     void applyChildColours();
     void repaintChooserBar();
     /** A long toast text wrapped to the widest toast, lines centred. */
@@ -197,13 +207,22 @@ private:
     std::array<std::unique_ptr<KnobUnit>, 4> knobs;
     qfx::WaveformDisplay waveform;
     bool flashActive = false;
-    juce::Slider outputSlider;
+    qfx::FineSlider outputSlider;
     std::unique_ptr<juce::SliderParameterAttachment> outputAttachment;
     juce::Label outputValueLabel;
     qfx::SegmentedMeter outputMeter;
     std::array<HeaderIconButton, 4> headerButtons { HeaderIconButton (0), HeaderIconButton (1),
                                                     HeaderIconButton (2), HeaderIconButton (3) };
     bool undoEnabled = false, redoEnabled = false;
+
+    /** The wheel turn the last undo point was recorded for, while it may go on. */
+    struct WheelTurn
+    {
+        const juce::Component* control = nullptr;
+        juce::Time lastNotch;
+        std::uint64_t historyRevision = 0;
+    };
+    WheelTurn wheelTurn;
     GearButton gearButton;
     qfx::SettingsPanel settingsPanel;
     GrainOverlay grainOverlay;

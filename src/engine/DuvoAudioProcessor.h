@@ -122,6 +122,10 @@ public:
     bool canUndo() const noexcept;
     bool canRedo() const noexcept;
 
+    /** Message thread: grows with every point recorded, undo and redo; the same number twice
+        means the history did not change in between. */
+    std::uint64_t historyRevision() const noexcept { return historyChanges; }
+
     /** Message thread: new random values for the four macro knobs, as one undoable step. */
     void randomizeKnobs();
 
@@ -157,6 +161,8 @@ public:
     std::atomic<float> meterLevelRight { 0.0f };
 
 private:
+    std::uint64_t historyChanges = 0;
+
     /** Moves one snapshot from `from` to the present, the present to `to`. */
     bool stepHistory (std::vector<StateSnapshot>& from, std::vector<StateSnapshot>& to);
     void updateCompareRamp (int numSamples) noexcept;

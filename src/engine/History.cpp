@@ -57,6 +57,7 @@ void DuvoAudioProcessor::pushUndoSnapshot()
 {
     undoHistory.push_back (captureSnapshot());
     redoHistory.clear();
+    ++historyChanges;
 
     if (undoHistory.size() > maxUndoSteps)
         undoHistory.erase (undoHistory.begin());
@@ -81,6 +82,7 @@ bool DuvoAudioProcessor::stepHistory (std::vector<StateSnapshot>& from, std::vec
     to.push_back (captureSnapshot());
     const auto snapshot = from.back();
     from.pop_back();
+    ++historyChanges;
     applySnapshot (snapshot);
 
     if (onHistoryApplied)

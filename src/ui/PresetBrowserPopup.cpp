@@ -207,14 +207,12 @@ juce::String PresetBrowserPopup::neighbourPath (const juce::String& path, int de
         return {};
 
     const auto count = (int) rows.size();
-    const auto name = fileNamePart (path);
-    const auto found = std::find_if (rows.begin(), rows.end(),
-                                     [&name] (const KickEntry* entry) { return entry->fileName == name; });
+    const auto row = rowOfPath (rows, path);
 
-    if (found == rows.end())
+    if (row < 0)
         return rows[delta < 0 ? (size_t) count - 1 : 0]->path.getFullPathName();
 
-    auto target = (int) std::distance (rows.begin(), found) + delta;
+    auto target = row + delta;
 
     if (target < 0)
         target = count - 1;
@@ -222,6 +220,46 @@ juce::String PresetBrowserPopup::neighbourPath (const juce::String& path, int de
         target = 0;
 
     return rows[(size_t) target]->path.getFullPathName();
+}
+
+juce::String PresetBrowserPopup::listKeyPath (const juce::String& path, const juce::KeyPress& key) const
+{
+    const auto code = key.getKeyCode();
+
+    if (code != juce::KeyPress::homeKey && code != juce::KeyPress::endKey
+        && code != juce::KeyPress::pageUpKey && code != juce::KeyPress::pageDownKey)
+        return {};
+
+    const auto& rows = refreshVisible();
+
+    if (rows.empty())
+        return {};
+
+    const auto last = (int) rows.size() - 1;
+    const auto row = rowOfPath (rows, path);
+    int target = 0;
+
+    if (code == juce::KeyPress::endKey)
+        target = last;
+    else if (code == juce::KeyPress::pageDownKey)
+        target = row < 0 ? 0 : juce::jmin (row + rowsPerPage(), last);
+    else if (code == juce::KeyPress::pageUpKey)
+        target = row < 0 ? last : juce::jmax (row - rowsPerPage(), 0);
+
+    return rows[(size_t) target]->path.getFullPathName();
+}
+
+int PresetBrowserPopup::rowsPerPage() const noexcept
+{
+    return juce::jmax (1, listHeight() / rowHeight);
+}
+
+int PresetBrowserPopup::rowOfPath (const std::vector<const KickEntry*>& rows, const juce::String& path)
+{
+    const auto name = fileNamePart (path);
+    const auto found = std::find_if (rows.begin(), rows.end(),
+                                     [&name] (const KickEntry* entry) { return entry->fileName == name; });
+    return found != rows.end() ? (int) std::distance (rows.begin(), found) : -1;
 }
 
 std::vector<const KickEntry*> PresetBrowserPopup::visibleEntries() const

@@ -84,6 +84,15 @@ public:
         is empty. Used by the chooser arrows and the Up and Down keys. */
     juce::String neighbourPath (const juce::String& path, int delta) const;
 
+    /** Where Home, End, Page Up or Page Down take the list from the kick at `path` in the
+        current view: to the first or last kick, or a page (the rows the list shows) up or down,
+        stopping at the ends. From a kick not in the view, Home and Page Down give the first kick,
+        End and Page Up the last. Empty for other keys and for an empty view. */
+    juce::String listKeyPath (const juce::String& path, const juce::KeyPress& key) const;
+
+    /** How many whole rows the list shows in the current view. */
+    int rowsPerPage() const noexcept;
+
     /** The entries of the current view, in list order (pointers into the whole list). */
     std::vector<const KickEntry*> visibleEntries() const;
 
@@ -156,6 +165,8 @@ private:
     bool isIndexedFavourite (const KickEntry& entry) const;
     juce::Rectangle<int> scrollThumbFor (int numVisible) const noexcept;
     int rowAt (juce::Point<int> point) const;
+    /** The row of the kick with this path's file name in `rows`, or -1. */
+    static int rowOfPath (const std::vector<const KickEntry*>& rows, const juce::String& path);
     int tabAt (juce::Point<int> point) const;
 
     void paintTabs (juce::Graphics& g);

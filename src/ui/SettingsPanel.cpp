@@ -206,6 +206,7 @@ SettingsPanel::SettingsPanel (UpdateService& updateService)
         addChildComponent (child);
 
     showTab (Tab::display);
+    setWantsKeyboardFocus (true); // for Escape, as the kick browser has it
 }
 
 SettingsPanel::~SettingsPanel() = default;
@@ -370,8 +371,22 @@ void SettingsPanel::resized()
 
 void SettingsPanel::visibilityChanged()
 {
-    if (isVisible())
-        refreshUpdateDisplay();
+    if (! isVisible())
+        return;
+
+    refreshUpdateDisplay();
+    grabKeyboardFocus();
+}
+
+bool SettingsPanel::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey) // only Escape without Shift, Ctrl or Alt
+        return false;
+
+    if (onClose != nullptr)
+        onClose();
+
+    return true;
 }
 
 //==============================================================================

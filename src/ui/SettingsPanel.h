@@ -10,6 +10,7 @@ namespace qfx
 {
 /** The overlay the gear button opens over the whole editor: it dims the main screen and shows a
     card with a close button, four tabs (DISPLAY, VERSION, UPDATES, HELP) and the selected page.
+    It takes the keyboard focus when shown; the close button and a plain Escape raise onClose.
 
     The panel only reports the scale and theme choices; the editor applies and stores them. The
     UPDATES page asks the processor's update service for a newer version and, once one is known,
@@ -51,6 +52,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void visibilityChanged() override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     //==============================================================================
     std::function<void()> onClose;

@@ -333,6 +333,141 @@ TEST_F (ContentFixture, KnobAndOutputGesturesRecordAnUndoPointFirst)
     EXPECT_FALSE (content->getHeaderButton (2).isEnabled());
 }
 
+TEST_F (ContentFixture, ShiftDragsKnobsAndOutputFinelyAndNeverJumpsWhenShiftChanges)
+{
+    // Pointer steps from the press: how far it moves right (the press itself: from the knob's
+    // centre or OUTPUT's thumb) and whether Shift is held. A drag moves the value by its pointer
+    // travel, a tenth of it with Shift, counted from wherever Shift last changed.
+    struct Step { float dx; bool shift; };
+    struct Case { const char* what; std::vector<Step> steps; };
+    const Case cases[] = {
+        { "plain drag", { { 0, false }, { 40, false } } },
+        { "Shift-drag", { { 0, true }, { 40, true } } },
+        { "Shift pressed mid-drag", { { 0, false }, { 20, false }, { 0, true }, { 40, true } } },
+        { "Shift released mid-drag", { { 0, true }, { 40, true }, { 0, false }, { 20, false } } },
+        { "Shift press beside the thumb", { { 30, true }, { 40, true } } },
+    };
+
+    struct Control { const char* name; qfx::FineSlider& slider; bool isOutput; };
+    for (const auto& control : { Control { "TRANSIENT", content->getKnobSlider (0), false },
+                                 Control { "OUTPUT", content->getOutputSlider(), true } })
+    {
+        auto& slider = control.slider;
+        // A plain drag over `extent` pixels crosses the whole range.
+        const auto extent = control.isOutput ? slider.getPositionOfValue (slider.getMaximum()) - slider.getPositionOfValue (slider.getMinimum())
+                                             : (float) slider.getMouseDragSensitivity();
+        const auto tolerance = control.isOutput ? 0.051 : 1.0e-4; // OUTPUT snaps to 0.1 dB
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (control.name) + ", " + c.what);
+            slider.setValue (slider.proportionOfLengthToValue (0.5), juce::sendNotificationSync);
+            processor.undoHistory.clear();
+            const auto start = slider.getValue();
+            const auto pressAt = control.isOutput ? juce::Point<float> (slider.getPositionOfValue (start), 10.0f)
+                                                  : slider.getLocalBounds().getCentre().toFloat();
+            auto pointer = pressAt;
+            auto travel = 0.0f;
+
+            for (size_t i = 0; i < c.steps.size(); ++i)
+            {
+                const auto& step = c.steps[i];
+                pointer.x += step.dx;
+                const auto keys = step.shift ? juce::ModifierKeys (juce::ModifierKeys::shiftModifier) : juce::ModifierKeys();
+                const auto event = widgettest::mouseEvent (slider, pointer, pressAt, keys);
+
+                if (i == 0)
+                    slider.mouseDown (event);
+                else
+                {
+                    travel += step.dx * (step.shift ? 0.1f : 1.0f);
+                    slider.mouseDrag (event);
+                }
+
+                const auto expected = slider.proportionOfLengthToValue (0.5 + travel / extent);
+                EXPECT_NEAR (slider.getValue(), expected, tolerance) << "after step " << i;
+            }
+
+            slider.mouseUp (widgettest::mouseEvent (slider, pointer, pressAt));
+
+            // One undo point per drag, however often Shift changed, and it holds the start.
+            ASSERT_EQ (processor.undoHistory.size(), 1u);
+            processor.undo();
+            EXPECT_NEAR (slider.getValue(), start, tolerance);
+        }
+    }
+}
+
+TEST_F (ContentFixture, QuickWheelNotchesOnOneControlAreOneUndoStep)
+{
+    // What happens, in order: a wheel notch on a control (0 to 3 the knobs, 4 OUTPUT) at a time
+    // in ms, or something else that changes the history in between.
+    enum Control { randomize = -1, undo = -2 };
+    struct Event { int control; int atMs; };
+    struct Case { const char* what; std::vector<Event> events; size_t undoSteps; };
+    const Case cases[] = {
+        { "five quick notches", { { 1, 0 }, { 1, 80 }, { 1, 160 }, { 1, 240 }, { 1, 320 } }, 1 },
+        { "a long turn, each notch soon after the last", { { 2, 0 }, { 2, 400 }, { 2, 800 }, { 2, 1200 } }, 1 },
+        { "quick notches on OUTPUT", { { 4, 0 }, { 4, 100 }, { 4, 200 } }, 1 },
+        { "two notches with a pause", { { 1, 0 }, { 1, 600 } }, 2 },
+        { "another control in between", { { 1, 0 }, { 3, 50 }, { 1, 100 } }, 3 },
+        { "randomize in between", { { 1, 0 }, { randomize, 40 }, { 1, 80 } }, 3 },
+        { "an undo in between", { { 1, 0 }, { 1, 40 }, { undo, 60 }, { 1, 80 } }, 1 },
+    };
+
+    const auto controlSlider = [this] (int control) -> qfx::FineSlider&
+    {
+        return control == 4 ? content->getOutputSlider() : content->getKnobSlider (control);
+    };
+    const juce::MouseWheelDetails notch { 0.0f, 0.25f, false, false, false };
+    auto caseStart = juce::Time::getCurrentTime();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor.undoHistory.clear();
+        processor.redoHistory.clear();
+        std::array<double, 5> before {};
+        for (int i = 0; i < 5; ++i)
+        {
+            controlSlider (i).setValue (controlSlider (i).proportionOfLengthToValue (0.5), juce::sendNotificationSync);
+            before[(size_t) i] = controlSlider (i).getValue();
+        }
+
+        for (const auto& event : c.events)
+        {
+            if (event.control == randomize)
+                processor.randomizeKnobs();
+            else if (event.control == undo)
+                processor.undo();
+            else
+            {
+                auto& slider = controlSlider (event.control);
+                const auto at = caseStart + juce::RelativeTime::milliseconds (event.atMs);
+                const auto centre = slider.getLocalBounds().getCentre().toFloat();
+                const juce::MouseEvent wheel (juce::Desktop::getInstance().getMainMouseSource(), centre, {},
+                                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                              juce::MouseInputSource::defaultTiltY, &slider, &slider, at, centre, at, 0, false);
+                const auto value = slider.getValue();
+                slider.mouseWheelMove (wheel, notch);
+                ASSERT_NE (slider.getValue(), value) << "the notch at " << event.atMs << " ms did not turn the control";
+            }
+        }
+
+        EXPECT_EQ (processor.undoHistory.size(), c.undoSteps);
+
+        // As many undos as steps bring every control back: no notch was left without its step.
+        for (size_t i = 0; i < c.undoSteps; ++i)
+            processor.undo();
+
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR (controlSlider (i).getValue(), before[(size_t) i], 1.0e-4) << "control " << i;
+
+        caseStart += juce::RelativeTime::seconds (60.0); // far from the last case's notches
+    }
+}
+
 TEST_F (ContentFixture, ValueTexts)
 {
     struct Case { int knob; double value; const char* text; };
@@ -365,6 +500,74 @@ TEST_F (ContentFixture, KeysStepCloseAndStayQuietWhileAskingToRemove)
     content->getSettingsPanel().setVisible (true);
     EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
     EXPECT_EQ (currentName(), "Kick A.wav");
+}
+
+TEST_F (ContentFixture, HomeEndAndPageKeysMoveThroughTheOpenBrowser)
+{
+    for (int i = 1; i <= 27; ++i)
+        writeKick (factory.folder.getChildFile ("Kick " + juce::String (i).paddedLeft ('0', 2) + ".wav"), 300);
+    content->refreshKickList();
+    auto& browser = content->getBrowser();
+
+    // With the browser closed they are not the content's keys.
+    EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::endKey)));
+
+    content->toggleBrowser();
+    const auto rows = browser.visibleEntries();
+    ASSERT_EQ (rows.size(), 30u);
+
+    // The list shows 12 whole rows: a page.
+    struct Step { int key; size_t row; };
+    for (const auto& step : { Step { juce::KeyPress::endKey, 29 }, Step { juce::KeyPress::pageUpKey, 17 },
+                              Step { juce::KeyPress::pageUpKey, 5 }, Step { juce::KeyPress::pageUpKey, 0 },
+                              Step { juce::KeyPress::pageDownKey, 12 }, Step { juce::KeyPress::pageDownKey, 24 },
+                              Step { juce::KeyPress::pageDownKey, 29 }, Step { juce::KeyPress::homeKey, 0 } })
+    {
+        SCOPED_TRACE (juce::KeyPress (step.key).getTextDescription() + " to row " + juce::String ((int) step.row));
+        const auto undoBefore = processor.undoHistory.size();
+        EXPECT_TRUE (content->keyPressed (juce::KeyPress (step.key)));
+        EXPECT_EQ (processor.samplePath, rows[step.row]->path.getFullPathName());
+        EXPECT_EQ (processor.undoHistory.size(), undoBefore + 1); // chosen as Up and Down choose
+        EXPECT_TRUE (browser.getListArea().contains (browser.rowBounds ((int) step.row))) << "scrolled into view";
+    }
+
+    // The settings panel over the browser keeps them.
+    content->getSettingsPanel().setVisible (true);
+    EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::endKey)));
+    EXPECT_EQ (processor.samplePath, rows[0]->path.getFullPathName());
+}
+
+TEST_F (ContentFixture, EscapeClosesTheSettingsPanel)
+{
+    auto& panel = content->getSettingsPanel();
+    content->getGearButton().onClick();
+    ASSERT_TRUE (panel.isVisible());
+
+    EXPECT_FALSE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (panel.isVisible());
+}
+
+TEST_F (ContentFixture, TheAddKicksChooserStartsAtHomeThenWhereKicksWereLastChosen)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
+    const auto chooserFolder = [] { return DuvoEditorContent::addKicksChooserFolder().getFullPathName(); };
+    EXPECT_EQ (chooserFolder(), home);
+
+    KickFixtures::TemporaryFolder elsewhere;
+    const auto mine = elsewhere.folder.getChildFile ("Mine.wav");
+    writeKick (mine, 1200);
+    content->addChosenKicks ({ mine });
+    ASSERT_EQ (currentName(), "Mine.wav");
+    EXPECT_EQ (chooserFolder(), elsewhere.folder.getFullPathName());
+
+    content->addChosenKicks ({}); // cancelled: the folder stays
+    EXPECT_EQ (chooserFolder(), elsewhere.folder.getFullPathName());
+
+    // A folder that has gone since: home again.
+    elsewhere.folder.deleteRecursively();
+    EXPECT_EQ (chooserFolder(), home);
 }
 
 TEST_F (ContentFixture, EmptyLibraryArrowsDoNothing)
@@ -886,9 +1089,9 @@ TEST_F (ContentFixture, ArrowsAndReturnWaitWhileARemovalIsBeingConfirmed)
     browser.mouseUp (widgettest::mouseEvent (browser, cross));
     ASSERT_TRUE (browser.isConfirmingRemoval());
 
-    EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
-    EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
-    EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    for (const auto key : { juce::KeyPress::downKey, juce::KeyPress::upKey, juce::KeyPress::returnKey, juce::KeyPress::homeKey,
+                            juce::KeyPress::endKey, juce::KeyPress::pageUpKey, juce::KeyPress::pageDownKey })
+        EXPECT_FALSE (content->keyPressed (juce::KeyPress (key))) << juce::KeyPress (key).getTextDescription();
     EXPECT_TRUE (browser.isVisible());
     EXPECT_EQ (currentName(), "Mine.wav");
     EXPECT_TRUE (userKicksFolder().getChildFile ("Mine.wav").existsAsFile());

@@ -75,6 +75,8 @@ check_metadata() {
     for library in libc6 libstdc++6 libasound2 libfreetype6 libcurl3-gnutls libflac12 libvorbis0a libmpg123-0 libx11-6; do
         [[ $names == *" $library "* ]] || fail "Depends lacks $library: $depends"
     done
+    # The desktop's own file dialog, which JUCE runs when it finds one of these.
+    [ "$(dpkg-deb -f "$deb" Recommends)" = "zenity | kdialog" ] || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 
     # The changelog's newest entry and the software centre's release are this version.
     local changelog="$work/changelog"

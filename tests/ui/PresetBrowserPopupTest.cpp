@@ -514,6 +514,46 @@ TEST_F (PresetBrowserPopupTest, NeighbourPathWrapsWithinTheCurrentView)
     EXPECT_EQ (popup.neighbourPath ({}, -1), juce::String());
 }
 
+TEST_F (PresetBrowserPopupTest, HomeEndAndPageKeysGoAPageOfShownRowsAndStopAtTheEnds)
+{
+    setNumberedEntries (30, true);
+    popup.show();
+    const auto kick = [this] (int row) { return row < 0 ? juce::String ("/nowhere/X.wav")
+                                                        : temp.folder.getChildFile ("Kick " + juce::String (row + 1) + ".wav").getFullPathName(); };
+
+    // The ALL KICKS list shows 12 whole rows; the USER list, over its add button, 10.
+    struct Case { int tab; int from; int key; int expected; };
+    const Case cases[] = {
+        { 0, 0, juce::KeyPress::pageDownKey, 12 },
+        { 0, 20, juce::KeyPress::pageDownKey, 29 },
+        { 0, 29, juce::KeyPress::pageDownKey, 29 },
+        { 0, 13, juce::KeyPress::pageUpKey, 1 },
+        { 0, 5, juce::KeyPress::pageUpKey, 0 },
+        { 0, 7, juce::KeyPress::homeKey, 0 },
+        { 0, 7, juce::KeyPress::endKey, 29 },
+        { 0, -1, juce::KeyPress::pageDownKey, 0 },   // not listed: Home and Page Down give the first
+        { 0, -1, juce::KeyPress::homeKey, 0 },
+        { 0, -1, juce::KeyPress::pageUpKey, 29 },    // End and Page Up the last
+        { 0, -1, juce::KeyPress::endKey, 29 },
+        { 2, 0, juce::KeyPress::pageDownKey, 10 },
+        { 2, 15, juce::KeyPress::pageUpKey, 5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.tab) + ": " + juce::KeyPress (c.key).getTextDescription() + " from " + juce::String (c.from));
+        click (popup.tabBounds (c.tab).getCentre());
+        EXPECT_EQ (popup.listKeyPath (kick (c.from), juce::KeyPress (c.key)), kick (c.expected));
+    }
+
+    // Other keys are not list keys; an empty view has nowhere to go.
+    for (const auto& key : { juce::KeyPress (juce::KeyPress::upKey), juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress ('a') })
+        EXPECT_EQ (popup.listKeyPath (kick (3), key), juce::String()) << key.getTextDescription();
+
+    click (popup.tabBounds (1).getCentre());
+    EXPECT_EQ (popup.listKeyPath (kick (3), juce::KeyPress (juce::KeyPress::endKey)), juce::String());
+}
+
 TEST_F (PresetBrowserPopupTest, ClicksChooseKicksAndDoubleClicksClose)
 {
     setNumberedEntries (20);

@@ -101,12 +101,14 @@ inline float columnInkCentre (const juce::Image& image, int x, int y0, int y1)
     return total > 0.0f ? weighted / total : -1.0f;
 }
 
-/** A left-button mouse event on `component` at `position`, the press having begun at `downPosition`. */
-inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition)
+/** A left-button mouse event on `component` at `position`, the press having begun at `downPosition`,
+    with any `keys` (Shift, Ctrl, ...) held besides. */
+inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition,
+                                    juce::ModifierKeys keys = {})
 {
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position,
-                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                             keys.withFlags (juce::ModifierKeys::leftButtonModifier),
                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                              juce::MouseInputSource::defaultTiltY, &component, &component, now, downPosition, now, 1,
