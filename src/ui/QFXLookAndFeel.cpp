@@ -66,6 +66,7 @@ juce::Image knobImage()
 QFXLookAndFeel::QFXLookAndFeel()
     : typefaceCache (Fonts::acquireCache())
 {
+    Fonts::makeDefault();
     applyPalette();
 }
 
