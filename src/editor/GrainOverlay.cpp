@@ -1,5 +1,7 @@
 #include "editor/GrainOverlay.h"
 
+#include "ui/EmbeddedImage.h"
+
 #include <BinaryData.h>
 
 namespace
@@ -8,7 +10,7 @@ namespace
     pixels, and none draws on them. */
 const juce::Image& embeddedGrain()
 {
-    static const juce::Image image = juce::ImageFileFormat::loadFrom (BinaryData::grain_png, (size_t) BinaryData::grain_pngSize);
+    static const juce::Image image = qfx::decodeEmbeddedPng (BinaryData::grain_png, (size_t) BinaryData::grain_pngSize);
     return image;
 }
 } // namespace
