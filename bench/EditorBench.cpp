@@ -51,7 +51,9 @@ void paintWhole (juce::Component& c)
 }
 } // namespace
 
-// Opening the window: editor construction plus the first paint of everything at 100 %.
+// Opening the window again: editor construction plus its first paint of everything at 100 %, in a
+// process that has opened one before (the decoded images and the background are shared by then;
+// bench/first_open.sh measures the very first window of a process).
 static void EditorOpenAndFirstPaint (benchmark::State& state)
 {
     DuvoAudioProcessor processor;

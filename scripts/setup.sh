@@ -22,6 +22,8 @@ packages=(
     clang libclang-rt-14-dev                # sanitizer and fuzzer builds
     lame                                    # the MP3 seeds of the kick-file fuzzer (tools/kickgen/make-fuzz-seeds.sh)
     jalv jackd2 lilv-utils                  # the installed LV2 in a real host, on a JACK dummy server
+    inotify-tools                           # real-window test: which folders the standalone opens
+    liblilv-dev samplv1-lv2 valgrind        # bench/first_open.sh: our LV2 host, another LV2 instrument beside DUVO, callgrind
     bsdutils util-linux                     # duvo-cli tests: a terminal (script), another user (setpriv), a full disk (unshare)
     dpkg-dev lintian                        # make package: dependencies from the binaries (dpkg-shlibdeps), the package's checks
     desktop-file-utils appstream man-db     # checks of the menu entry, the software-centre listing and the manual pages

@@ -4,15 +4,19 @@
 
 /** The main screen's brushed background: a fixed-seed procedural texture between the theme's two
     texture colours, with a gentle vertical brightness swell. Generating it touches every pixel,
-    so the image is cached and made again only when the size or the theme changes. */
+    so each size and pair of colours is made once per process and shared by every editor (none
+    draws on it); message thread only. */
 class BackgroundTexture
 {
 public:
     /** The texture for this size and the current theme; sizes below 1 count as 1. */
     const juce::Image& imageFor (int width, int height);
 
-    /** How many times the image has been generated (the cache's effect is visible in tests). */
-    int getGenerationCount() const noexcept { return generations; }
+    /** The texture imageFor last gave (invalid before the first call). */
+    const juce::Image& currentImage() const noexcept { return image; }
+
+    /** How many textures the process has generated (the sharing is visible in tests). */
+    static int getGenerationCount() noexcept;
 
     /** Generates the texture for the given size and theme colours; no caching. */
     static juce::Image generate (int width, int height, juce::Colour low, juce::Colour high);
@@ -22,6 +26,5 @@ public:
 private:
     juce::Image image;
     int imageWidth = 0, imageHeight = 0;
-    bool imageDark = false;
-    int generations = 0;
+    juce::uint32 imageLow = 0, imageHigh = 0;
 };

@@ -1,9 +1,22 @@
 #include "editor/GrainOverlay.h"
 
+#include "ui/EmbeddedImage.h"
+
 #include <BinaryData.h>
 
+namespace
+{
+/** Decoded on the first call and kept for the rest of the process: every window shares the
+    pixels, and none draws on them. */
+const juce::Image& embeddedGrain()
+{
+    static const juce::Image image = qfx::decodeEmbeddedPng (BinaryData::grain_png, (size_t) BinaryData::grain_pngSize);
+    return image;
+}
+} // namespace
+
 GrainOverlay::GrainOverlay()
-    : GrainOverlay (juce::ImageCache::getFromMemory (BinaryData::grain_png, BinaryData::grain_pngSize))
+    : GrainOverlay (embeddedGrain())
 {
 }
 

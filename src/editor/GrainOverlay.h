@@ -10,7 +10,7 @@ class GrainOverlay : public juce::Component
 public:
     static constexpr float opacity = 0.12f;
 
-    /** Uses the embedded grain texture, decoded once through the image cache. */
+    /** Uses the embedded grain texture, decoded once per process. */
     GrainOverlay();
 
     /** Uses `texture` instead; an invalid image draws nothing. */

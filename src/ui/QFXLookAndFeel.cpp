@@ -1,5 +1,6 @@
 #include "ui/QFXLookAndFeel.h"
 
+#include "ui/EmbeddedImage.h"
 #include "ui/Palette.h"
 
 #include <BinaryData.h>
@@ -59,13 +60,14 @@ juce::Point<float> pointOnCircle (juce::Point<float> centre, float radius, float
 
 juce::Image knobImage()
 {
-    static const juce::Image image = juce::ImageCache::getFromMemory (BinaryData::knob_png, BinaryData::knob_pngSize);
+    static const juce::Image image = decodeEmbeddedPng (BinaryData::knob_png, (size_t) BinaryData::knob_pngSize);
     return image;
 }
 
 QFXLookAndFeel::QFXLookAndFeel()
     : typefaceCache (Fonts::acquireCache())
 {
+    Fonts::makeDefault();
     applyPalette();
 }
 

@@ -1,5 +1,6 @@
 list(APPEND DUVO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AppIcon.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EmbeddedImage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FineSlider.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Fonts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SegmentedMeter.cpp

@@ -71,29 +71,37 @@ TEST (BackgroundTexture, MatchesItsDefinitionInBothThemes)
     }
 }
 
-TEST (BackgroundTexture, IsMadeAgainOnlyForANewSizeOrTheme)
+// Every editor of the process shares one texture per size and theme: a second editor, or a
+// switch back to a theme already shown, makes nothing new. The size is one no other test uses.
+TEST (BackgroundTexture, IsMadeOncePerProcessForEachSizeAndTheme)
 {
     ThemeScope theme (true);
-    BackgroundTexture texture;
+    const auto before = BackgroundTexture::getGenerationCount();
+    const auto made = [before] { return BackgroundTexture::getGenerationCount() - before; };
+    BackgroundTexture firstEditor, secondEditor;
 
-    const auto first = texture.imageFor (400, 710);
-    texture.imageFor (400, 710);
-    EXPECT_EQ (texture.getGenerationCount(), 1);
+    const auto first = firstEditor.imageFor (123, 45);
+    firstEditor.imageFor (123, 45);
+    EXPECT_EQ (secondEditor.imageFor (123, 45).getPixelData(), first.getPixelData());
+    EXPECT_EQ (made(), 1);
 
     qfx::darkTheme = false;
-    const auto light = texture.imageFor (400, 710);
-    EXPECT_EQ (texture.getGenerationCount(), 2);
+    const auto light = secondEditor.imageFor (123, 45);
+    EXPECT_EQ (made(), 2);
     EXPECT_NE (light.getPixelAt (10, 10), first.getPixelAt (10, 10));
+    EXPECT_EQ (firstEditor.imageFor (123, 45).getPixelData(), light.getPixelData());
 
     qfx::darkTheme = true;
-    const auto again = texture.imageFor (400, 710);
-    EXPECT_EQ (texture.getGenerationCount(), 3);
+    const auto again = secondEditor.imageFor (123, 45);
+    EXPECT_EQ (made(), 2) << "the dark texture is still there";
+    EXPECT_EQ (again.getPixelData(), first.getPixelData());
 
-    for (int y = 0; y < 710; y += 13)
-        for (int x = 0; x < 400; x += 5)
-            ASSERT_EQ (again.getPixelAt (x, y), first.getPixelAt (x, y)) << x << ", " << y;
+    const auto fresh = BackgroundTexture::generate (123, 45, qfx::palette::textureLow(), qfx::palette::textureHigh());
+    for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < 123; ++x)
+            ASSERT_EQ (again.getPixelAt (x, y), fresh.getPixelAt (x, y)) << x << ", " << y;
 
     // Sizes below one pixel still give an image.
-    EXPECT_EQ (texture.imageFor (0, -3).getBounds(), juce::Rectangle<int> (0, 0, 1, 1));
-    EXPECT_EQ (texture.getGenerationCount(), 4);
+    EXPECT_EQ (firstEditor.imageFor (0, -3).getBounds(), juce::Rectangle<int> (0, 0, 1, 1));
+    EXPECT_EQ (made(), 3);
 }

@@ -1,5 +1,6 @@
 #include "editor/DuvoAudioProcessorEditor.h"
 
+#include "editor/GrainOverlay.h"
 #include "engine/DuvoAudioProcessor.h"
 #include "persistence/UiPreferences.h"
 #include "ui/Theme.h"
@@ -115,4 +116,40 @@ TEST_F (EditorFixture, TooltipWindowOnlyWhileThePointerIsOverTheEditor)
     EXPECT_TRUE (editor->hasTooltipWindow());
     testpump::until ([&] { return ! editor->hasTooltipWindow(); }, 1000);
     EXPECT_FALSE (editor->hasTooltipWindow());
+}
+
+// Every editor of the process paints from one decoded grain and one background texture per
+// theme. A second editor, opened after the first has closed and after the framework's image cache
+// has let go of what nobody holds, finds the very images the first one had: a mark set on them
+// through the first editor is still there.
+TEST_F (EditorFixture, ASecondEditorReusesTheFirstOnesGrainAndBackground)
+{
+    DuvoAudioProcessor processor;
+    const auto paintedImages = [] (DuvoAudioProcessorEditor& editor)
+    {
+        juce::Image canvas (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        juce::Graphics g (canvas);
+        editor.paintEntireComponent (g, false);
+
+        auto* grain = dynamic_cast<GrainOverlay*> (editor.getContent().getChildren().getLast());
+        return std::pair (grain != nullptr ? grain->getImage() : juce::Image(),
+                          editor.getContent().getBackgroundTexture().currentImage());
+    };
+    const juce::Identifier mark ("markedByTheFirstEditor");
+
+    {
+        auto first = openEditor (processor);
+        auto [grain, background] = paintedImages (*first);
+        ASSERT_TRUE (grain.isValid() && background.isValid());
+        grain.getProperties()->set (mark, true);
+        background.getProperties()->set (mark, true);
+    }
+    juce::ImageCache::releaseUnusedImages();
+
+    auto second = openEditor (processor);
+    auto [grain, background] = paintedImages (*second);
+    EXPECT_TRUE (grain.getProperties()->contains (mark)) << "the grain was decoded again";
+    EXPECT_TRUE (background.getProperties()->contains (mark)) << "the background was generated again";
+    grain.getProperties()->remove (mark);
+    background.getProperties()->remove (mark);
 }

@@ -1,6 +1,8 @@
 #include "ui/Fonts.h"
 #include "ui/QFXLookAndFeel.h"
 
+#include <BinaryData.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -65,5 +67,80 @@ TEST (Fonts, CacheIsSharedByLookAndFeelsAndReleasedWithTheLast)
     ASSERT_NE (font.getTypefacePtr(), nullptr);
     EXPECT_EQ (font.getTypefacePtr()->getName(), "QFX UI Sans");
     EXPECT_GT (font.getStringWidthFloat ("DUVO"), 0.0f);
+}
+
+// Our cuts read their files without the framework, which looks through every system font the
+// first time it makes a typeface. They must still draw exactly what the framework's own reading
+// of the same file draws: every glyph's outline and advance, the kerning, the metrics, and the
+// file's missing-glyph shape for characters it lacks.
+TEST (Fonts, EmbeddedCutsDrawExactlyWhatTheFrameworkReadsInTheirFiles)
+{
+    struct Case { const char* cut; const char* data; int size; };
+
+    for (const auto& c : { Case { "regular", BinaryData::QFXUISansRegular_ttf, BinaryData::QFXUISansRegular_ttfSize },
+                           Case { "semiBold", BinaryData::QFXUISansSemiBold_ttf, BinaryData::QFXUISansSemiBold_ttfSize },
+                           Case { "bold", BinaryData::QFXUISansBold_ttf, BinaryData::QFXUISansBold_ttfSize } })
+    {
+        SCOPED_TRACE (c.cut);
+        const auto ours = qfx::Fonts::getTypeface (c.data, (size_t) c.size);
+        const auto framework = juce::Typeface::createSystemTypefaceFor (c.data, (size_t) c.size);
+        ASSERT_NE (ours, framework);
+        EXPECT_EQ (ours->getName(), framework->getName());
+        EXPECT_EQ (ours->getStyle(), framework->getStyle());
+        EXPECT_EQ (ours->getAscent(), framework->getAscent());
+        EXPECT_EQ (ours->getDescent(), framework->getDescent());
+
+        // Latin with its extensions, Cyrillic, punctuation and symbols; Greek, CJK and an emoji,
+        // which the family lacks.
+        for (const auto& [first, last] : { std::pair (0x20, 0x24f), std::pair (0x400, 0x4ff), std::pair (0x1e00, 0x1eff), std::pair (0x2010, 0x2044),
+                                           std::pair (0x20ac, 0x20ac), std::pair (0x2122, 0x2122), std::pair (0x3b1, 0x3b3),
+                                           std::pair (0x4e2d, 0x4e2d), std::pair (0x1f600, 0x1f600) })
+        {
+            for (auto character = first; character <= last; ++character)
+            {
+                juce::Path ourShape, theirShape;
+                const auto ourFound = ours->getOutlineForGlyph (character, ourShape);
+                ASSERT_EQ (ourFound, framework->getOutlineForGlyph (character, theirShape)) << character;
+                ASSERT_TRUE (ourShape == theirShape) << character;
+                const auto text = juce::String::charToString ((juce::juce_wchar) character);
+                ASSERT_EQ (ours->getStringWidth (text), framework->getStringWidth (text)) << character;
+            }
+        }
+
+        const juce::String text (juce::CharPointer_UTF8 ("AVATAR Tokyo WAVE \"LT\" Yv 7/4 \xd0\x96\xd0\x90\xd0\xa0 Kick \xe2\x80\x94 fa\xc3\xa7" "ade"));
+        juce::Array<int> ourGlyphs, theirGlyphs;
+        juce::Array<float> ourOffsets, theirOffsets;
+        ours->getGlyphPositions (text, ourGlyphs, ourOffsets);
+        framework->getGlyphPositions (text, theirGlyphs, theirOffsets);
+        EXPECT_EQ (ourGlyphs, theirGlyphs);
+        EXPECT_EQ (ourOffsets, theirOffsets);
+    }
+}
+
+// The framework's widgets, tooltips, menus and dialogs ask for fonts by family and style; with a
+// look and feel of ours alive, every such request gets an embedded cut, never a system font.
+TEST (Fonts, EveryFontWithoutATypefaceOfItsOwnIsAnEmbeddedCut)
+{
+    const qfx::QFXLookAndFeel lookAndFeel;
+    struct Case { const char* what; juce::Font font; const char* style; };
+
+    for (const auto& c : { Case { "the default font", juce::Font(), "Regular" },
+                           Case { "a plain height", juce::Font (15.0f), "Regular" },
+                           Case { "a tooltip's bold", juce::Font (13.0f, juce::Font::bold), "Bold" },
+                           Case { "bold italic", juce::Font (13.0f, juce::Font::bold | juce::Font::italic), "Bold" },
+                           Case { "italic", juce::Font (13.0f, juce::Font::italic), "Regular" },
+                           Case { "monospaced", juce::Font (juce::Font::getDefaultMonospacedFontName(), 12.0f, juce::Font::plain), "Regular" },
+                           Case { "serif", juce::Font (juce::Font::getDefaultSerifFontName(), 12.0f, juce::Font::plain), "Regular" },
+                           Case { "a system family", juce::Font ("DejaVu Sans", "Book", 12.0f), "Regular" },
+                           Case { "our regular made bold", qfx::Fonts::regular (12.0f).boldened(), "Bold" },
+                           Case { "semi-bold by name", juce::Font ("QFX UI Sans", "SemiBold", 12.0f), "SemiBold" },
+                           Case { "demibold", juce::Font ("Some Sans", "Demibold", 12.0f), "SemiBold" } })
+    {
+        const auto typeface = c.font.getTypefacePtr();
+        ASSERT_NE (typeface, nullptr) << c.what;
+        EXPECT_EQ (typeface->getName(), "QFX UI Sans") << c.what;
+        EXPECT_EQ (typeface->getStyle(), c.style) << c.what;
+        EXPECT_GT (c.font.getStringWidthFloat ("Kick"), 0.0f) << c.what;
+    }
 }
 } // namespace

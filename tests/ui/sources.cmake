@@ -2,6 +2,7 @@ list(APPEND DUVO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AppIconTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SegmentedMeterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WaveformDisplayTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EmbeddedImageTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FontsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GrainTextureTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QFXLookAndFeelTest.cpp

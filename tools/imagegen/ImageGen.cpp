@@ -127,8 +127,11 @@ int main (int argc, char* argv[])
     const auto grain = imagegen::makeGrainTexture (grainSettings);
     printGrainFigures (grain, grainSettings.width, grainSettings.height);
 
+    // The grain is one colour at 53 alphas: palette indices, stored without compression. Its noise
+    // would deflate only to half, and inflating it cost more than anything else the first window
+    // draws; a stored file is read at the speed of a copy.
     const auto ok = writeFile (folder.getChildFile ("knob.png"), imagegen::encodeRgbaPng (knobSize, knobSize, knob))
                  && writeFile (folder.getChildFile ("grain.png"),
-                               imagegen::encodeRgbaPng (grainSettings.width, grainSettings.height, grain));
+                               imagegen::encodeIndexedPng (grainSettings.width, grainSettings.height, grain, 0));
     return ok ? 0 : 1;
 }
