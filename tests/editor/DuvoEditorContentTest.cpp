@@ -932,6 +932,12 @@ TEST_F (ContentFixture, AProjectsMissingKickIsNamedWithoutANoteAndTriedAgainWhen
     EXPECT_EQ (content->getKickNameLabel().getText(), kickDisplayName (kick));
     EXPECT_EQ (content->getToastText(), "Kick not found: Deep 04.wav; connect its drive or choose another kick");
     EXPECT_EQ (content->getWaveform().getMonoBuffer().getNumSamples(), 0);
+    for (const bool dark : { false, true })
+    {
+        const ThemeScope theme (dark);
+        content->applyTheme();
+        widgettest::saveSnapshot (snapshot(), juce::String ("content-missing-kick-") + widgettest::themeName (dark));
+    }
 
     // A path that is not valid text is said once, and the kick in use stays.
     selectFactory ("Kick B.wav");
