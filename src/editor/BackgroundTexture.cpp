@@ -2,15 +2,15 @@
 
 #include "ui/Palette.h"
 
-const juce::Image& BackgroundTexture::imageFor (int width, int height)
+const juce::Image& BackgroundTexture::imageFor (int width, int height, bool dark)
 {
-    if (image.isValid() && width == imageWidth && height == imageHeight && qfx::darkTheme == imageDark)
+    if (image.isValid() && width == imageWidth && height == imageHeight && dark == imageDark)
         return image;
 
     imageWidth = juce::jmax (1, width);
     imageHeight = juce::jmax (1, height);
-    imageDark = qfx::darkTheme;
-    image = generate (imageWidth, imageHeight, qfx::palette::textureLow(), qfx::palette::textureHigh());
+    imageDark = dark;
+    image = generate (imageWidth, imageHeight, qfx::palette::textureLow (dark), qfx::palette::textureHigh (dark));
     ++generations;
     return image;
 }

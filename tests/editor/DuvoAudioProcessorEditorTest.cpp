@@ -82,7 +82,7 @@ TEST_F (EditorFixture, WritesPreferencesOnlyOnAnEffectiveChange)
     EXPECT_FALSE (uiPrefsFile().exists());
 
     panel.onThemeChosen (true);
-    EXPECT_TRUE (qfx::darkTheme);
+    EXPECT_TRUE (qfx::isDarkTheme (editor->getContent()));
     loadUiPrefs (scale, dark);
     EXPECT_TRUE (dark);
     EXPECT_FLOAT_EQ (scale, 0.75f);
@@ -95,7 +95,7 @@ TEST_F (EditorFixture, WritesPreferencesOnlyOnAnEffectiveChange)
     editor.reset();
     qfx::darkTheme = false;
     editor = openEditor (processor);
-    EXPECT_TRUE (qfx::darkTheme);
+    EXPECT_TRUE (qfx::isDarkTheme (editor->getContent()));
     EXPECT_EQ (editor->getWidth(), 300);
 }
 
