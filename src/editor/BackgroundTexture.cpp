@@ -57,12 +57,12 @@ private:
 };
 } // namespace
 
-const juce::Image& BackgroundTexture::imageFor (int width, int height)
+const juce::Image& BackgroundTexture::imageFor (int width, int height, bool dark)
 {
     width = juce::jmax (1, width);
     height = juce::jmax (1, height);
-    const auto low = qfx::palette::textureLow().getARGB();
-    const auto high = qfx::palette::textureHigh().getARGB();
+    const auto low = qfx::palette::textureLow (dark).getARGB();
+    const auto high = qfx::palette::textureHigh (dark).getARGB();
 
     if (image.isValid() && width == imageWidth && height == imageHeight && low == imageLow && high == imageHigh)
         return image;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Theme.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 /** The main screen's brushed background: a fixed-seed procedural texture between the theme's two
@@ -9,8 +11,8 @@
 class BackgroundTexture
 {
 public:
-    /** The texture for this size and the current theme; sizes below 1 count as 1. */
-    const juce::Image& imageFor (int width, int height);
+    /** The texture for this size and theme (without one, the default); sizes below 1 count as 1. */
+    const juce::Image& imageFor (int width, int height, bool dark = qfx::darkTheme);
 
     /** The texture imageFor last gave (invalid before the first call). */
     const juce::Image& currentImage() const noexcept { return image; }

@@ -4,7 +4,6 @@
 #include "engine/DuvoAudioProcessor.h"
 #include "persistence/PluginState.h"
 #include "ui/AppIcon.h"
-#include "ui/Theme.h"
 
 DuvoAudioProcessorEditor::DuvoAudioProcessorEditor (DuvoAudioProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
@@ -16,6 +15,8 @@ DuvoAudioProcessorEditor::DuvoAudioProcessorEditor (DuvoAudioProcessor& processo
     content.onScaleChange = [this] (float scale) { setUiScale (scale); };
     content.onThemeChange = [this] (bool dark) { setDarkMode (dark); };
     setUiScale (duvoProcessor.uiScale);
+    // This instance's own theme, whatever other editors in the same host show.
+    content.applyTheme (duvoProcessor.uiDarkMode);
     content.getSettingsPanel().setThemeToggles (duvoProcessor.uiDarkMode);
     addMouseListener (this, true);
 }
@@ -58,8 +59,7 @@ void DuvoAudioProcessorEditor::setUiScale (float requestedScale)
 
 void DuvoAudioProcessorEditor::setDarkMode (bool dark)
 {
-    qfx::darkTheme = dark;
-    content.applyTheme();
+    content.applyTheme (dark);
     content.getSettingsPanel().setThemeToggles (dark);
     duvoProcessor.setUiDarkMode (dark);
 }

@@ -17,7 +17,7 @@ public:
 
     /** Shows the content at 75 % or 100 % (anything else is 100 %) and remembers an effective change. */
     void setUiScale (float requestedScale);
-    /** Switches the palette, re-colours the content and remembers an effective change. */
+    /** Switches this editor's theme, re-colours the content and remembers an effective change. */
     void setDarkMode (bool dark);
 
     void resized() override;

@@ -35,8 +35,8 @@ const char* const headerTooltips[] = {
 };
 
 // Colours the content gives its own children; the same in the constructor and after a theme switch.
-juce::Colour knobNameColour()  { return palette::headlineText(); }
-juce::Colour knobValueColour() { return palette::backgroundText(); }
+juce::Colour knobNameColour (bool dark)  { return palette::headlineText (dark); }
+juce::Colour knobValueColour (bool dark) { return palette::backgroundText (dark); }
 
 juce::String fileNameOf (const juce::String& path)
 {
@@ -254,7 +254,7 @@ void DuvoEditorContent::addKnob (int index, const juce::String& name, const juce
     nameLabel.setText (name, juce::dontSendNotification);
     nameLabel.setJustificationType (juce::Justification::centred);
     nameLabel.setFont (qfx::Fonts::bold (13.0f).withExtraKerningFactor (qfx::Fonts::kerningForSpacing (0.3f, 13.0f)));
-    nameLabel.setColour (juce::Label::textColourId, knobNameColour());
+    nameLabel.setColour (juce::Label::textColourId, knobNameColour (lookAndFeel.isDark()));
     nameLabel.setBorderSize ({ 0, 0, 0, 0 });
     nameLabel.setMinimumHorizontalScale (0.92f);
     addAndMakeVisible (nameLabel);
@@ -262,7 +262,7 @@ void DuvoEditorContent::addKnob (int index, const juce::String& name, const juce
     auto& valueLabel = unit->valueLabel;
     valueLabel.setJustificationType (juce::Justification::centred);
     valueLabel.setFont (qfx::Fonts::regular (14.0f));
-    valueLabel.setColour (juce::Label::textColourId, knobValueColour());
+    valueLabel.setColour (juce::Label::textColourId, knobValueColour (lookAndFeel.isDark()));
     valueLabel.setBorderSize ({ 0, 0, 0, 0 });
     valueLabel.setMinimumHorizontalScale (1.0f);
     addAndMakeVisible (valueLabel);
@@ -318,24 +318,25 @@ juce::String DuvoEditorContent::outputValueText (double decibels)
 //==============================================================================
 void DuvoEditorContent::applyChildColours()
 {
-    kickNameLabel.setColour (juce::Label::textColourId, palette::panelText());
+    const auto dark = lookAndFeel.isDark();
+    kickNameLabel.setColour (juce::Label::textColourId, palette::panelText (dark));
     outputSlider.setColour (juce::Slider::trackColourId, palette::accent());
     outputSlider.setColour (juce::Slider::backgroundColourId, palette::accentDeep());
-    outputSlider.setColour (juce::Slider::thumbColourId, palette::panelText());
-    outputValueLabel.setColour (juce::Label::textColourId, palette::panelText());
+    outputSlider.setColour (juce::Slider::thumbColourId, palette::panelText (dark));
+    outputValueLabel.setColour (juce::Label::textColourId, palette::panelText (dark));
 
     for (auto& knob : knobs)
     {
         knob->slider.setColour (juce::Slider::rotarySliderFillColourId, palette::accent());
         knob->slider.setColour (juce::Slider::thumbColourId, palette::accent());
-        knob->nameLabel.setColour (juce::Label::textColourId, knobNameColour());
-        knob->valueLabel.setColour (juce::Label::textColourId, knobValueColour());
+        knob->nameLabel.setColour (juce::Label::textColourId, knobNameColour (dark));
+        knob->valueLabel.setColour (juce::Label::textColourId, knobValueColour (dark));
     }
 }
 
-void DuvoEditorContent::applyTheme()
+void DuvoEditorContent::applyTheme (bool dark)
 {
-    lookAndFeel.applyPalette();
+    lookAndFeel.applyPalette (dark);
     applyChildColours();
     settingsPanel.applyTheme();
     browser.applyColours();
@@ -390,28 +391,29 @@ void DuvoEditorContent::paint (juce::Graphics& g)
     using namespace MainLayout;
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
+    const auto dark = lookAndFeel.isDark();
 
     if (! g.getClipBounds().isEmpty())
-        g.drawImageAt (backgroundTexture.imageFor (getWidth(), getHeight()), 0, 0);
+        g.drawImageAt (backgroundTexture.imageFor (getWidth(), getHeight(), dark), 0, 0);
 
     for (const auto centre : { juce::Point<float> (screwInset, screwInset), juce::Point<float> (w - screwInset, screwInset),
                                juce::Point<float> (screwInset, h - screwInset), juce::Point<float> (w - screwInset, h - screwInset) })
         drawCornerScrew (g, centre, screwDiameter);
 
-    drawOutlinedText (g, "DUVO", logo, qfx::Fonts::bold (88.0f), palette::headlineText(), logoAngleDegrees);
+    drawOutlinedText (g, "DUVO", logo, qfx::Fonts::bold (88.0f), palette::headlineText (dark), logoAngleDegrees);
 
     g.setColour (palette::accent());
     g.setFont (qfx::Fonts::bold (17.0f));
     g.drawText ("HOUSE KICKS. SORTED.", tagLine, juce::Justification::centred, true);
 
-    g.setColour (palette::backgroundRule());
+    g.setColour (palette::backgroundRule (dark));
     g.drawLine (0.0f, headerRuleY, w, headerRuleY, 1.0f);
 
     // The kick chooser bar.
     const auto bar = chooserBar.toFloat();
-    g.setColour (palette::panel());
+    g.setColour (palette::panel (dark));
     g.fillRoundedRectangle (bar, panelCorner);
-    g.setColour (palette::panelOutline());
+    g.setColour (palette::panelOutline (dark));
     g.drawRoundedRectangle (bar.reduced (0.5f), panelCorner, 1.0f);
 
     const bool arrowsEnabled = ! browser.visibleEntries().empty();
@@ -424,21 +426,21 @@ void DuvoEditorContent::paint (juce::Graphics& g)
 
         if (processor.currentPitch.valid && ! chosenKickNotLoaded)
         {
-            g.setColour (palette::panelText());
+            g.setColour (palette::panelText (dark));
             g.setFont (qfx::Fonts::semiBold (15.0f));
             g.drawText (::pitchText (processor.currentPitch), MainLayout::pitchText, juce::Justification::centredRight, false);
         }
     }
 
-    const auto separator = palette::themed (0xff686561, 0xff646461); // panelDivider brighter 0.35
+    const auto separator = palette::themed (0xff686561, 0xff646461, dark); // panelDivider brighter 0.35
     g.setColour (separator);
     g.drawLine ((float) prevArrowArea.getRight(), arrowSeparatorTop, (float) prevArrowArea.getRight(), arrowSeparatorBottom, 1.0f);
     g.drawLine ((float) nextArrowArea.getX(), arrowSeparatorTop, (float) nextArrowArea.getX(), arrowSeparatorBottom, 1.0f);
 
     // The OUTPUT footer.
-    g.setColour (palette::panel());
+    g.setColour (palette::panel (dark));
     g.fillRoundedRectangle (footer, panelCorner);
-    g.setColour (palette::panelOutline());
+    g.setColour (palette::panelOutline (dark));
     g.drawRoundedRectangle (footer.reduced (0.5f), panelCorner, 1.0f);
 
     g.setColour (palette::mutedText());
@@ -448,10 +450,10 @@ void DuvoEditorContent::paint (juce::Graphics& g)
     g.setColour (separator);
     g.drawLine (footerDividerX, footerDividerTop, footerDividerX, footerDividerBottom, 1.0f);
 
-    g.setColour (palette::backgroundRule());
+    g.setColour (palette::backgroundRule (dark));
     g.drawLine (0.0f, creditsRuleY, w, creditsRuleY, 1.0f);
 
-    g.setColour (palette::backgroundText());
+    g.setColour (palette::backgroundText (dark));
     g.setFont (qfx::Fonts::semiBold (13.0f));
     g.drawText ("DEVELOPED BY QUILLFEN", credits, juce::Justification::centred, true);
 }
@@ -463,13 +465,14 @@ void DuvoEditorContent::paintOverChildren (juce::Graphics& g)
     using namespace MainLayout;
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
+    const auto dark = lookAndFeel.isDark();
 
     if (dragHover)
     {
-        g.fillAll (palette::panel().withAlpha (palette::alphaByte (0.55f)));
+        g.fillAll (palette::panel (dark).withAlpha (palette::alphaByte (0.55f)));
         g.setColour (palette::accent());
         g.drawRoundedRectangle ({ 8.0f, 8.0f, juce::jmax (w - 16.0f, 0.0f), juce::jmax (h - 16.0f, 0.0f) }, 10.0f, 2.5f);
-        g.setColour (palette::panelText());
+        g.setColour (palette::panelText (dark));
         g.setFont (qfx::Fonts::bold (18.0f));
         g.drawFittedText ("DROP TO ADD YOUR KICKS", { 30, 0, juce::jmax (getWidth() - 60, 0), juce::jmax (getHeight(), 0) },
                           juce::Justification::centred, 2, 0.0f);
@@ -477,11 +480,11 @@ void DuvoEditorContent::paintOverChildren (juce::Graphics& g)
     else if (toastText.isNotEmpty())
     {
         const auto area = toastArea (toastText);
-        g.setColour (palette::panel().withAlpha ((juce::uint8) 0xeb));
+        g.setColour (palette::panel (dark).withAlpha ((juce::uint8) 0xeb));
         g.fillRoundedRectangle (area, 8.0f);
         g.setColour (palette::accent());
         g.drawRoundedRectangle (area, 8.0f, 1.2f);
-        g.setColour (palette::panelText());
+        g.setColour (palette::panelText (dark));
         g.setFont (qfx::Fonts::bold (14.0f));
 
         if (area == toast)
@@ -528,16 +531,17 @@ void DuvoEditorContent::drawCornerScrew (juce::Graphics& g, juce::Point<float> c
 {
     const auto r = diameter / 2.0f;
     const auto cx = centre.x, cy = centre.y;
+    const auto dark = lookAndFeel.isDark();
 
-    g.setGradientFill (juce::ColourGradient (palette::themed (0xff6b6660, 0xffe4e2da), cx - 0.45f * r, cy - 0.45f * r,
-                                             palette::themed (0xff191714, 0xffa5a299), cx + 0.5f * r, cy + 0.5f * r, false));
+    g.setGradientFill (juce::ColourGradient (palette::themed (0xff6b6660, 0xffe4e2da, dark), cx - 0.45f * r, cy - 0.45f * r,
+                                             palette::themed (0xff191714, 0xffa5a299, dark), cx + 0.5f * r, cy + 0.5f * r, false));
     g.fillEllipse (cx - r, cy - r, diameter, diameter);
 
-    g.setColour (palette::themed (0xff413f3d, 0xff8e897f));
+    g.setColour (palette::themed (0xff413f3d, 0xff8e897f, dark));
     const auto ring = juce::jmax (diameter - 0.8f, 0.0f);
     g.drawEllipse (cx - r + 0.4f, cy - r + 0.4f, ring, ring, 1.0f);
 
-    g.setColour (palette::themed (0x99e9dac2, 0x99242420));
+    g.setColour (palette::themed (0x99e9dac2, 0x99242420, dark));
     g.drawLine (cx - 0.52f * r, cy, cx + 0.52f * r, cy, 1.2f);
 }
 
@@ -556,7 +560,7 @@ void DuvoEditorContent::drawChooserArrow (juce::Graphics& g, juce::Rectangle<int
     if (! enabled)
         g.setColour (juce::Colour (0x4c8a8074)); // muted text, faded
     else
-        g.setColour (hovered ? palette::panelText() : palette::mutedText());
+        g.setColour (hovered ? palette::panelText (lookAndFeel.isDark()) : palette::mutedText());
 
     if (! g.getClipBounds().isEmpty())
         g.fillPath (triangle);

@@ -45,8 +45,9 @@ public:
     std::function<void (float)> onScaleChange;
     std::function<void (bool)> onThemeChange;
 
-    /** Re-colours everything for the current theme (after `darkTheme` changed) and repaints. */
-    void applyTheme();
+    /** Takes this theme (without one, the default `darkTheme`), re-colours everything in it and
+        repaints. The content's look-and-feel keeps it for every child to paint in. */
+    void applyTheme (bool dark = qfx::darkTheme);
 
     //==============================================================================
     void mouseMove (const juce::MouseEvent&) override;

@@ -54,7 +54,7 @@ void GearButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighligh
 
     g.setColour (shouldDrawButtonAsHighlighted || shouldDrawButtonAsDown
                      ? juce::Colour (activeColour)
-                     : qfx::palette::themed (normalDark, normalLight));
+                     : qfx::palette::themed (normalDark, normalLight, qfx::isDarkTheme (*this)));
 
     if (! g.isClipEmpty() && ! gear.isEmpty())
         g.fillPath (gear);

@@ -54,8 +54,10 @@ void strokeIfVisible (juce::Graphics& g, const juce::Path& path, const juce::Pat
 
 juce::Colour iconColour (const juce::Button& button, bool highlighted, bool down)
 {
+    const auto dark = qfx::isDarkTheme (button);
+
     if (! button.isEnabled())
-        return qfx::palette::themed (disabledDark, disabledLight);
+        return qfx::palette::themed (disabledDark, disabledLight, dark);
 
     if (button.getToggleState() || down)
         return juce::Colour (activeColour);
@@ -63,7 +65,7 @@ juce::Colour iconColour (const juce::Button& button, bool highlighted, bool down
     if (highlighted)
         return juce::Colour (hoverColour);
 
-    return qfx::palette::themed (normalDark, normalLight);
+    return qfx::palette::themed (normalDark, normalLight, dark);
 }
 
 void drawCompare (juce::Graphics& g, float w, float h, bool on)

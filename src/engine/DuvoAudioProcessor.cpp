@@ -6,7 +6,6 @@
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
 #include "ui/ProductLinks.h"
-#include "ui/Theme.h"
 
 namespace
 {
@@ -77,7 +76,6 @@ void DuvoAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* DuvoAudioProcessor::createEditor()
 {
-    qfx::darkTheme = uiDarkMode;
     return new DuvoAudioProcessorEditor (*this);
 }
 

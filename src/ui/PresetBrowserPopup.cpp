@@ -300,8 +300,9 @@ bool PresetBrowserPopup::isIndexedFavourite (const KickEntry& entry) const
 
 void PresetBrowserPopup::applyColours()
 {
-    addButton.setColour (juce::TextButton::buttonColourId, palette::panelOutline());
-    addButton.setColour (juce::TextButton::textColourOffId, palette::panelText());
+    const auto dark = isDarkTheme (*this);
+    addButton.setColour (juce::TextButton::buttonColourId, palette::panelOutline (dark));
+    addButton.setColour (juce::TextButton::textColourOffId, palette::panelText (dark));
     repaint();
 }
 
@@ -643,12 +644,13 @@ void PresetBrowserPopup::paint (juce::Graphics& g)
     if (cardArea.isEmpty())
         return;
 
+    const auto dark = isDarkTheme (*this);
     const auto card = juce::Rectangle<float> ((float) cardArea.getX() + 0.5f, (float) cardArea.getY() + 0.5f,
                                               juce::jmax (0.0f, (float) cardArea.getWidth() - 1.0f),
                                               juce::jmax (0.0f, (float) cardArea.getHeight() - 1.0f));
-    g.setColour (palette::panel());
+    g.setColour (palette::panel (dark));
     g.fillRoundedRectangle (card, cardCorner);
-    g.setColour (palette::panelOutline());
+    g.setColour (palette::panelOutline (dark));
     g.drawRoundedRectangle (card, cardCorner, 1.0f);
 
     paintTabs (g);
@@ -662,6 +664,7 @@ void PresetBrowserPopup::paint (juce::Graphics& g)
 
 void PresetBrowserPopup::paintTabs (juce::Graphics& g)
 {
+    const auto dark = isDarkTheme (*this);
     const auto font = Fonts::semiBold (12.0f).withExtraKerningFactor (tabKerning);
 
     for (int i = 0; i < numTabs; ++i)
@@ -681,7 +684,7 @@ void PresetBrowserPopup::paintTabs (juce::Graphics& g)
             g.fillRect (tab);
         }
 
-        const auto textColour = selected ? palette::panelText() : palette::mutedText();
+        const auto textColour = selected ? palette::panelText (dark) : palette::mutedText();
         const juce::String label (tabLabels[i]);
         g.setFont (font);
 
@@ -707,12 +710,13 @@ void PresetBrowserPopup::paintTabs (juce::Graphics& g)
     }
 
     const auto ruleY = (float) tabArea.getBottom();
-    g.setColour (palette::panelDivider().brighter (0.35f));
+    g.setColour (palette::panelDivider (dark).brighter (0.35f));
     g.drawLine ((float) (tabArea.getX() + tabRuleInset), ruleY, (float) (tabArea.getRight() - tabRuleInset), ruleY, 1.0f);
 }
 
 void PresetBrowserPopup::paintList (juce::Graphics& g, const std::vector<const KickEntry*>& rows)
 {
+    const auto dark = isDarkTheme (*this);
     if (rows.empty())
     {
         g.setColour (palette::mutedText());
@@ -732,9 +736,9 @@ void PresetBrowserPopup::paintList (juce::Graphics& g, const std::vector<const K
     const auto nameFont = Fonts::regular (15.5f);
     const auto pitchFont = Fonts::semiBold (13.5f);
     const auto accent = palette::accent();
-    const auto text = palette::panelText();
+    const auto text = palette::panelText (dark);
     const auto quiet = palette::mutedText().withAlpha (quietIconAlpha);
-    const auto separator = palette::panelDivider().withAlpha (separatorAlpha);
+    const auto separator = palette::panelDivider (dark).withAlpha (separatorAlpha);
 
     const auto count = (int) rows.size();
     const auto first = juce::jmax (scrollOffset / rowHeight, 0);
@@ -798,7 +802,8 @@ void PresetBrowserPopup::paintScrollBar (juce::Graphics& g, int numVisible)
     if (thumb.isEmpty())
         return;
 
-    g.setColour (palette::panelDivider().brighter (0.25f));
+    const auto dark = isDarkTheme (*this);
+    g.setColour (palette::panelDivider (dark).brighter (0.25f));
     g.fillRoundedRectangle ((float) thumb.getX(), (float) (listArea.getY() + scrollTrackInset),
                             (float) scrollTrackWidth, (float) (listHeight() - 2 * scrollTrackInset), scrollCorner);
 
@@ -808,11 +813,12 @@ void PresetBrowserPopup::paintScrollBar (juce::Graphics& g, int numVisible)
 
 void PresetBrowserPopup::paintConfirmation (juce::Graphics& g)
 {
+    const auto dark = isDarkTheme (*this);
     g.setColour (juce::Colours::black.withAlpha (dimAlpha));
     g.fillRect (cardArea);
 
     const auto box = confirmationBox();
-    g.setColour (palette::panel().brighter (0.1f));
+    g.setColour (palette::panel (dark).brighter (0.1f));
     g.fillRoundedRectangle (box.toFloat(), dialogCorner);
     g.setColour (palette::accent().withAlpha (dialogOutlineAlpha));
     g.drawRoundedRectangle (box.toFloat(), dialogCorner, dialogOutline);
@@ -821,28 +827,28 @@ void PresetBrowserPopup::paintConfirmation (juce::Graphics& g)
     const auto font = Fonts::semiBold (15.5f);
     g.setFont (font);
 
-    g.setColour (palette::panelText());
+    g.setColour (palette::panelText (dark));
     g.drawFittedText (removalQuestion, inner.withHeight (dialogMessageHeight), juce::Justification::centredTop, 2);
 
     g.setColour (palette::accent());
     g.drawText (pendingRemovalName, inner.getX(), inner.getY() + dialogNameTop, inner.getWidth(), dialogNameHeight,
                 juce::Justification::centred, true);
 
-    drawDialogButton (g, cancelButtonBox(), "CANCEL", false, hoverDialogButton == 0);
-    drawDialogButton (g, removeButtonBox(), "REMOVE", true, hoverDialogButton == 1);
+    drawDialogButton (g, cancelButtonBox(), "CANCEL", false, hoverDialogButton == 0, dark);
+    drawDialogButton (g, removeButtonBox(), "REMOVE", true, hoverDialogButton == 1, dark);
 }
 
 void PresetBrowserPopup::drawDialogButton (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& text,
-                                           bool primary, bool hovered)
+                                           bool primary, bool hovered, bool dark)
 {
     if (primary)
         g.setColour (hovered ? palette::accent() : palette::accent().withAlpha (primaryIdleAlpha));
     else
-        g.setColour (hovered ? palette::panelOutline().brighter (0.25f) : palette::panelOutline());
+        g.setColour (hovered ? palette::panelOutline (dark).brighter (0.25f) : palette::panelOutline (dark));
 
     g.fillRoundedRectangle (box.toFloat(), dialogButtonCorner);
 
-    g.setColour (primary ? palette::accentInk() : palette::panelText());
+    g.setColour (primary ? palette::accentInk() : palette::panelText (dark));
     g.setFont (Fonts::semiBold (13.0f).withExtraKerningFactor (dialogButtonKerning));
     g.drawText (text, box, juce::Justification::centred, true);
 }

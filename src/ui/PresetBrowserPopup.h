@@ -99,7 +99,7 @@ public:
     /** True while the removal confirmation box is showing. */
     bool isConfirmingRemoval() const noexcept { return pendingRemovalPath.isNotEmpty(); }
 
-    /** Recolours the add button for the current theme; called after a theme change. */
+    /** Recolours the add button for the theme its look-and-feel carries; called after a theme change. */
     void applyColours();
 
     //==============================================================================
@@ -173,7 +173,8 @@ private:
     void paintList (juce::Graphics& g, const std::vector<const KickEntry*>& rows);
     void paintScrollBar (juce::Graphics& g, int numVisible);
     void paintConfirmation (juce::Graphics& g);
-    static void drawDialogButton (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& text, bool primary, bool hovered);
+    static void drawDialogButton (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& text, bool primary,
+                                  bool hovered, bool dark);
 
     juce::StringArray& favourites;
     KeyCache& keyCache;

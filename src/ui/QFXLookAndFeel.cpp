@@ -58,6 +58,14 @@ juce::Point<float> pointOnCircle (juce::Point<float> centre, float radius, float
 }
 } // namespace
 
+bool isDarkTheme (const juce::Component& component)
+{
+    if (const auto* editorLook = dynamic_cast<const QFXLookAndFeel*> (&component.getLookAndFeel()))
+        return editorLook->isDark();
+
+    return darkTheme;
+}
+
 juce::Image knobImage()
 {
     static const juce::Image image = decodeEmbeddedPng (BinaryData::knob_png, (size_t) BinaryData::knob_pngSize);
@@ -73,25 +81,26 @@ QFXLookAndFeel::QFXLookAndFeel()
 
 QFXLookAndFeel::~QFXLookAndFeel() = default;
 
-void QFXLookAndFeel::applyPalette()
+void QFXLookAndFeel::applyPalette (bool dark)
 {
+    themeIsDark = dark;
     const auto transparent = juce::Colour (palette::transparent);
 
-    setColour (juce::ComboBox::backgroundColourId, palette::panel());
-    setColour (juce::ComboBox::textColourId, palette::panelText());
+    setColour (juce::ComboBox::backgroundColourId, palette::panel (dark));
+    setColour (juce::ComboBox::textColourId, palette::panelText (dark));
     // Also removes LookAndFeel_V4's outline from every text button.
     setColour (juce::ComboBox::outlineColourId, transparent);
     setColour (juce::ComboBox::arrowColourId, palette::mutedText());
-    setColour (juce::ComboBox::buttonColourId, palette::panel());
-    setColour (juce::PopupMenu::backgroundColourId, palette::panel().brighter (popupBackgroundBrightening));
-    setColour (juce::PopupMenu::textColourId, palette::panelText());
+    setColour (juce::ComboBox::buttonColourId, palette::panel (dark));
+    setColour (juce::PopupMenu::backgroundColourId, palette::panel (dark).brighter (popupBackgroundBrightening));
+    setColour (juce::PopupMenu::textColourId, palette::panelText (dark));
     setColour (juce::PopupMenu::highlightedBackgroundColourId,
                palette::accent().withAlpha (palette::alphaByte (popupHighlightAlpha)));
     setColour (juce::PopupMenu::highlightedTextColourId, palette::accentBright());
-    setColour (juce::Slider::textBoxTextColourId, palette::backgroundText());
+    setColour (juce::Slider::textBoxTextColourId, palette::backgroundText (dark));
     setColour (juce::Slider::textBoxBackgroundColourId, transparent);
     setColour (juce::Slider::textBoxOutlineColourId, transparent);
-    setColour (juce::Label::textColourId, palette::backgroundText());
+    setColour (juce::Label::textColourId, palette::backgroundText (dark));
 }
 
 juce::Font QFXLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
@@ -143,10 +152,10 @@ void QFXLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int widt
         g.fillRoundedRectangle (juce::jmin (thumbX, trackLeft), trackTop, filled, trackHeight, trackCorner);
     }
 
-    g.setColour (palette::panelText());
+    g.setColour (palette::panelText (themeIsDark));
     g.fillEllipse (juce::Rectangle<float> (thumbDiameter, thumbDiameter).withCentre ({ thumbX, centreY }));
 
-    g.setColour (palette::panel().withAlpha (palette::alphaByte (thumbRingAlpha)));
+    g.setColour (palette::panel (themeIsDark).withAlpha (palette::alphaByte (thumbRingAlpha)));
     g.drawEllipse (juce::Rectangle<float> (thumbRingDiameter, thumbRingDiameter).withCentre ({ thumbX, centreY }),
                    thumbRingThickness);
 }
@@ -155,11 +164,11 @@ void QFXLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
                                        float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
                                        juce::Slider&)
 {
-    drawKnob (g, { x, y, width, height }, sliderPosProportional, rotaryStartAngle, rotaryEndAngle, knobImage());
+    drawKnob (g, { x, y, width, height }, sliderPosProportional, rotaryStartAngle, rotaryEndAngle, knobImage(), themeIsDark);
 }
 
 void QFXLookAndFeel::drawKnob (juce::Graphics& g, juce::Rectangle<int> area, float position,
-                               float startAngle, float endAngle, const juce::Image& face)
+                               float startAngle, float endAngle, const juce::Image& face, bool dark)
 {
     const juce::Point<float> centre ((float) area.getX() + (float) area.getWidth() / 2.0f,
                                      (float) area.getY() + (float) area.getHeight() / 2.0f);
@@ -167,7 +176,7 @@ void QFXLookAndFeel::drawKnob (juce::Graphics& g, juce::Rectangle<int> area, flo
                                     minimumKnobRadius);
     const auto valueAngle = startAngle + position * (endAngle - startAngle);
 
-    g.setColour (palette::knobTick());
+    g.setColour (palette::knobTick (dark));
 
     for (int i = 0; i <= tickIntervals; ++i)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/Fonts.h"
+#include "ui/Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,7 +15,8 @@ juce::Image knobImage();
 
 /*  The window's look: colours the stock widgets from the palette, gives them the embedded fonts,
     and draws the two slider kinds the instrument uses, the metal knob and the horizontal OUTPUT
-    slider. Installed on the editor content; message thread only, like the theme flag it reads.
+    slider. Installed on the editor content, it carries that editor's theme: every component of
+    the editor finds it through `isDarkTheme`. Message thread only.
 */
 class QFXLookAndFeel : public juce::LookAndFeel_V4
 {
@@ -22,8 +24,9 @@ public:
     QFXLookAndFeel();
     ~QFXLookAndFeel() override;
 
-    /** Writes the colour table for the current `darkTheme`; call again after a theme change. */
-    void applyPalette();
+    /** Takes this theme and writes its colour table; without one, the default `darkTheme`. */
+    void applyPalette (bool dark = darkTheme);
+    bool isDark() const noexcept { return themeIsDark; }
 
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     juce::Font getPopupMenuFont() override;
@@ -41,12 +44,13 @@ public:
                            float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
                            juce::Slider&) override;
 
-    /** The knob exactly as drawRotarySlider draws it, with the given face image (none drawn when
-        the image is invalid). Angles in radians, clockwise from 12 o'clock. */
+    /** The knob exactly as drawRotarySlider draws it in the given theme, with the given face
+        image (none drawn when the image is invalid). Angles in radians, clockwise from 12 o'clock. */
     static void drawKnob (juce::Graphics&, juce::Rectangle<int> area, float position,
-                          float startAngle, float endAngle, const juce::Image& face);
+                          float startAngle, float endAngle, const juce::Image& face, bool dark = darkTheme);
 
 private:
+    bool themeIsDark = false;
     // Keeps the embedded typefaces parsed for as long as this look and feel (and so the editor) lives.
     std::shared_ptr<Fonts::TypefaceCache> typefaceCache;
 

@@ -75,11 +75,12 @@ void SegmentedMeter::paint (juce::Graphics& g)
     const auto segmentWidth = std::max (segmentFillRatio * pitch, minimumSegmentWidth);
     const auto height = (float) getHeight();
     const auto lit = getLitSegmentCount();
+    const auto dark = isDarkTheme (*this);
 
     // No background: the gaps show whatever lies behind the meter.
     for (int i = 0; i < numSegments; ++i)
     {
-        g.setColour (i < lit ? palette::accent() : palette::panelOutline().brighter (unlitBrightening));
+        g.setColour (i < lit ? palette::accent() : palette::panelOutline (dark).brighter (unlitBrightening));
         g.fillRect ((float) i * pitch, 0.0f, segmentWidth, height);
     }
 }

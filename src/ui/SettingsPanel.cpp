@@ -61,9 +61,10 @@ int floorDiv (int a, int b) noexcept
 
 void styleChoiceColours (juce::TextButton& button)
 {
-    button.setColour (juce::TextButton::buttonColourId, palette::panelOutline());
+    const auto dark = isDarkTheme (button);
+    button.setColour (juce::TextButton::buttonColourId, palette::panelOutline (dark));
     button.setColour (juce::TextButton::buttonOnColourId, palette::accent());
-    button.setColour (juce::TextButton::textColourOffId, palette::panelText());
+    button.setColour (juce::TextButton::textColourOffId, palette::panelText (dark));
     button.setColour (juce::TextButton::textColourOnId, palette::accentInk());
 }
 
@@ -92,7 +93,7 @@ void styleBody (juce::Label& label, const juce::String& text)
 void styleTitle (juce::Label& label, const juce::String& text)
 {
     label.setText (text, juce::dontSendNotification);
-    label.setColour (juce::Label::textColourId, palette::panelText());
+    label.setColour (juce::Label::textColourId, palette::panelText (isDarkTheme (label)));
     label.setJustificationType (juce::Justification::topLeft);
 }
 
@@ -191,8 +192,9 @@ SettingsPanel::SettingsPanel (UpdateService& updateService)
     };
 
     makeUnfocusable (updateButton);
-    updateButton.setColour (juce::TextButton::buttonColourId, palette::panelOutline());
-    updateButton.setColour (juce::TextButton::textColourOffId, palette::panelText());
+    const auto dark = isDarkTheme (*this);
+    updateButton.setColour (juce::TextButton::buttonColourId, palette::panelOutline (dark));
+    updateButton.setColour (juce::TextButton::textColourOffId, palette::panelText (dark));
     updateButton.onClick = [this] { startUpdateCheck(); };
 
     for (auto* link : { &supportLink, &websiteLink, &manualLink })
@@ -226,8 +228,9 @@ void SettingsPanel::setThemeToggles (bool dark)
 
 void SettingsPanel::applyTheme()
 {
+    const auto dark = isDarkTheme (*this);
     for (auto* title : { &displayTitle, &versionTitle, &updatesTitle, &helpTitle })
-        title->setColour (juce::Label::textColourId, palette::panelText());
+        title->setColour (juce::Label::textColourId, palette::panelText (dark));
 
     for (auto* body : { &windowSizeLabel, &appearanceLabel, &rememberNote, &aboutText, &currentVersionLabel,
                         &updateStatus, &helpText })
@@ -237,8 +240,8 @@ void SettingsPanel::applyTheme()
                           &lightButton, &darkButton })
         styleChoiceColours (*choice);
 
-    updateButton.setColour (juce::TextButton::buttonColourId, palette::panelOutline());
-    updateButton.setColour (juce::TextButton::textColourOffId, palette::panelText());
+    updateButton.setColour (juce::TextButton::buttonColourId, palette::panelOutline (dark));
+    updateButton.setColour (juce::TextButton::textColourOffId, palette::panelText (dark));
     closeButton.setColour (juce::TextButton::textColourOffId, palette::mutedText());
 
     for (auto* link : { &supportLink, &websiteLink, &manualLink })
@@ -251,12 +254,13 @@ void SettingsPanel::applyTheme()
 
 void SettingsPanel::refreshUpdateDisplay()
 {
+    const auto dark = isDarkTheme (*this);
     const auto info = updates.getUpdateInfo();
 
     updateButton.setButtonText (info.available && info.updateUrl.isNotEmpty() ? "GET VERSION " + info.latestVersion
                                                                                : juce::String (checkForUpdatesText));
     updatesTab.setColour (juce::TextButton::textColourOffId,
-                          info.available ? palette::accentBright() : palette::panelText());
+                          info.available ? palette::accentBright() : palette::panelText (dark));
 
     if (info.available)
     {
@@ -272,19 +276,20 @@ void SettingsPanel::refreshUpdateDisplay()
 //==============================================================================
 void SettingsPanel::paint (juce::Graphics& g)
 {
+    const auto dark = isDarkTheme (*this);
     // The main screen shows through, dimmed.
     g.fillAll (juce::Colours::black.withAlpha (palette::alphaByte (0.55f)));
 
     const auto card = cardArea.toFloat();
-    g.setColour (palette::panel());
+    g.setColour (palette::panel (dark));
     g.fillRoundedRectangle (card, cardCorner);
-    g.setColour (palette::panelOutline());
+    g.setColour (palette::panelOutline (dark));
     g.drawRoundedRectangle (card, cardCorner, cardOutlineThickness);
 
     if (tabArea.getWidth() > 0 && tabArea.getHeight() > 0)
     {
         const auto y = (float) (tabArea.getBottom() + dividerOffset);
-        g.setColour (palette::panelDivider());
+        g.setColour (palette::panelDivider (dark));
         g.drawLine ((float) tabArea.getX(), y, (float) tabArea.getRight(), y, 1.0f);
     }
 }

@@ -37,7 +37,7 @@ public:
     /** LIGHT or DARK on, without callbacks. */
     void setThemeToggles (bool dark);
 
-    /** Recolours every child for the current `darkTheme`; the editor calls it after a switch. */
+    /** Recolours every child for the theme its look-and-feel carries; the editor calls it after a switch. */
     void applyTheme();
 
     /** Shows what the update service knows: the button's text, the UPDATES tab's highlight and,

@@ -116,8 +116,9 @@ void WaveformDisplay::paint (juce::Graphics& g)
     const auto cy = h / 2.0f;
     const auto r = d / 2.0f;
     const juce::Rectangle<float> circle (cx - r, cy - r, d, d);
+    const auto dark = isDarkTheme (*this);
 
-    g.setColour (pressed ? palette::panel().darker (pressedDarkening) : palette::panel());
+    g.setColour (pressed ? palette::panel (dark).darker (pressedDarkening) : palette::panel (dark));
     g.fillEllipse (circle);
 
     const auto flashing = flashPhase < 1.0f;
@@ -132,12 +133,12 @@ void WaveformDisplay::paint (juce::Graphics& g)
     }
 
     const auto rimSize = std::max (d - 1.0f, 0.0f);
-    g.setColour (palette::panelOutline());
+    g.setColour (palette::panelOutline (dark));
     g.drawEllipse (cx - r + 0.5f, cy - r + 0.5f, rimSize, rimSize, rimThickness);
 
     juce::Path highlight;
     highlight.addCentredArc (cx, cy, r - 1.0f, r - 1.0f, 0.0f, highlightStart, highlightEnd, true);
-    g.setColour (palette::textureHigh().withAlpha (highlightAlpha));
+    g.setColour (palette::textureHigh (dark).withAlpha (highlightAlpha));
     g.strokePath (highlight, juce::PathStrokeType (highlightThickness));
 
     {
@@ -153,7 +154,7 @@ void WaveformDisplay::paint (juce::Graphics& g)
                     juce::Justification::centred, true);
 
         const auto left = cx - waveformHalfWidth * d;
-        g.setColour (palette::panelOutline().brighter (zeroLineBrightening));
+        g.setColour (palette::panelOutline (dark).brighter (zeroLineBrightening));
         g.drawLine (left, cy, cx + waveformHalfWidth * d, cy, 1.0f);
 
         if (! peaks.empty())

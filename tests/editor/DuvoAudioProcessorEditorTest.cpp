@@ -1,10 +1,13 @@
 #include "editor/DuvoAudioProcessorEditor.h"
 
 #include "editor/GrainOverlay.h"
+#include "editor/MainLayout.h"
 #include "engine/DuvoAudioProcessor.h"
 #include "persistence/UiPreferences.h"
+#include "ui/Palette.h"
 #include "ui/Theme.h"
 #include "MessagePump.h"
+#include "ui/TextContrast.h"
 #include "ui/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +27,82 @@ struct EditorFixture : ::testing::Test
     {
         return std::unique_ptr<DuvoAudioProcessorEditor> (dynamic_cast<DuvoAudioProcessorEditor*> (p.createEditor()));
     }
+
+    /** A new instance that finds this theme stored in the preferences. */
+    static std::unique_ptr<DuvoAudioProcessor> instanceStored (bool dark)
+    {
+        EXPECT_TRUE (uiPrefsFile().getParentDirectory().createDirectory());
+        EXPECT_TRUE (uiPrefsFile().replaceWithText (juce::String ("<?xml version=\"1.0\"?>\n<DUVO_UI uiScale=\"1\" uiDarkMode=\"")
+                                                    + (dark ? "1" : "0") + "\"/>\n"));
+        return std::make_unique<DuvoAudioProcessor>();
+    }
 };
+
+juce::Image snapshotOf (juce::Component& editor)
+{
+    return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+}
+
+::testing::AssertionResult samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return ::testing::AssertionFailure() << "sizes differ";
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return ::testing::AssertionFailure() << "first difference at " << x << ", " << y << ": "
+                                                     << a.getPixelAt (x, y).toDisplayString (true) << " and "
+                                                     << b.getPixelAt (x, y).toDisplayString (true);
+
+    return ::testing::AssertionSuccess();
+}
+
+/** The editor paints its own theme on every screen, as the process stands and whatever the
+    process-wide default says; returns its main screen. */
+juce::Image expectOwnTheme (DuvoAudioProcessorEditor& editor, bool dark)
+{
+    SCOPED_TRACE (dark ? "the dark editor" : "the light editor");
+    auto& content = editor.getContent();
+
+    const auto painted = [&] (const char* screen)
+    {
+        const auto asItStands = snapshotOf (editor);
+        widgettest::saveSnapshot (asItStands, juce::String ("two-instances-") + widgettest::themeName (dark) + "-" + screen);
+
+        const auto savedDefault = qfx::darkTheme;
+        for (const auto forcedDefault : { false, true })
+        {
+            qfx::darkTheme = forcedDefault;
+            EXPECT_TRUE (samePixels (snapshotOf (editor), asItStands))
+                << screen << " with the default " << widgettest::themeName (forcedDefault);
+        }
+        qfx::darkTheme = savedDefault;
+        return asItStands;
+    };
+
+    const auto main = painted ("main");
+    EXPECT_GE (textcontrast::ofTextIn (main, MainLayout::knobName (0)), 3.0) << "TRANSIENT against the background";
+
+    // The free background is this theme's texture, under the grain's light touch.
+    const auto texture = BackgroundTexture::generate (MainLayout::width, MainLayout::height,
+                                                      qfx::palette::textureLow (dark), qfx::palette::textureHigh (dark));
+    for (const auto point : { juce::Point<int> (5, 400), juce::Point<int> (395, 300) })
+        EXPECT_TRUE (widgettest::colourNear (main.getPixelAt (point.x, point.y), texture.getPixelAt (point.x, point.y), 5))
+            << "background at " << point.toString();
+
+    content.getSettingsPanel().setVisible (true);
+    const auto settings = painted ("settings");
+    EXPECT_TRUE (widgettest::colourNear (settings.getPixelAt (200, 500), qfx::palette::panel (dark), 3)) << "settings card";
+    content.getSettingsPanel().setVisible (false);
+
+    content.toggleBrowser();
+    EXPECT_TRUE (content.getBrowser().isVisible());
+    painted ("browser");
+    content.toggleBrowser();
+
+    return main;
+}
 } // namespace
 
 TEST_F (EditorFixture, ScalesTheLogicalScreen)
@@ -83,7 +161,7 @@ TEST_F (EditorFixture, WritesPreferencesOnlyOnAnEffectiveChange)
     EXPECT_FALSE (uiPrefsFile().exists());
 
     panel.onThemeChosen (true);
-    EXPECT_TRUE (qfx::darkTheme);
+    EXPECT_TRUE (qfx::isDarkTheme (editor->getContent()));
     loadUiPrefs (scale, dark);
     EXPECT_TRUE (dark);
     EXPECT_FLOAT_EQ (scale, 0.75f);
@@ -96,7 +174,7 @@ TEST_F (EditorFixture, WritesPreferencesOnlyOnAnEffectiveChange)
     editor.reset();
     qfx::darkTheme = false;
     editor = openEditor (processor);
-    EXPECT_TRUE (qfx::darkTheme);
+    EXPECT_TRUE (qfx::isDarkTheme (editor->getContent()));
     EXPECT_EQ (editor->getWidth(), 300);
 }
 
@@ -152,4 +230,35 @@ TEST_F (EditorFixture, ASecondEditorReusesTheFirstOnesGrainAndBackground)
     EXPECT_TRUE (background.getProperties()->contains (mark)) << "the background was generated again";
     grain.getProperties()->remove (mark);
     background.getProperties()->remove (mark);
+}
+
+// Two instances in one host, one stored light and one dark: each editor keeps its own theme
+// whichever opened last, and a switch in one leaves the other as it was.
+TEST_F (EditorFixture, TwoInstancesShowTwoThemes)
+{
+    for (const bool darkOpensFirst : { false, true })
+    {
+        SCOPED_TRACE (darkOpensFirst ? "dark opens first" : "light opens first");
+        auto lightInstance = instanceStored (false);
+        auto darkInstance = instanceStored (true);
+        std::unique_ptr<DuvoAudioProcessorEditor> lightEditor, darkEditor;
+
+        // Each opens while the process-wide default names the other theme.
+        const auto open = [&] (bool dark)
+        {
+            qfx::darkTheme = ! dark;
+            (dark ? darkEditor : lightEditor) = openEditor (dark ? *darkInstance : *lightInstance);
+        };
+        open (darkOpensFirst);
+        open (! darkOpensFirst);
+        ASSERT_TRUE (lightEditor != nullptr && darkEditor != nullptr);
+
+        const auto lightMain = expectOwnTheme (*lightEditor, false);
+        expectOwnTheme (*darkEditor, true);
+
+        // The dark one's settings panel switches it to light; the other editor is untouched.
+        darkEditor->getContent().getSettingsPanel().onThemeChosen (false);
+        expectOwnTheme (*darkEditor, false);
+        EXPECT_TRUE (samePixels (snapshotOf (*lightEditor), lightMain));
+    }
 }
