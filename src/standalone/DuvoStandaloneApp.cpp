@@ -1,4 +1,5 @@
 #include "editor/DuvoAudioProcessorEditor.h"
+#include "standalone/JackServer.h"
 #include "standalone/QuitSignalListener.h"
 #include "standalone/SettingsFileCheck.h"
 
@@ -12,10 +13,30 @@
     exists, and then parses and converts its values without limits (SettingsFileCheck.h lists
     what). The file is checked first; when it is not one JUCE reads safely, this session keeps
     in memory the values that are, and leaves the file as it is. And a quit signal quits as
-    closing the window does, saving the kick and knobs. */
+    closing the window does, saving the kick and knobs. And with no audio setup saved, a running
+    JACK server is where the sound goes. */
 
 namespace
 {
+// The setup JUCE saves for DUVO's outputs on `client`'s ports through JACK, with no input: JUCE
+// then connects out_1 and out_2 to the client's first two playback ports, as JACK programs do.
+std::unique_ptr<juce::XmlElement> jackOutputSetup (const juce::String& client)
+{
+    auto setup = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+    setup->setAttribute ("deviceType", "JACK");
+    setup->setAttribute ("audioOutputDeviceName", client);
+    setup->setAttribute ("audioInputDeviceName", juce::String());
+    return setup;
+}
+
+// What JUCE restores the audio devices from; without it JUCE opens the default device of the
+// first kind that has any, ALSA's.
+bool hasSavedAudioSetup (const juce::PropertySet& settings)
+{
+    const auto saved = settings.getXmlValue ("audioSetup");
+    return saved != nullptr && saved->hasTagName ("DEVICESETUP");
+}
+
 class DuvoStandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -32,6 +53,13 @@ public:
         quitSignals = std::make_unique<QuitSignalListener> ([this] { systemRequestedQuit(); });
 
         auto* settings = openSettings();
+
+        // Where PipeWire or a JACK server owns the sound card, ALSA's default device is silent or
+        // busy. JUCE saves this setup as it would one the user picked, and falls back to ALSA when
+        // no server runs next time.
+        if (! hasSavedAudioSetup (*settings))
+            if (const auto client = runningJackPlaybackClient())
+                settings->setValue ("audioSetup", jackOutputSetup (juce::String::fromUTF8 (client->c_str())).get());
 
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
