@@ -97,16 +97,20 @@ set_property(SOURCE ${duvo_juce_modules_dir}/juce_audio_devices/juce_audio_devic
     APPEND PROPERTY COMPILE_DEFINITIONS JUCE_JACK=1)
 
 # The standalone is JUCE's own application except for its settings file, which JUCE reads only
-# once our check has passed it (src/standalone; the check itself is in the core, for the tests).
-# Its look for a running JACK server opens libjack as JUCE does, so it is built into the
-# standalone only.
-target_compile_definitions(Duvo_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+# once our check has passed it (src/standalone; the check itself is in the core, for the tests),
+# and its main(), which answers --help and --version and checks the display before JUCE opens it.
+# Those checks talk to X11 and JACK directly, so they are built into the standalone only.
+target_compile_definitions(Duvo_Standalone PRIVATE
+    JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1
+    JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1)
 set(DUVO_STANDALONE_APP_SOURCES
     ${DUVO_SRC_DIR}/standalone/DuvoStandaloneApp.cpp
+    ${DUVO_SRC_DIR}/standalone/X11Desktop.cpp
     ${DUVO_SRC_DIR}/standalone/JackServer.cpp)
 target_sources(Duvo_Standalone PRIVATE ${DUVO_STANDALONE_APP_SOURCES})
 set_source_files_properties(${DUVO_STANDALONE_APP_SOURCES} PROPERTIES COMPILE_OPTIONS "${DUVO_WARNING_FLAGS}")
-target_link_libraries(Duvo_Standalone PRIVATE ${CMAKE_DL_LIBS})
+find_package(X11 REQUIRED)
+target_link_libraries(Duvo_Standalone PRIVATE X11::X11 ${CMAKE_DL_LIBS})
 
 # What tests, benchmarks and tools link: the core library plus its build settings.
 add_library(duvo_core INTERFACE)

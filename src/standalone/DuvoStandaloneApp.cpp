@@ -2,19 +2,27 @@
 #include "standalone/JackServer.h"
 #include "standalone/QuitSignalListener.h"
 #include "standalone/SettingsFileCheck.h"
+#include "standalone/X11Desktop.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
 /*  JUCE's own standalone application, except for where it keeps its settings and what it lets
     JUCE read of them. JUCE reads ~/.config/DUVO.settings whole, by its name, before the window
     exists, and then parses and converts its values without limits (SettingsFileCheck.h lists
     what). The file is checked first; when it is not one JUCE reads safely, this session keeps
     in memory the values that are, and leaves the file as it is. And a quit signal quits as
-    closing the window does, saving the kick and knobs. And with no audio setup saved, a running
-    JACK server is where the sound goes. */
+    closing the window does, saving the kick and knobs.
+
+    Besides: with no audio setup saved, a running JACK server is where the sound goes; and main()
+    answers --help and --version, and refuses to start without a display, before JUCE's message
+    loop opens it. */
 
 namespace
 {
@@ -145,4 +153,60 @@ juce::JUCEApplicationBase* juce_CreateApplication();
 juce::JUCEApplicationBase* juce_CreateApplication()
 {
     return new DuvoStandaloneApp();
+}
+
+namespace
+{
+constexpr const char* usage =
+    "Usage: duvo [--help | --version]\n"
+    "\n"
+    "Starts DUVO, the kick-drum instrument, in a window of its own on the X display that DISPLAY\n"
+    "names. With no audio setup saved it plays through JACK when a JACK server (or PipeWire's)\n"
+    "is running, and through ALSA otherwise; the window's Options button chooses the audio\n"
+    "output and the MIDI inputs, which are kept in ~/.config/DUVO.settings.\n"
+    "\n"
+    "  --help     show this help and quit\n"
+    "  --version  show the version and quit\n";
+
+// What the command line asks for before any window: an exit status, or nothing to start as usual.
+std::optional<int> answerCommandLine (int argc, char* argv[])
+{
+    if (argc < 2)
+        return std::nullopt;
+
+    const std::string_view first (argv[1]);
+    const auto isHelp = first == "--help" || first == "-h", isVersion = first == "--version";
+
+    if (argc == 2 && isHelp)
+    {
+        std::fputs (usage, stdout);
+        return 0;
+    }
+
+    if (argc == 2 && isVersion)
+    {
+        std::printf ("%s %s\n", JucePlugin_Name, JucePlugin_VersionString);
+        return 0;
+    }
+
+    std::fprintf (stderr, "duvo: unexpected argument '%s'; see duvo --help\n", argv[isHelp || isVersion ? 2 : 1]);
+    return 2;
+}
+} // namespace
+
+// JUCE's own main(), after the questions that need no window.
+int main (int argc, char* argv[])
+{
+    if (const auto status = answerCommandLine (argc, argv))
+        return *status;
+
+    // Without a display JUCE carries on and crashes in its first window.
+    if (const auto problem = x11DisplayProblem())
+    {
+        std::fprintf (stderr, "%s\n", problem->c_str());
+        return 1;
+    }
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
 }
