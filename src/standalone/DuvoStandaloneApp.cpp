@@ -1,7 +1,9 @@
 #include "editor/DuvoAudioProcessorEditor.h"
+#include "editor/MainLayout.h"
 #include "standalone/JackServer.h"
 #include "standalone/QuitSignalListener.h"
 #include "standalone/SettingsFileCheck.h"
+#include "standalone/WindowPlacement.h"
 #include "standalone/X11Desktop.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
@@ -20,9 +22,9 @@
     in memory the values that are, and leaves the file as it is. And a quit signal quits as
     closing the window does, saving the kick and knobs.
 
-    Besides: with no audio setup saved, a running JACK server is where the sound goes; and main()
-    answers --help and --version, and refuses to start without a display, before JUCE's message
-    loop opens it. */
+    Besides: with no audio setup saved, a running JACK server is where the sound goes; the window
+    opens inside what the desktop's panels leave free; and main() answers --help and --version,
+    and refuses to start without a display, before JUCE's message loop opens it. */
 
 namespace
 {
@@ -43,6 +45,51 @@ bool hasSavedAudioSetup (const juce::PropertySet& settings)
 {
     const auto saved = settings.getXmlValue ("audioSetup");
     return saved != nullptr && saved->hasTagName ("DEVICESETUP");
+}
+
+// Where the window may go: the display's area less the desktop's panels. JUCE 7.0.5 takes the
+// whole screen for a display's user area on Linux, so the window manager's work area is read here.
+juce::Rectangle<int> workAreaOf (const juce::Displays::Display& display)
+{
+    const auto work = x11WorkArea();
+
+    if (! work)
+        return display.userArea;
+
+    const auto free = display.userArea.getIntersection (juce::Desktop::getInstance().getDisplays().physicalToLogical (
+        juce::Rectangle<int> (work->x, work->y, work->width, work->height)));
+    return free.isEmpty() ? display.userArea : free;
+}
+
+// Moves the window inside the work area before it shows, at 75 % for this session when the stored
+// scale does not fit there. Returns true in that case, which the window then says.
+bool fitInsideWorkArea (juce::StandaloneFilterWindow& window, const juce::PropertySet& settings)
+{
+    auto* editor = dynamic_cast<DuvoAudioProcessorEditor*> (window.getAudioProcessor()->getActiveEditor());
+
+    if (editor == nullptr)
+        return false;
+
+    // JUCE's own "no position saved", and its choice of display.
+    constexpr int unset = -100;
+    const auto x = settings.getIntValue ("windowX", unset), y = settings.getIntValue ("windowY", unset);
+    const auto saved = x != unset && y != unset ? std::optional<juce::Point<int>> ({ x, y }) : std::nullopt;
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = saved ? displays.getDisplayForRect (window.getBounds()) : displays.getPrimaryDisplay();
+
+    if (display == nullptr)
+        return false;
+
+    const auto placement = placeStandaloneWindow (workAreaOf (*display), { MainLayout::width, MainLayout::height },
+                                                  { window.getWidth() - editor->getWidth(), window.getHeight() - editor->getHeight() },
+                                                  editor->getContentScale(), saved);
+
+    // The window follows its editor's size by itself.
+    if (placement.reducedToFit)
+        editor->showAtScaleForThisWindow (placement.scale);
+
+    window.setTopLeftPosition (placement.bounds.getPosition());
+    return placement.reducedToFit;
 }
 
 class DuvoStandaloneApp final : public juce::JUCEApplication
@@ -73,12 +120,22 @@ public:
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             settings, false, juce::String(), nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>());
+        const auto reducedToFit = fitInsideWorkArea (*mainWindow, *settings);
         mainWindow->setVisible (true);
 
-        // Settings that will not be saved are a failure the user would not otherwise see.
+        // Settings that will not be saved are a failure the user would not otherwise see; a
+        // scale that is not the user's is said once.
+        juce::StringArray notes;
+
         if (settingsInMemory != nullptr)
+            notes.add (settingsKeptAsTheyWereMessage);
+
+        if (reducedToFit)
+            notes.add (reducedToFitMessage);
+
+        if (! notes.isEmpty())
             if (auto* editor = dynamic_cast<DuvoAudioProcessorEditor*> (mainWindow->getAudioProcessor()->getActiveEditor()))
-                editor->getContent().showToast (settingsKeptAsTheyWereMessage);
+                editor->getContent().showToast (notes.joinIntoString (". "));
     }
 
     void shutdown() override

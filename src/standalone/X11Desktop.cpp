@@ -1,5 +1,6 @@
 #include "standalone/X11Desktop.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -51,6 +53,34 @@ std::string printedOnStderrBy (Fn&& open)
     const auto first = printed.find_first_not_of (' ');
     return first == std::string::npos ? std::string() : printed.substr (first, printed.find_last_not_of (' ') - first + 1);
 }
+
+std::vector<long> cardinalsOfRoot (Display* display, const char* propertyName)
+{
+    const auto property = XInternAtom (display, propertyName, True);
+
+    if (property == None)
+        return {};
+
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+
+    // 4 cardinals per virtual desktop; far more desktops than anyone keeps.
+    if (XGetWindowProperty (display, DefaultRootWindow (display), property, 0, 4 * 64, False, XA_CARDINAL,
+                            &type, &format, &count, &remaining, &data) == Success
+        && data != nullptr)
+    {
+        // Xlib hands 32-bit properties over as longs.
+        if (type == XA_CARDINAL && format == 32)
+            values.assign (reinterpret_cast<const long*> (data), reinterpret_cast<const long*> (data) + count);
+
+        XFree (data);
+    }
+
+    return values;
+}
 } // namespace
 
 std::optional<std::string> x11DisplayProblem()
@@ -71,4 +101,32 @@ std::optional<std::string> x11DisplayProblem()
 
     return "DUVO: cannot open the display '" + std::string (name) + "'"
            + (reason.empty() ? std::string() : " (" + reason + ")") + "; " + advice;
+}
+
+std::optional<X11Rectangle> x11WorkArea()
+{
+    Display* const display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return std::nullopt;
+
+    const auto desktop = cardinalsOfRoot (display, "_NET_CURRENT_DESKTOP");
+    const auto areas = cardinalsOfRoot (display, "_NET_WORKAREA");
+    XCloseDisplay (display);
+
+    auto index = desktop.empty() || desktop[0] < 0 ? size_t { 0 } : (size_t) desktop[0];
+
+    if (areas.size() < 4 * (index + 1))
+        index = 0;
+
+    if (areas.size() < 4)
+        return std::nullopt;
+
+    const X11Rectangle area { (int) areas[4 * index], (int) areas[4 * index + 1],
+                              (int) areas[4 * index + 2], (int) areas[4 * index + 3] };
+
+    if (area.width <= 0 || area.height <= 0)
+        return std::nullopt;
+
+    return area;
 }
