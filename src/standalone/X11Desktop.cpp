@@ -90,8 +90,18 @@ std::optional<std::string> x11DisplayProblem()
     if (name == nullptr || *name == 0)
         return std::string ("DUVO: cannot open a display, as DISPLAY is not set; ") + advice;
 
+    // As JUCE does, another try or two before giving up: a busy server (a test run's, say) can turn
+    // a connection away that it takes a moment later.
     Display* display = nullptr;
-    const auto reason = printedOnStderrBy ([&] { display = XOpenDisplay (name); });
+    std::string reason;
+
+    for (int attempt = 0; attempt < 3 && display == nullptr; ++attempt)
+    {
+        if (attempt > 0)
+            ::usleep (100 * 1000);
+
+        reason = printedOnStderrBy ([&] { display = XOpenDisplay (name); });
+    }
 
     if (display != nullptr)
     {
