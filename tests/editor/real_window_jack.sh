@@ -30,19 +30,9 @@ cleanup()
 }
 trap cleanup EXIT
 
-# As the LV2 host test does: a server under its own name, so tests and real servers never meet,
-# ended by `timeout` even if this script is killed before it can clean up.
-export JACK_DEFAULT_SERVER="duvo-standalone-test-$$"
-export JACK_NO_AUDIO_RESERVATION=1
-timeout -k 5 150 jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
-jackd_pid=$!
-if ! timeout 15 jack_wait --wait --server "$JACK_DEFAULT_SERVER" > /dev/null 2>&1; then
-    if ! kill -0 "$jackd_pid" 2> /dev/null; then
-        echo "SKIP: jackd cannot run on this machine: $(cat "$work/jackd.log")"
-        exit 77
-    fi
-    rw_fail "jackd did not come up within 15 s: $(cat "$work/jackd.log")"
-fi
+source "$here/../bundle/jack_dummy_server.sh"
+jack_dummy_server_start "duvo-standalone-test-$$" "$work/jackd.log" 150
+jackd_pid="$JACK_DUMMY_PID"
 
 # An ALSA output in the home (a null device), so that ALSA has a device to offer as on any desktop
 # with a sound card, and JACK is not merely the only one there is. Its writes return at once, so a
