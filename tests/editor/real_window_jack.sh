@@ -12,6 +12,8 @@ app="$1"
 shots="$2"
 rm -rf "$shots"
 RW_SCALE_PCT=100
+RW_SHOTS="$shots/setup"   # where rw_fail leaves its screenshot until the standalone runs
+mkdir -p "$RW_SHOTS"
 
 for tool in jackd jack_wait jack_lsp jack_rec; do
     command -v "$tool" > /dev/null || rw_fail "$tool is missing: scripts/setup.sh installs it"

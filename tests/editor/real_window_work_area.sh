@@ -36,18 +36,28 @@ for _ in $(seq 1 40); do [ -s "$work/display" ] && break; sleep 0.25; done
 [ -s "$work/display" ] || rw_fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -1 "$work/display")"
 
+RW_SHOTS="$shots/desktop"   # where rw_fail leaves its screenshot until the standalone runs
+mkdir -p "$RW_SHOTS"
+
+# The panel once openbox manages the screen, so that openbox sees it arrive.
 openbox > "$work/openbox.log" 2>&1 &
 pids=("$!" "${pids[@]}")
+for _ in $(seq 1 40); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
+    sleep 0.25
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' || rw_fail "openbox did not start: $(cat "$work/openbox.log")"
 /usr/bin/python3 "$here/strut_panel.py" 32 > "$work/panel.log" 2>&1 &
 pids=("$!" "${pids[@]}")
-# The work area of the first desktop, once openbox has taken the panel's strut into account.
-for _ in $(seq 1 40); do
+# The work area of the first desktop, once openbox has taken the panel's strut into account (on a
+# busy machine, Python and its X library take a while to start).
+for _ in $(seq 1 120); do
     read -r ax ay aw ah < <(xprop -root _NET_WORKAREA 2> /dev/null | sed -n 's/^_NET_WORKAREA(CARDINAL) = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\).*/\1 \2 \3 \4/p')
     [ "${ay:-0}" -eq 32 ] && break
     sleep 0.25
 done
 [ "${ay:-0}" -eq 32 ] && [ "$ah" -eq 736 ] \
-    || rw_fail "no work area below the panel: $(xprop -root _NET_WORKAREA; cat "$work/openbox.log" "$work/panel.log")"
+    || rw_fail "no work area below the panel: $(xprop -root _NET_WORKAREA; xwininfo -root -tree | grep -i panel; cat "$work/openbox.log" "$work/panel.log")"
 echo "ok: the desktop's work area is $aw x $ah at ($ax, $ay)"
 
 # The whole window, with whatever frame the window manager gave it, lies in the work area.
