@@ -29,9 +29,11 @@ build: configure
 run: check-display build
 	@"$(STANDALONE)"
 
+# Before the build, so a terminal without a desktop hears it at once. JUCE's windows are X11 ones
+# (XWayland's on a Wayland desktop); the standalone checks the display itself as it starts.
 check-display:
-	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-		echo "DUVO needs a graphical display to start: DISPLAY is not set." >&2; exit 1; fi
+	@if [ -z "$$DISPLAY" ]; then \
+		echo "DUVO: cannot open a display, as DISPLAY is not set; start it from a desktop session or set DISPLAY" >&2; exit 1; fi
 
 # The package is made first, from this same build, so the tests can check and install it.
 test: package

@@ -88,11 +88,29 @@ target_link_libraries(Duvo
         DuvoUiAssets                      # fonts and images; public so tests see BinaryData.h
         PkgConfig::DUVO_CODECS)
 
+# JACK among the standalone's audio devices. JUCE opens libjack itself when it looks for devices,
+# so nothing links it and the standalone starts where it is not installed. Only the audio-device
+# module's own source reads the flag (its header just defaults it to 0), so it is set on that file
+# alone: every other file of the core keeps its flags, and ccache its objects.
+get_target_property(duvo_juce_modules_dir juce::juce_audio_devices INTERFACE_JUCE_MODULE_PATH)
+set_property(SOURCE ${duvo_juce_modules_dir}/juce_audio_devices/juce_audio_devices.cpp
+    APPEND PROPERTY COMPILE_DEFINITIONS JUCE_JACK=1)
+
 # The standalone is JUCE's own application except for its settings file, which JUCE reads only
-# once our check has passed it (src/standalone; the check itself is in the core, for the tests).
-target_compile_definitions(Duvo_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
-target_sources(Duvo_Standalone PRIVATE ${DUVO_SRC_DIR}/standalone/DuvoStandaloneApp.cpp)
-set_source_files_properties(${DUVO_SRC_DIR}/standalone/DuvoStandaloneApp.cpp PROPERTIES COMPILE_OPTIONS "${DUVO_WARNING_FLAGS}")
+# once our check has passed it (src/standalone; the check itself is in the core, for the tests),
+# and its main(), which answers --help and --version and checks the display before JUCE opens it.
+# Those checks talk to X11 and JACK directly, so they are built into the standalone only.
+target_compile_definitions(Duvo_Standalone PRIVATE
+    JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1
+    JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1)
+set(DUVO_STANDALONE_APP_SOURCES
+    ${DUVO_SRC_DIR}/standalone/DuvoStandaloneApp.cpp
+    ${DUVO_SRC_DIR}/standalone/X11Desktop.cpp
+    ${DUVO_SRC_DIR}/standalone/JackServer.cpp)
+target_sources(Duvo_Standalone PRIVATE ${DUVO_STANDALONE_APP_SOURCES})
+set_source_files_properties(${DUVO_STANDALONE_APP_SOURCES} PROPERTIES COMPILE_OPTIONS "${DUVO_WARNING_FLAGS}")
+find_package(X11 REQUIRED)
+target_link_libraries(Duvo_Standalone PRIVATE X11::X11 ${CMAKE_DL_LIBS})
 
 # What tests, benchmarks and tools link: the core library plus its build settings.
 add_library(duvo_core INTERFACE)

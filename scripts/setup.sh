@@ -19,6 +19,7 @@ packages=(
     xvfb xauth x11-utils                    # GUI tests and the standalone smoke test without a display
     xdotool x11-apps imagemagick            # real-window tests: drive the standalone, capture the screen
     python3-gi gir1.2-gtk-3.0               # real-window tests: a GTK3 window to drag from and drop on
+    openbox python3-xlib                    # the laptop-screen test: a window manager that keeps panels' struts, and a panel
     clang libclang-rt-14-dev                # sanitizer and fuzzer builds
     lame                                    # the MP3 seeds of the kick-file fuzzer (tools/kickgen/make-fuzz-seeds.sh)
     jalv jackd2 lilv-utils                  # the installed LV2 in a real host, on a JACK dummy server

@@ -47,14 +47,19 @@ void DuvoAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
 
 void DuvoAudioProcessorEditor::setUiScale (float requestedScale)
 {
+    showAtScaleForThisWindow (requestedScale);
+
+    // The processor writes the preferences only when the stored scale really changes.
+    duvoProcessor.setUiScale (contentScale);
+}
+
+void DuvoAudioProcessorEditor::showAtScaleForThisWindow (float requestedScale)
+{
     contentScale = snapUiScale (requestedScale);
     content.setTransform (juce::AffineTransform::scale (contentScale));
     setBounds (getX(), getY(), juce::roundToInt ((float) MainLayout::width * contentScale),
                juce::roundToInt ((float) MainLayout::height * contentScale));
     content.getSettingsPanel().setScaleToggles (contentScale);
-
-    // The processor writes the preferences only when the stored scale really changes.
-    duvoProcessor.setUiScale (contentScale);
 }
 
 void DuvoAudioProcessorEditor::setDarkMode (bool dark)

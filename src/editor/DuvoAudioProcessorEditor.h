@@ -17,6 +17,9 @@ public:
 
     /** Shows the content at 75 % or 100 % (anything else is 100 %) and remembers an effective change. */
     void setUiScale (float requestedScale);
+    /** Shows the content at 75 % or 100 % while this editor is open, and leaves the stored choice
+        as it is: the standalone's window opens at 75 % on a screen too small for 100 %. */
+    void showAtScaleForThisWindow (float requestedScale);
     /** Switches this editor's theme, re-colours the content and remembers an effective change. */
     void setDarkMode (bool dark);
 

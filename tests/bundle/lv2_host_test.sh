@@ -61,18 +61,9 @@ grep -Eq "Author Email: +mailto:[^ ]+@" "$work/lv2info.out" || fail "no mailto: 
 grep -q "Bundle: *file://$LV2_PATH/DUVO.lv2/" "$work/lv2info.out" || fail "lv2info did not find the installed bundle"
 
 # A JACK server of our own, under its own name, so tests and real servers never meet.
-export JACK_DEFAULT_SERVER="$server"
-export JACK_NO_AUDIO_RESERVATION=1
-timeout -k 5 120 jackd --no-realtime --name "$server" -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
-jackd_pid=$!
-
-if ! timeout 15 jack_wait --wait --server "$server" > /dev/null 2>&1; then
-    if ! kill -0 "$jackd_pid" 2> /dev/null; then
-        echo "SKIP: jackd cannot run on this machine: $(cat "$work/jackd.log")"
-        exit 77
-    fi
-    fail "jackd did not come up within 15 s: $(cat "$work/jackd.log")"
-fi
+source "$(dirname "$0")/jack_dummy_server.sh"
+jack_dummy_server_start "$server" "$work/jackd.log" 120
+jackd_pid="$JACK_DUMMY_PID"
 
 # jalv runs until its command input ends; the fifo stays open on descriptor 3 until then.
 mkfifo "$work/jalv.in"

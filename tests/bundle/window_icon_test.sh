@@ -26,7 +26,7 @@ for _ in $(seq 1 60); do
     sleep 0.25
     kill -0 "$pid" 2> /dev/null || fail "the standalone exited early: $(cat "$home/out.log")"
     # This process's own window: other tests may show another DUVO on the same display.
-    window="$(xdotool search --pid "$pid" --name '^DUVO$' 2> /dev/null | head -1)"
+    window="$(xdotool search --all --pid "$pid" --name '^DUVO$' 2> /dev/null | head -1)"
     [ -n "$window" ] && break
 done
 [ -n "$window" ] || fail "no window named DUVO appeared"

@@ -178,6 +178,33 @@ TEST_F (EditorFixture, WritesPreferencesOnlyOnAnEffectiveChange)
     EXPECT_EQ (editor->getWidth(), 300);
 }
 
+// The standalone's window on a screen too small for 100 %: the editor shows 75 % while the stored
+// 100 % stays, in ui.xml and in the state a project or the standalone saves, until the user picks
+// a scale, even the one on show.
+TEST_F (EditorFixture, AScaleForThisWindowOnlyIsNotStored)
+{
+    DuvoAudioProcessor processor;
+    auto editor = openEditor (processor);
+    editor->showAtScaleForThisWindow (0.75f);
+    EXPECT_EQ (editor->getWidth(), 300);
+    EXPECT_EQ (editor->getHeight(), 532);
+    auto& panel = editor->getContent().getSettingsPanel();
+    EXPECT_TRUE (panel.scale75Button.getToggleState());
+    EXPECT_FALSE (uiPrefsFile().exists());
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    DuvoAudioProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_FLOAT_EQ (restored.uiScale, 1.0f);
+
+    panel.onScaleChosen (0.75f);
+    float scale = 0.0f;
+    bool dark = true;
+    loadUiPrefs (scale, dark);
+    EXPECT_FLOAT_EQ (scale, 0.75f);
+}
+
 TEST_F (EditorFixture, TooltipWindowOnlyWhileThePointerIsOverTheEditor)
 {
     DuvoAudioProcessor processor;
