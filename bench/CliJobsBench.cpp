@@ -4,9 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,17 +19,21 @@
 
 extern char** environ;
 
-/* duvo-cli analyse over a whole library, one job against two: the speed-up, and the peak memory
-   of the process for 200 and for 2,000 kicks (it must not grow with the number of kicks). One run
-   of each; read the figures as ratios, on a machine that is otherwise quiet (the load average
-   before each run is reported beside it: on a shared machine the speed-up says little). */
+/* duvo-cli analyse over a whole library, one job against 2, 4, 8 ... up to every core this
+   process may run on: the speed-up at each (the aim is 0.7 N or more at N jobs), and the peak
+   memory of the process for 200 and for 2,000 kicks (it must not grow with the number of kicks).
+   A few kicks are much longer than the rest, as in real folders, so a slow kick holding up the
+   others shows. One run of each; read the figures as ratios, on a machine that is otherwise quiet
+   (the load average before the runs is reported beside them: on a shared machine the speed-up
+   says little). */
 namespace
 {
-    /** `count` kicks of 300 to 900 ms, different notes, rates and channels, written once. */
+    /** `count` kicks of 300 to 900 ms, one in 25 of 4 s, different notes, rates and channels,
+        written once. */
     juce::File libraryOf (int count)
     {
         const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getChildFile ("duvo-cli-bench-" + juce::String (count));
+                                .getChildFile ("duvo-cli-bench-long-" + juce::String (count));
 
         if (folder.getNumberOfChildFiles (juce::File::findFiles, "*.wav") == count)
             return folder;
@@ -37,7 +46,7 @@ namespace
         {
             auto recipe = kickgen::factoryKicks[(size_t) i % kickgen::factoryKicks.size()];
             recipe.midiNote = 28 + i % 10;
-            recipe.lengthMs = 300 + (i * 37) % 600;
+            recipe.lengthMs = i % 25 == 12 ? 4000 : 300 + (i * 37) % 600;
             recipe.seed = i;
             const auto kick = kickgen::renderKick (recipe);
             const auto file = folder.getChildFile ("Kick " + juce::String (i + 1) + ".wav");
@@ -100,6 +109,21 @@ namespace
         return ::getloadavg (load, 1) == 1 ? load[0] : -1.0;
     }
 
+    /** 1, 2, 4, 8 ... and the number of cores this process may run on. */
+    std::vector<int> jobCounts()
+    {
+        cpu_set_t cpus;
+        const auto cores = ::sched_getaffinity (0, sizeof (cpus), &cpus) == 0 ? CPU_COUNT (&cpus)
+                                                                               : (int) std::thread::hardware_concurrency();
+        std::vector<int> counts;
+
+        for (int jobs = 1; jobs < cores; jobs *= 2)
+            counts.push_back (jobs);
+
+        counts.push_back (std::max (cores, 1));
+        return counts;
+    }
+
     void cliAnalyseJobs (benchmark::State& state)
     {
         const auto count = (int) state.range (0);
@@ -107,27 +131,39 @@ namespace
 
         for (auto _ : state)
         {
-            const auto loadBefore = loadAverage();
-            const auto one = analyse (folder, 1);
-            const auto two = analyse (folder, 2);
+            state.counters["load_before"] = loadAverage();
+            double total = 0.0, oneJob = 0.0, oneJobCpu = 0.0;
 
-            if (! one.ok || ! two.ok)
+            for (const auto jobs : jobCounts())
             {
-                state.SkipWithError ("duvo-cli analyse failed");
-                return;
+                const auto run = analyse (folder, jobs);
+
+                if (! run.ok)
+                {
+                    state.SkipWithError ("duvo-cli analyse failed");
+                    return;
+                }
+
+                total += run.seconds;
+                const auto n = std::to_string (jobs);
+                state.counters["peak_MB_jobs" + n] = run.peakMegabytes;
+
+                if (jobs == 1)
+                {
+                    oneJob = run.seconds;
+                    oneJobCpu = run.cpuSeconds;
+                    state.counters["jobs1_s"] = run.seconds;
+                    continue;
+                }
+
+                state.counters["speedup_jobs" + n] = oneJob / run.seconds;
+                // Speed-up over N: 1 when every job is busy all the time; the aim is 0.7 or more.
+                state.counters["per_job_jobs" + n] = oneJob / run.seconds / jobs;
+                // What the threads cost on top of the work: near 1 when more jobs add no work.
+                state.counters["cpu_over_jobs1_jobs" + n] = run.cpuSeconds / oneJobCpu;
             }
 
-            state.SetIterationTime (one.seconds + two.seconds);
-            state.counters["jobs1_s"] = one.seconds;
-            state.counters["jobs2_s"] = two.seconds;
-            state.counters["speedup"] = one.seconds / two.seconds;
-            state.counters["kicks_per_s_jobs2"] = count / two.seconds;
-            state.counters["peak_MB_jobs1"] = one.peakMegabytes;
-            state.counters["peak_MB_jobs2"] = two.peakMegabytes;
-            state.counters["load_before"] = loadBefore;
-            // What the threads cost on top of the work: near 1 when two jobs add no work, which is
-            // what a speed-up near 2 needs once two cores are free.
-            state.counters["cpu_jobs2_over_jobs1"] = two.cpuSeconds / one.cpuSeconds;
+            state.SetIterationTime (total);
         }
     }
 }

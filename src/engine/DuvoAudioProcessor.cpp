@@ -3,6 +3,7 @@
 #include "editor/DuvoAudioProcessorEditor.h"
 #include "engine/ApproximatelyEqual.h"
 #include "engine/ParameterIds.h"
+#include "engine/Parameters.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
 #include "ui/ProductLinks.h"
@@ -11,27 +12,13 @@ namespace
 {
 constexpr int compareSliceLength = 8;      // sub-block length while the compare mix moves
 constexpr float meterDecayPerBlock = 0.9f;
-
-std::unique_ptr<juce::AudioParameterFloat> makeParameter (const char* id, const char* name,
-                                                          juce::NormalisableRange<float> range, float defaultValue)
-{
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 0 }, name, range, defaultValue);
-}
 } // namespace
 
 //==============================================================================
 juce::AudioProcessorValueTreeState::ParameterLayout DuvoAudioProcessor::createParameterLayout()
 {
-    juce::NormalisableRange<float> outputRange (-60.0f, 12.0f, 0.1f);
-    outputRange.setSkewForCentre (-12.0f); // -12 dB at the middle of the travel
-
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (makeParameter (ParameterIds::transientAmount, "Transient", { 0.0f, 1.0f }, 0.0f));
-    layout.add (makeParameter (ParameterIds::punchAmount, "Punch", { 0.0f, 1.0f }, 0.0f));
-    layout.add (makeParameter (ParameterIds::lengthAmount, "Length", { 0.0f, 1.0f }, 1.0f));
-    layout.add (makeParameter (ParameterIds::toneAmount, "Tone", { -1.0f, 1.0f }, 0.0f));
-    layout.add (makeParameter (ParameterIds::outputGainDb, "Output", outputRange, 0.0f));
-    return layout;
+    auto parameters = makeInstrumentParameters();
+    return { parameters.begin(), parameters.end() };
 }
 
 DuvoAudioProcessor::DuvoAudioProcessor()

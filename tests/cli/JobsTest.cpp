@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 
 using KickFixtures::TemporaryFolder;
@@ -95,6 +97,46 @@ TEST (ConcurrencyCliJobs, ResultsComeBackInOrderWithABoundedNumberInFlight)
         // The window, plus the one being handed back (counted here until `deliver` returns).
         EXPECT_LE (maxAhead.load(), jobs * kicksAheadPerJob + 1) << jobs;
         EXPECT_EQ (allOnCaller.load(), jobs == 1) << jobs; // one job: today's single-threaded run
+    }
+}
+
+// A long kick holds up none of the others: while it is worked on, the other threads go on taking
+// kicks until the window is full, and only then wait for its result to be handed back.
+TEST (ConcurrencyCliJobs, ALongKickLetsTheOthersGoOnUpToTheWindow)
+{
+    struct Context {};
+
+    for (const auto jobs : { 2, 3 })
+    {
+        const auto window = jobs * kicksAheadPerJob;
+        const auto count = window * 3;
+        std::mutex lock;
+        std::condition_variable changed;
+        int taken = 0, takenWhileLong = -1;
+
+        runInOrder<Context, int> (
+            count, jobs,
+            [&] (Context&, int index)
+            {
+                std::unique_lock<std::mutex> l (lock);
+                ++taken;
+                changed.notify_all();
+
+                if (index == 0)
+                {
+                    // The long kick: it lasts until the window is full, and a little longer, for
+                    // any kick taken beyond the window to show.
+                    changed.wait_for (l, std::chrono::seconds (30), [&] { return taken >= window; });
+                    changed.wait_for (l, std::chrono::milliseconds (100), [&] { return taken > window; });
+                    takenWhileLong = taken;
+                }
+
+                return index;
+            },
+            [&] (int index, int result) { EXPECT_EQ (result, index); });
+
+        EXPECT_EQ (takenWhileLong, window) << jobs;
+        EXPECT_EQ (taken, count) << jobs;
     }
 }
 

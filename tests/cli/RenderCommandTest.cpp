@@ -2,10 +2,13 @@
 #include "WavContents.h"
 #include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
+#include "library/FavouritesLockHolder.h"
 #include "library/KickFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +117,77 @@ TEST (RenderCommand, WritesWhatTheInstrumentRendersForTheSameSettings)
 
     // Nothing else is left beside it.
     EXPECT_EQ (tmp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+}
+
+// A render is a tool on its own, not an instrument: it reads none of the instrument's settings
+// and never waits for them, even when another DUVO holds the favourites lock for good and the
+// files there would block or cannot be read. inotify sees every open in the settings folder.
+TEST (RenderCommand, ReadsNothingOfTheInstrumentsSettings)
+{
+    enum class Kind { readable, fifo, unreadable };
+
+    for (const auto kind : { Kind::readable, Kind::fifo, Kind::unreadable })
+    {
+        TemporaryFolder tmp;
+        const auto kickFile = tmp.file ("Kicks/Deep Kick.wav");
+        ASSERT_TRUE (KickFixtures::writeWav (kickFile, stereoKick(), 44100.0));
+        const auto out = tmp.file ("Renders/out.wav");
+        const auto home = tmp.file ("home/x").getParentDirectory();
+        const auto settings = home.getChildFile (".config/Quillfen/DUVO");
+        ASSERT_TRUE (settings.createDirectory());
+
+        for (const auto& [name, text] : { std::pair { "favorites.xml", "<FAVOURITES/>" }, { "ui.xml", "<DUVO_UI uiScale=\"0.75\"/>" } })
+        {
+            const auto file = settings.getChildFile (name);
+            const auto path = file.getFullPathName().toStdString();
+
+            if (kind == Kind::fifo)
+                ASSERT_EQ (::mkfifo (path.c_str(), 0600), 0);
+            else
+                ASSERT_TRUE (file.replaceWithText (text));
+
+            if (kind == Kind::unreadable)
+                ASSERT_EQ (::chmod (path.c_str(), 0), 0);
+        }
+
+        const FavouritesLockHolder stuck (settings.getChildFile ("favorites.xml"));
+        ASSERT_TRUE (stuck.held);
+
+        const auto watcher = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE (watcher, 0);
+        ASSERT_GE (::inotify_add_watch (watcher, settings.getFullPathName().toRawUTF8(), IN_ALL_EVENTS), 0);
+
+        // What was touched: the names of the files, "." for the folder itself.
+        const auto touched = [watcher]
+        {
+            alignas (inotify_event) char buffer[4096];
+            juce::StringArray names;
+            const auto got = ::read (watcher, buffer, sizeof (buffer));
+
+            for (ssize_t at = 0; at < got;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*> (buffer + at);
+                names.add (event->len > 0 ? juce::String (event->name) : juce::String ("."));
+                at += (ssize_t) (sizeof (inotify_event) + event->len);
+            }
+
+            return names;
+        };
+
+        // The watch works: an open of the folder itself is seen.
+        const auto fd = ::open (settings.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE (fd, 0);
+        ::close (fd);
+        EXPECT_TRUE (touched().contains ("."));
+
+        const auto run = cli::runProgram ({ "env", "HOME=" + home.getFullPathName(), DUVO_CLI_PATH, "render", kickFile.getFullPathName(),
+                                            "-o", out.getFullPathName(), "--punch", "0.5" },
+                                          juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (out.existsAsFile());
+        EXPECT_EQ (touched().joinIntoString (" "), "") << (int) kind;
+        ::close (watcher);
+    }
 }
 
 TEST (RenderCommand, BadUsageIsRefusedWithoutWritingAnything)

@@ -2,7 +2,7 @@
 
 #include "persistence/StrictUtf8.h"
 
-#include <juce_events/juce_events.h>
+#include <juce_core/juce_core.h>
 
 #include <cerrno>
 #include <iostream>
@@ -81,9 +81,6 @@ bool workingFolderIsUtf8()
 
 int main (int argc, char* argv[])
 {
-    // Rendering builds a processor, which wants JUCE's message manager and singletons.
-    juce::ScopedJuceInitialiser_GUI juce;
-
     juce::StringArray args;
 
     // Bytes that are not strict UTF-8 must not become a juce::String, which would misread them

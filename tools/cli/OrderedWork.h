@@ -10,9 +10,12 @@
 /* Runs one piece of work per kick on several threads and hands the results back in the order of
    the list, so the output of a run does not depend on how many threads did it. */
 
-/** Whole kicks taken ahead of the next one to hand back, per thread. Bounds what is held at once
-    (results waiting, files open, audio decoded) however long the list. */
-constexpr int kicksAheadPerJob = 4;
+/** Kicks taken ahead of the next one to hand back, per thread. A kick's file is open and its
+    audio decoded only inside `work`, so each thread holds one kick at a time whatever this is;
+    what waits here is results, a line of text each, never audio. Room for many keeps a long kick
+    from holding up the other threads while its result is awaited, and still bounds what is held
+    however long the list. */
+constexpr int kicksAheadPerJob = 64;
 
 /** Calls `work (context, i)` for every i in 0 .. count-1 on `jobs` threads, each with its own
     `Context` (made on that thread, so nothing in it is shared), and `deliver (i, result)` on the

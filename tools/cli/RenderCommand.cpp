@@ -7,11 +7,12 @@
 #include "TuneTarget.h"
 
 #include "engine/DragExport.h"
-#include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
+#include "engine/Parameters.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -486,29 +487,41 @@ int runRender (const juce::StringArray& args)
     if (request.output.isEmpty())
         return usageError ("no output given (-o OUT.wav, or -o FOLDER for several kicks)");
 
-    DuvoAudioProcessor processor;
+    // The instrument's parameters alone, not a processor: a render reads and starts nothing of
+    // the instrument's (favourites, preferences, the key cache), only the files it is given.
+    const auto parameters = makeInstrumentParameters();
+    const auto parameterFor = [&parameters] (const char* id) -> juce::AudioParameterFloat&
+    {
+        const auto found = std::find_if (parameters.begin(), parameters.end(), [id] (const auto& p) { return p->paramID == id; });
+        jassert (found != parameters.end());
+        return **found;
+    };
 
     // Every value is checked against its parameter's own range before anything is read or
     // written, and refused rather than clamped: a typo must not quietly render something else.
     for (const auto& [control, value] : request.settings)
     {
-        const auto& range = processor.parameters.getParameterRange (control->parameterId);
+        const auto& range = parameterFor (control->parameterId).range;
 
         if (value < range.start || value > range.end)
             return usageError (juce::String (control->option) + " " + juce::String (value) + " is out of range ("
                                + juce::String (range.start) + " to " + juce::String (range.end) + ")");
     }
 
-    // The values as the instrument holds them (OUTPUT snaps to its 0.1 dB steps), read once for
-    // every kick.
+    // The values as the instrument holds them, stored and read back as its audio thread reads
+    // them (OUTPUT snaps to its 0.1 dB steps), once for every kick.
     for (const auto& [control, value] : request.settings)
     {
-        auto* parameter = processor.parameters.getParameter (control->parameterId);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        auto& parameter = parameterFor (control->parameterId);
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
     }
 
     RenderPlan plan;
-    const auto valueOf = [&processor] (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); };
+    const auto valueOf = [&parameterFor] (const char* id)
+    {
+        const juce::RangedAudioParameter& parameter = parameterFor (id);
+        return parameter.convertFrom0to1 (parameter.getValue());
+    };
     plan.settings = { valueOf (ParameterIds::transientAmount), valueOf (ParameterIds::punchAmount),
                       valueOf (ParameterIds::lengthAmount), valueOf (ParameterIds::toneAmount),
                       valueOf (ParameterIds::outputGainDb) };
