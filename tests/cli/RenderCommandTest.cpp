@@ -142,12 +142,18 @@ TEST (RenderCommand, ReadsNothingOfTheInstrumentsSettings)
             const auto path = file.getFullPathName().toStdString();
 
             if (kind == Kind::fifo)
+            {
                 ASSERT_EQ (::mkfifo (path.c_str(), 0600), 0);
+            }
             else
+            {
                 ASSERT_TRUE (file.replaceWithText (text));
+            }
 
             if (kind == Kind::unreadable)
+            {
                 ASSERT_EQ (::chmod (path.c_str(), 0), 0);
+            }
         }
 
         const FavouritesLockHolder stuck (settings.getChildFile ("favorites.xml"));
