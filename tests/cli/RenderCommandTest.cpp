@@ -301,20 +301,26 @@ TEST (RenderCommand, NeverWritesOverTheKickItRenders)
     EXPECT_EQ (namesIn (folder), juce::StringArray ({ "Deep Kick.wav" }));
 }
 
-TEST (RenderCommand, AnExistingFolderIsNotAnOutputFile)
+// A shell pattern that happens to match one kick must work as one that matches several.
+TEST (RenderCommand, OneKickIntoAnExistingFolderIsWrittenIntoIt)
 {
     KickOnDisk k;
     const auto folder = k.tmp.file ("Renders");
     ASSERT_TRUE (folder.createDirectory());
+    const auto asFile = k.tmp.file ("as-file.wav");
+    ASSERT_EQ (runCli ({ k.kick.getFullPathName(), "-o", asFile.getFullPathName() }).exitCode, 0);
 
     for (const auto& output : { folder.getFullPathName(), folder.getFullPathName() + "/" })
     {
         const auto run = runCli ({ k.kick.getFullPathName(), "-o", output });
-        EXPECT_EQ (run.exitCode, 2) << run.output;
-        EXPECT_TRUE (run.output.contains ("is a folder")) << run.output;
-        EXPECT_TRUE (folder.isDirectory());
-        EXPECT_TRUE (namesIn (folder).isEmpty());
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (namesIn (folder), juce::StringArray { k.kick.getFileNameWithoutExtension() + ".wav" }) << output;
+        EXPECT_TRUE (folder.getChildFile (k.kick.getFileNameWithoutExtension() + ".wav").hasIdenticalContentTo (asFile)) << output;
     }
+
+    // The format of the files written into a folder can be chosen for one kick too.
+    EXPECT_EQ (runCli ({ k.kick.getFullPathName(), "-o", folder.getFullPathName(), "--format", "flac" }).exitCode, 0);
+    EXPECT_TRUE (folder.getChildFile (k.kick.getFileNameWithoutExtension() + ".flac").existsAsFile());
 }
 
 TEST (RenderCommand, WritesTheFormatItsExtensionNames)

@@ -36,11 +36,11 @@ void printRenderUsage (std::ostream& out)
            "names: .wav, .aif or .aiff, .flac (mono when both channels come out identical). The new\n"
            "file replaces an existing OUT only once it is complete; a kick is never written over.\n"
            "\n"
-           "Given several kicks, or folders (their kick files, not their sub-folders), every kick is\n"
-           "rendered with the same settings into FOLDER, which must exist, each file named after its\n"
-           "kick: 'Deep Sub.aif' becomes 'FOLDER/Deep Sub.wav'.\n"
+           "Given an existing FOLDER, several kicks, or folders (their kick files, not their\n"
+           "sub-folders), every kick is rendered with the same settings into FOLDER, which must exist,\n"
+           "each file named after its kick: 'Deep Sub.aif' becomes 'FOLDER/Deep Sub.wav'.\n"
            "\n"
-           "  -o, --output PATH   the file to write, or the folder for several kicks\n"
+           "  -o, --output PATH   the file to write, or the folder to write into\n"
            "  --format EXT        format of the files written into a folder: wav (default), aif, aiff, flac\n"
            "  --transient X       TRANSIENT, 0 to 1 (default 0)\n"
            "  --punch X           PUNCH, 0 to 1 (default 0)\n"
@@ -530,7 +530,11 @@ int runRender (const juce::StringArray& args)
     // The kicks: files as given, folders as their kick files.
     const auto here = juce::File::getCurrentWorkingDirectory();
     juce::Array<juce::File> kicks;
-    bool several = request.kicks.size() > 1;
+    const auto output = here.getChildFile (request.output);
+
+    // An existing folder takes one kick as it takes several, so a shell pattern that happens to
+    // match one file works as well as one that matches many.
+    bool several = request.kicks.size() > 1 || output.isDirectory();
     bool allWritten = true;
 
     for (const auto& path : request.kicks)
@@ -556,7 +560,6 @@ int runRender (const juce::StringArray& args)
     }
 
     // Where each goes. Every check is made before the first file is written.
-    const auto output = here.getChildFile (request.output);
     std::vector<Job> jobs;
 
     if (several)
@@ -587,10 +590,7 @@ int runRender (const juce::StringArray& args)
     else
     {
         if (request.format.isNotEmpty())
-            return usageError ("--format is for a folder of several kicks; a file's format comes from its extension");
-
-        if (output.isDirectory())
-            return usageError (quoted (request.output) + " is a folder: give a file name, or several kicks to render into it");
+            return usageError ("--format is for a folder; a file's format comes from its extension");
 
         plan.extension = output.getFileExtension();
 
