@@ -95,18 +95,29 @@ TEST (AnalyseCommand, SaysWhatIsWrongWithAFileOrFolder)
     EXPECT_EQ (run.exitCode, 1);
     EXPECT_EQ (run.output.trimEnd(), "duvo-cli analyse: " + missing + ": no such file");
 
-    // Kicks only in sub-folders: nothing to list, but the reason is given.
+    // Kicks only in sub-folders: nothing to list, which fails, and the reason is given.
     ASSERT_TRUE (KickFixtures::writeWav (tmp.file ("Pack/Vol 1/Kick.wav"), KickFixtures::sine (1, 4410, 44100.0, 55.0), 44100.0));
     ASSERT_TRUE (KickFixtures::writeWav (tmp.file ("Pack/Vol 2/Deep/Kick.wav"), KickFixtures::sine (1, 4410, 44100.0, 55.0), 44100.0));
     const auto pack = tmp.folder.getChildFile ("Pack").getFullPathName();
 
     const auto flat = runCli ({ "analyse", pack }, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
-    EXPECT_EQ (flat.exitCode, 0);
-    EXPECT_EQ (lines (flat.output).size(), 2) << flat.output; // the header and the note
+    EXPECT_EQ (flat.exitCode, 1);
+    EXPECT_EQ (lines (flat.output).size(), 3) << flat.output; // the header and the two notes
+    EXPECT_TRUE (flat.output.contains (pack + ": no kick files")) << flat.output;
     EXPECT_TRUE (flat.output.contains (pack + ": skipped its sub-folders (2 kicks in them); --recursive reads them")) << flat.output;
 
     const auto recursive = runCli ({ "analyse", "-r", pack }, juce::ChildProcess::wantStdErr);
+    EXPECT_EQ (recursive.exitCode, 0);
     EXPECT_TRUE (recursive.output.isEmpty()) << recursive.output;
+
+    // An empty folder, beside a kick that reads: the kick is listed, the run still fails.
+    ASSERT_TRUE (tmp.file ("Empty/x").getParentDirectory().createDirectory());
+    const auto empty = tmp.folder.getChildFile ("Empty").getFullPathName();
+    const auto withEmpty = runCli ({ "analyse", empty, tmp.file ("Pack/Vol 1/Kick.wav").getFullPathName() },
+                                  juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+    EXPECT_EQ (withEmpty.exitCode, 1);
+    EXPECT_TRUE (withEmpty.output.contains (empty + ": no kick files")) << withEmpty.output;
+    EXPECT_TRUE (withEmpty.output.contains ("Kick.wav")) << withEmpty.output;
 }
 
 TEST (AnalyseCommand, JsonCarriesThePitchAsComputed)

@@ -47,7 +47,7 @@ void printAnalyseUsage (std::ostream& out)
            "are aligned; piped, they are tab-separated. On a terminal, a run of more than 50 kicks\n"
            "shows its progress on one line of stderr.\n"
            "\n"
-           "Exit code: 0 all analysed, 1 some could not be read, 2 bad usage.\n";
+           "Exit code: 0 all analysed, 1 some could not be read or a folder held none, 2 bad usage.\n";
 }
 
 struct Analysis
@@ -342,6 +342,7 @@ int runAnalyse (const juce::StringArray& args)
     }
 
     juce::Array<juce::File> kicks;
+    bool everyFolderHeldKicks = true;
 
     for (const auto& path : paths)
     {
@@ -353,7 +354,15 @@ int runAnalyse (const juce::StringArray& args)
             continue;
         }
 
+        const auto before = kicks.size();
         collectKicks (file, recursive, kicks);
+
+        // A folder without a kick is a mistake in the command as render counts it, not a success.
+        if (kicks.size() == before)
+        {
+            everyFolderHeldKicks = false;
+            std::cerr << "duvo-cli analyse: " << path.toStdString() << ": no kick files" << std::endl;
+        }
 
         if (! recursive)
             if (const auto skipped = kicksInSubFolders (file); skipped > 0)
@@ -414,5 +423,5 @@ int runAnalyse (const juce::StringArray& args)
     if (jsonOut.has_value())
         jsonOut->finish();
 
-    return allRead ? 0 : 1;
+    return allRead && everyFolderHeldKicks ? 0 : 1;
 }
