@@ -119,6 +119,42 @@ TEST (RenderCommand, WritesWhatTheInstrumentRendersForTheSameSettings)
     EXPECT_EQ (tmp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 }
 
+// As sox does, a render that clips is written and says how many samples reached full scale.
+TEST (RenderCommand, SaysWhenTheOutputClipped)
+{
+    KickOnDisk k;
+
+    for (const auto* outputDb : { "0", "12" })
+    {
+        const auto out = k.tmp.file (juce::String ("out-") + outputDb + ".wav");
+        const auto run = runCli ({ k.kick.getFullPathName(), "-o", out.getFullPathName(), "--output-db", outputDb });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        // Full scale as the 24-bit file holds it: its largest and smallest codes.
+        const auto written = readWav (out);
+        int atFullScale = 0;
+        for (int c = 0; c < written.audio.getNumChannels(); ++c)
+            for (int i = 0; i < written.audio.getNumSamples(); ++i)
+            {
+                const auto sample = written.audio.getSample (c, i);
+                atFullScale += sample >= 8388607.0f / 8388608.0f || sample <= -1.0f ? 1 : 0;
+            }
+
+        if (atFullScale == 0)
+        {
+            EXPECT_FALSE (run.output.contains ("clipped")) << outputDb << "\n" << run.output;
+        }
+        else
+        {
+            EXPECT_TRUE (run.output.contains (juce::String ("warning: '") + out.getFullPathName() + "' clipped: "
+                                              + juce::String (atFullScale) + " samples at full scale"))
+                << outputDb << " " << atFullScale << "\n" << run.output;
+        }
+
+        EXPECT_EQ (atFullScale > 0, juce::String (outputDb) == "12") << outputDb << " " << atFullScale;
+    }
+}
+
 // A render is a tool on its own, not an instrument: it reads none of the instrument's settings
 // and never waits for them, even when another DUVO holds the favourites lock for good and the
 // files there would block or cannot be read. inotify sees every open in the settings folder.

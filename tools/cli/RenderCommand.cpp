@@ -257,7 +257,37 @@ struct Encoded
     juce::MemoryBlock bytes;
     int numChannels = 0, numSamples = 0;
     double sampleRate = 0.0;
+    juce::int64 atFullScale = 0; // samples the soft clip pushed all the way to +-1
 };
+
+/** Samples that the 24-bit file holds at full scale (its largest or smallest code), found as
+    JUCE's writers find the code: a 32-bit integer rounded from the float, then its top 24 bits.
+    The soft clip approaches +-1 and gets that close only when driven far. */
+juce::int64 samplesAtFullScale (const juce::AudioBuffer<float>& audio)
+{
+    const auto codeOf = [] (double sample)
+    {
+        const auto wide = sample <= -1.0 ? std::numeric_limits<int>::min()
+                        : sample >= 1.0  ? std::numeric_limits<int>::max()
+                                         : juce::roundToInt (std::numeric_limits<int>::max() * sample);
+        return wide >> 8;
+    };
+
+    juce::int64 count = 0;
+
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+    {
+        const auto* samples = audio.getReadPointer (c);
+
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            const auto code = codeOf (samples[i]);
+            count += code == 8388607 || code == -8388608 ? 1 : 0;
+        }
+    }
+
+    return count;
+}
 
 Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
 {
@@ -292,6 +322,7 @@ Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
 
         result.numChannels = rendered.getNumChannels();
         result.numSamples = rendered.getNumSamples();
+        result.atFullScale = samplesAtFullScale (rendered);
         result.bytes.reset();
 
         if (! encode (format, rendered, result.sampleRate, result.bytes))
@@ -379,6 +410,11 @@ Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
         outcome.failures.add ("cannot write " + quoted (job.output.getFullPathName()) + ": " + failed);
         return outcome;
     }
+
+    // As sox does: a file that clipped is still written, and the count is said.
+    if (file.atFullScale > 0)
+        outcome.warnings.add ("warning: " + quoted (job.output.getFullPathName()) + " clipped: " + juce::String (file.atFullScale)
+                              + (file.atFullScale == 1 ? " sample" : " samples") + " at full scale; lower --output-db");
 
     std::ostringstream line;
     line << job.output.getFullPathName() << ": " << file.numChannels << " channel" << (file.numChannels == 1 ? "" : "s")
