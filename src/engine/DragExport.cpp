@@ -284,7 +284,7 @@ bool renderKickOffline (const LoadedSample& kick, const OfflineRenderSettings& s
     renderTone.prepare (rate);
 
     const ChainAmounts amounts { settings.transient, settings.punch, settings.tone };
-    const auto gain = DuvoAudioProcessor::outputGainForDecibels (settings.outputDb);
+    const auto gain = KickEngine::outputGainForDecibels (settings.outputDb);
 
     juce::ScopedNoDenormals noDenormals;
     renderVoice.trigger (1.0f);
@@ -345,8 +345,9 @@ bool renderKickOffline (const LoadedSample& kick, const OfflineRenderSettings& s
 
 bool DuvoAudioProcessor::renderProcessedKick (juce::AudioBuffer<float>& buffer, double& sampleRateOut, juce::String* whyNot)
 {
-    const OfflineRenderSettings settings { transientValue->load(), punchValue->load(), lengthValue->load(),
-                                           toneValue->load(), outputValue->load() };
+    const auto& values = kickEngine.parameterValues();
+    const OfflineRenderSettings settings { values.transient->load(), values.punch->load(), values.length->load(),
+                                           values.tone->load(), values.output->load() };
     return renderKickOffline (loadedSample(), settings, buffer, sampleRateOut, whyNot);
 }
 

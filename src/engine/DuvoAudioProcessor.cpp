@@ -1,17 +1,23 @@
 #include "engine/DuvoAudioProcessor.h"
 
 #include "editor/DuvoAudioProcessorEditor.h"
-#include "engine/ApproximatelyEqual.h"
 #include "engine/ParameterIds.h"
 #include "engine/Parameters.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
+#include "persistence/PluginState.h"
 #include "ui/ProductLinks.h"
 
 namespace
 {
-constexpr int compareSliceLength = 8;      // sub-block length while the compare mix moves
-constexpr float meterDecayPerBlock = 0.9f;
+EngineParameterValues rawValuesOf (juce::AudioProcessorValueTreeState& parameters)
+{
+    return { parameters.getRawParameterValue (ParameterIds::transientAmount),
+             parameters.getRawParameterValue (ParameterIds::punchAmount),
+             parameters.getRawParameterValue (ParameterIds::lengthAmount),
+             parameters.getRawParameterValue (ParameterIds::toneAmount),
+             parameters.getRawParameterValue (ParameterIds::outputGainDb) };
+}
 } // namespace
 
 //==============================================================================
@@ -24,19 +30,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout DuvoAudioProcessor::createPa
 DuvoAudioProcessor::DuvoAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout()),
+      kickEngine (rawValuesOf (parameters)),
       updates (qfx::links::updateAnnouncementAddress())
 {
-    transientValue = parameters.getRawParameterValue (ParameterIds::transientAmount);
-    punchValue = parameters.getRawParameterValue (ParameterIds::punchAmount);
-    lengthValue = parameters.getRawParameterValue (ParameterIds::lengthAmount);
-    toneValue = parameters.getRawParameterValue (ParameterIds::toneAmount);
-    outputValue = parameters.getRawParameterValue (ParameterIds::outputGainDb);
-
-    // Room for any realistic host block's MIDI, so the audio thread never grows it.
-    blockMidi.ensureSize (32768);
-
-    voice.attach (&kickHandOver.current());
-
     // A stuck holder of the favourites lock must not hold up the host: the read is skipped after
     // the wait and the first window to open says so.
     favouritesNotice = loadFavourites (favourites).message;
@@ -74,204 +70,61 @@ bool DuvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 //==============================================================================
 void DuvoAudioProcessor::replaceLoadedSample (std::unique_ptr<LoadedSample> next)
 {
-    kickHandOver.publish (std::move (next));
+    kickEngine.replaceLoadedSample (std::move (next));
 }
 
 void DuvoAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    // The audio thread is stopped here, so it is safe to take the newest kick directly.
-    voice.attach (kickHandOver.acquireForAudio());
-    voice.prepare (sampleRate);
-    transientShaper.prepare (sampleRate);
-    punchStage.prepare (sampleRate);
-    toneStage.prepare (sampleRate);
-    hostSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
-    keyboardState.reset();
-    startOutputAtCurrentLevel();
-}
-
-float DuvoAudioProcessor::outputGainForDecibels (float decibels) noexcept
-{
-    // The bottom of the range is silence rather than -60 dB.
-    if (decibels <= -59.9f || ! (decibels > -100.0f))
-        return 0.0f;
-
-    return std::pow (10.0f, decibels / 20.0f);
-}
-
-void DuvoAudioProcessor::updateCompareRamp (int numSamples) noexcept
-{
-    const auto target = compareEnabled.load() ? 0.0f : 1.0f;
-    const auto step = (float) numSamples / (float) std::max (hostSampleRate * 0.08, 1.0); // 80 ms crossfade
-
-    if (target > compareMix)
-        compareMix = std::min (compareMix + step, target);
-    else
-        compareMix = std::max (compareMix - step, target);
+    kickEngine.prepare (sampleRate);
 }
 
 void DuvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
-    const auto numSamples = buffer.getNumSamples();
-
-    if (! buffer.hasBeenCleared())
-        buffer.clear();
-
-    // A new kick from the message thread: the old one's playback ends here.
-    if (auto* latest = kickHandOver.acquireForAudio(); latest != voice.getSample())
-    {
-        voice.attach (latest);
-        voice.stop();
-    }
-
-    blockMidi.clear();
-    for (const auto event : midi)
-        blockMidi.addEvent (event.data, event.numBytes, event.samplePosition);
-
-    if (numSamples > 0)
-        keyboardState.processNextMidiBuffer (blockMidi, 0, numSamples, true);
-
-    updateCompareRamp (numSamples);
-
-    const auto length = lengthValue->load();
-    voice.setLength (length + (1.0f - compareMix) * (1.0f - length));
-
-    renderVoiceAndMidi (buffer, blockMidi);
-
-    // Taken before OUTPUT is read: a restore sets the value first, then the request.
-    const auto jumpToOutput = outputJumpPending.load (std::memory_order_relaxed) && outputJumpPending.exchange (false);
-    const auto decibels = outputValue->load();
-
-    if (decibels != lastOutputDecibels)
-    {
-        lastOutputDecibels = decibels;
-        lastOutputDecibelsGain = outputGainForDecibels (decibels);
-    }
-
-    if (jumpToOutput)
-        lastOutputGain = lastOutputDecibelsGain;
-
-    // Nothing sounds and every stage has settled to exact silence: the chain would write zeros
-    // and change no state but its amounts, so only those are kept up to date.
-    const auto silent = ! alwaysRunChain && buffer.hasBeenCleared()
-                        && chainIsAtRest (transientShaper, punchStage, toneStage);
-
-    runChain (buffer, lastOutputDecibelsGain, silent);
-    finishBlock (buffer);
+    kickEngine.process (buffer, midi);
 }
 
-void DuvoAudioProcessor::renderVoiceAndMidi (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept
+//==============================================================================
+void DuvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto numSamples = buffer.getNumSamples();
-    int rendered = 0;
+    SavedState state { parameters.copyState(), captureSnapshot(), uiScale, uiDarkMode };
 
-    for (const auto event : midi)
-    {
-        const auto position = juce::jlimit (0, numSamples, event.samplePosition);
+    // A kick that could not be loaded is still the project's kick.
+    if (! (loadedSample().buffer.getNumSamples() > 0 || kickIsMissing()))
+        state.values.path.clear();
 
-        if (position > rendered)
-        {
-            voice.render (buffer, rendered, position - rendered);
-            rendered = position;
-        }
-
-        const auto message = event.getMessage();
-
-        if (message.isNoteOn()) // velocity 0 counts as a note-off in JUCE
-        {
-            voice.trigger ((float) message.getVelocity() / 127.0f);
-            lastTriggerMs.store (juce::Time::getMillisecondCounter());
-        }
-        else if (message.isAllNotesOff() || message.isAllSoundOff())
-        {
-            voice.stop();
-        }
-    }
-
-    if (numSamples > rendered)
-        voice.render (buffer, rendered, numSamples - rendered);
+    encodeState (state, destData);
 }
 
-void DuvoAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, float gain, bool silent) noexcept
+void DuvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto numSamples = buffer.getNumSamples();
+    const auto state = decodeState (data, sizeInBytes);
 
-    if (qfx::approximatelyEqual (compareMix, previousCompareMix))
-    {
-        chainStep (buffer, lastOutputGain, gain, compareMix, silent);
-    }
-    else if (numSamples > 0)
-    {
-        // While compare moves, the amounts glide across the block in 8-sample steps.
-        for (int offset = 0; offset < numSamples; offset += compareSliceLength)
-        {
-            const auto length = std::min (compareSliceLength, numSamples - offset);
-            const auto t0 = (float) offset / (float) numSamples;
-            const auto t1 = (float) (offset + length) / (float) numSamples;
-            const auto mix = previousCompareMix + (compareMix - previousCompareMix) * t1;
-
-            if (silent)
-            {
-                chainStep (buffer, 0.0f, 0.0f, mix, true);
-                continue;
-            }
-
-            juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, length);
-            chainStep (slice,
-                       lastOutputGain + (gain - lastOutputGain) * t0,
-                       lastOutputGain + (gain - lastOutputGain) * t1,
-                       mix,
-                       false);
-        }
-    }
-
-    previousCompareMix = compareMix;
-    lastOutputGain = gain;
-}
-
-void DuvoAudioProcessor::chainStep (juce::AudioBuffer<float>& buffer, float gainStart, float gainEnd, float mix, bool silent) noexcept
-{
-    if (! silent)
-    {
-        processChain (buffer, gainStart, gainEnd, mix);
+    if (! state.has_value())
         return;
-    }
 
-    const ChainAmounts amounts { transientValue->load(), punchValue->load(), toneValue->load() };
-    settleProcessingChain (transientShaper, punchStage, toneStage, amounts, mix);
-}
+    parameters.replaceState (state->parameterTree);
+    kickEngine.startOutputAtCurrentLevel();
 
-void DuvoAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, float gainStart, float gainEnd, float mix) noexcept
-{
-    const ChainAmounts amounts { transientValue->load(), punchValue->load(), toneValue->load() };
-    runProcessingChain (buffer, transientShaper, punchStage, toneStage, amounts, gainStart, gainEnd, mix);
-}
+    if (state->uiScale.has_value())
+        uiScale = *state->uiScale;
 
-void DuvoAudioProcessor::finishBlock (juce::AudioBuffer<float>& buffer) noexcept
-{
-    const auto numChannels = buffer.getNumChannels();
-    const auto numSamples = buffer.getNumSamples();
-    auto peakLeft = 0.0f, peakRight = 0.0f;
+    if (state->uiDarkMode.has_value())
+        uiDarkMode = *state->uiDarkMode;
 
-    // A block still marked clear is silence the chain skipped, which it does only while every
-    // state is exactly zero; the chain marks every block it runs over.
-    if (! buffer.hasBeenCleared())
-    {
-        peakLeft = numChannels > 0 ? peakMagnitude (buffer.getReadPointer (0), numSamples) : 0.0f;
-        peakRight = numChannels > 1 ? peakMagnitude (buffer.getReadPointer (1), numSamples) : peakLeft;
+    // A relative path would depend on the host's working folder, so it names nothing, and a
+    // state without a path keeps the kick in use.
+    if (state->kickPath.isNotEmpty() && juce::File::isAbsolutePath (state->kickPath))
+        restoreKick (state->kickPath);
 
-        // A state gone non-finite has spoiled the block from where it went; the next starts afresh.
-        if (! resetNonFiniteStages (transientShaper, punchStage, toneStage) || ! std::isfinite (peakLeft)
-            || ! std::isfinite (peakRight))
-        {
-            buffer.clear();
-            peakLeft = peakRight = 0.0f;
-        }
-    }
+    // The reader empties a path that is not valid text; we never save an empty one. Such a
+    // path names no file that could ever be loaded, so the kick in use stays, and the window
+    // says so once.
+    if (state->namesKick && state->kickPath.isEmpty())
+        kickNotice = "This project's kick path is not valid text; the kick in use was kept";
 
-    meterLevelLeft.store (std::max (meterLevelLeft.load() * meterDecayPerBlock, peakLeft));
-    meterLevelRight.store (std::max (meterLevelRight.load() * meterDecayPerBlock, peakRight));
+    // An open window shows the restored kick, or says why it is missing.
+    if (onKickRestored && juce::MessageManager::existsAndIsCurrentThread())
+        onKickRestored();
 }
 
 //==============================================================================

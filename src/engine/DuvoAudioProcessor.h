@@ -1,9 +1,7 @@
 #pragma once
 
 #include "engine/History.h"
-#include "engine/KickHandOver.h"
-#include "engine/KickVoice.h"
-#include "engine/ProcessingStages.h"
+#include "engine/KickEngine.h"
 #include "library/Favourites.h"
 #include "persistence/UiPreferences.h"
 #include "pitch/KeyCache.h"
@@ -19,8 +17,7 @@
 
 /** The DUVO instrument as the host sees it: five parameters, MIDI in, one stereo output.
 
-    Every note-on plays the loaded kick at its recorded pitch through the voice, then the chain
-    TRANSIENT, PUNCH, TONE, output gain and soft clip.
+    Every note-on plays the loaded kick at its recorded pitch through the engine (KickEngine).
 */
 class DuvoAudioProcessor : public juce::AudioProcessor
 {
@@ -51,23 +48,14 @@ public:
     //==============================================================================
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    /** The linear output gain for a value of the OUTPUT parameter: silence at -59.9 dB and below. */
-    static float outputGainForDecibels (float decibels) noexcept;
-
-    /** Runs the chain over a buffer that holds the voice's output: TRANSIENT, PUNCH and TONE at
-        their amounts times `mix`, the output gain ramped from `gainStart` to `gainEnd`, and the
-        soft clip. */
-    void processChain (juce::AudioBuffer<float>& buffer, float gainStart, float gainEnd, float mix) noexcept;
-
-    /** Any thread: the next block plays at the OUTPUT value then in force, where it would glide
-        there from the last block's gain. A restored project sets its level; it does not fade to it. */
-    void startOutputAtCurrentLevel() noexcept { outputJumpPending.store (true); }
+    /** The audio thread's half: the voice, the chain, the meters. */
+    KickEngine& engine() noexcept { return kickEngine; }
+    const KickEngine& engine() const noexcept { return kickEngine; }
 
     /** Message thread: the current kick. */
-    const LoadedSample& loadedSample() const noexcept { return kickHandOver.current(); }
+    const LoadedSample& loadedSample() const noexcept { return kickEngine.loadedSample(); }
 
-    /** Message thread: makes `next` the current kick; the audio thread picks it up at its next
-        block, stopping whatever the old kick was playing. */
+    /** Message thread: makes `next` the current kick (see KickEngine::replaceLoadedSample). */
     void replaceLoadedSample (std::unique_ptr<LoadedSample> next);
 
     /** Message thread: decodes a kick file, makes it the current kick and measures its pitch.
@@ -141,8 +129,13 @@ public:
     std::function<void()> onHistoryApplied;
     std::function<void()> onKickRestored;   // a restored state changed the kick (or found it missing)
     juce::AudioProcessorValueTreeState parameters;
-    std::atomic<bool> compareEnabled { false };
-    juce::MidiKeyboardState keyboardState;
+
+private:
+    KickEngine kickEngine;
+
+public:
+    std::atomic<bool>& compareEnabled { kickEngine.compareEnabled() };
+    juce::MidiKeyboardState& keyboardState { kickEngine.keyboardState() };
     juce::String samplePath;
     PitchInfo currentPitch;                 // pitch of the last kick that loaded
     juce::AudioFormatManager formatManager;
@@ -156,54 +149,17 @@ public:
     std::vector<StateSnapshot> undoHistory; // oldest first
     std::vector<StateSnapshot> redoHistory;
     juce::File uiPrefsLocation { uiPrefsFile() }; // read at construction; tests point it elsewhere
-    std::atomic<uint32_t> lastTriggerMs { 0 };
-    std::atomic<float> meterLevelLeft { 0.0f };
-    std::atomic<float> meterLevelRight { 0.0f };
+    std::atomic<juce::uint32>& lastTriggerMs { kickEngine.lastTriggerMs() };
+    std::atomic<float>& meterLevelLeft { kickEngine.meterLevelLeft() };
+    std::atomic<float>& meterLevelRight { kickEngine.meterLevelRight() };
 
 private:
     std::uint64_t historyChanges = 0;
 
     /** Moves one snapshot from `from` to the present, the present to `to`. */
     bool stepHistory (std::vector<StateSnapshot>& from, std::vector<StateSnapshot>& to);
-    void updateCompareRamp (int numSamples) noexcept;
-    void renderVoiceAndMidi (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
-    /** The chain over the block, or, when `silent`, only what it would change besides the
-        samples (see settleProcessingChain). */
-    void runChain (juce::AudioBuffer<float>& buffer, float gain, bool silent) noexcept;
-    void chainStep (juce::AudioBuffer<float>& buffer, float gainStart, float gainEnd, float mix, bool silent) noexcept;
-    /** Lets no NaN or infinity leave the block (see resetNonFiniteStages), then updates the meters. */
-    void finishBlock (juce::AudioBuffer<float>& buffer) noexcept;
 
-    float compareMix = 1.0f;
-    float previousCompareMix = 1.0f;
-    double hostSampleRate = 44100.0;
-    KickHandOver kickHandOver;
-    KickVoice voice;
-    TransientShaper transientShaper;
-    PunchStage punchStage;
-    ToneStage toneStage;
-    float lastOutputGain = 1.0f;
     juce::String missingKickReason;         // why samplePath's kick is not loaded; empty when it is
-    std::atomic<bool> outputJumpPending { false };
-
-    // Parameter values, read lock-free on the audio thread.
-    std::atomic<float>* transientValue = nullptr;
-    std::atomic<float>* punchValue = nullptr;
-    std::atomic<float>* lengthValue = nullptr;
-    std::atomic<float>* toneValue = nullptr;
-    std::atomic<float>* outputValue = nullptr;
-
-    // Host MIDI plus the notes of the user interface; sized once so the audio thread never grows it.
-    juce::MidiBuffer blockMidi;
-
-    // The last OUTPUT value and its linear gain, so that a steady setting costs no pow per block.
-    float lastOutputDecibels = 0.0f;
-    float lastOutputDecibelsGain = 1.0f;
-
-    // Test seam: run the whole chain over every block, silent or not, to compare against.
-    bool alwaysRunChain = false;
-
-    friend class DuvoProcessorTestAccess;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuvoAudioProcessor)
 };

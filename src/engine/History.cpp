@@ -26,11 +26,12 @@ constexpr RandomizeRange randomizeRanges[] = {
 StateSnapshot DuvoAudioProcessor::captureSnapshot() const
 {
     StateSnapshot snapshot;
-    snapshot.transient = transientValue->load();
-    snapshot.punch = punchValue->load();
-    snapshot.length = lengthValue->load();
-    snapshot.tone = toneValue->load();
-    snapshot.output = outputValue->load();
+    const auto& values = kickEngine.parameterValues();
+    snapshot.transient = values.transient->load();
+    snapshot.punch = values.punch->load();
+    snapshot.length = values.length->load();
+    snapshot.tone = values.tone->load();
+    snapshot.output = values.output->load();
     snapshot.path = samplePath;
     return snapshot;
 }

@@ -11,8 +11,11 @@
 class DuvoProcessorTestAccess
 {
 public:
-    static void alwaysRunChain (DuvoAudioProcessor& p) { p.alwaysRunChain = true; }
-    static bool chainAtRest (const DuvoAudioProcessor& p) { return chainIsAtRest (p.transientShaper, p.punchStage, p.toneStage); }
+    static void alwaysRunChain (DuvoAudioProcessor& p) { p.engine().alwaysRunChain = true; }
+    static bool chainAtRest (const DuvoAudioProcessor& p)
+    {
+        return chainIsAtRest (p.engine().transientShaper, p.engine().punchStage, p.engine().toneStage);
+    }
 };
 
 namespace

@@ -67,11 +67,11 @@ TEST (Processor, ParameterLayout)
 
 TEST (Processor, OutputGainFloorIsSilence)
 {
-    EXPECT_EQ (DuvoAudioProcessor::outputGainForDecibels (-60.0f), 0.0f);
-    EXPECT_EQ (DuvoAudioProcessor::outputGainForDecibels (-59.9f), 0.0f);
-    EXPECT_NEAR (DuvoAudioProcessor::outputGainForDecibels (-59.8f), 0.00102f, 1e-5f);
-    EXPECT_EQ (DuvoAudioProcessor::outputGainForDecibels (-150.0f), 0.0f);
-    EXPECT_FLOAT_EQ (DuvoAudioProcessor::outputGainForDecibels (0.0f), 1.0f);
+    EXPECT_EQ (KickEngine::outputGainForDecibels (-60.0f), 0.0f);
+    EXPECT_EQ (KickEngine::outputGainForDecibels (-59.9f), 0.0f);
+    EXPECT_NEAR (KickEngine::outputGainForDecibels (-59.8f), 0.00102f, 1e-5f);
+    EXPECT_EQ (KickEngine::outputGainForDecibels (-150.0f), 0.0f);
+    EXPECT_FLOAT_EQ (KickEngine::outputGainForDecibels (0.0f), 1.0f);
 
     // Through the parameter, which snaps to 0.1 dB steps: -59.9 is silent.
     auto p = makeProcessor (testkicks::constant (0.5f, 4410));
