@@ -39,7 +39,7 @@ namespace
         const auto file = benchKickFile();
 
         for (auto _ : state)
-            if (! processor.loadSample (file))
+            if (! processor.session().loadSample (file))
                 state.SkipWithError ("the kick did not load");
 
         state.SetItemsProcessed (state.iterations() * 44100);

@@ -36,7 +36,7 @@ void setPlain (DuvoAudioProcessor& p, const char* id, float value)
 void runBlocks (benchmark::State& state, bool retrigger)
 {
     DuvoAudioProcessor processor;
-    processor.replaceLoadedSample (oneSecondStereoKick());
+    processor.engine().replaceLoadedSample (oneSecondStereoKick());
     setPlain (processor, ParameterIds::lengthAmount, 0.5f);
     setPlain (processor, ParameterIds::outputGainDb, -3.0f);
     processor.prepareToPlay (rate, blockSize);

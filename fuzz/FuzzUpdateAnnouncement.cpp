@@ -2,7 +2,7 @@
 // from the network: no content may crash the instance, and what is accepted must be safe to
 // show and to open.
 
-#include "ui/UpdateService.h"
+#include "session/UpdateService.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 #include "engine/ApproximatelyEqual.h"
 #include "library/Favourites.h"
 #include "persistence/UiPreferences.h"
-#include "ui/UpdateService.h"
+#include "session/UpdateService.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 #include "engine/DragExport.h"
 
 #include "engine/ApproximatelyEqual.h"
-#include "engine/DuvoAudioProcessor.h"
+#include "engine/KickEngine.h"
 #include "engine/KickVoice.h"
 #include "engine/ProcessingStages.h"
 #include "library/FileErrors.h"
@@ -341,23 +341,4 @@ bool renderKickOffline (const LoadedSample& kick, const OfflineRenderSettings& s
 
     sampleRateOut = rate;
     return true;
-}
-
-bool DuvoAudioProcessor::renderProcessedKick (juce::AudioBuffer<float>& buffer, double& sampleRateOut, juce::String* whyNot)
-{
-    const auto& values = kickEngine.parameterValues();
-    const OfflineRenderSettings settings { values.transient->load(), values.punch->load(), values.length->load(),
-                                           values.tone->load(), values.output->load() };
-    return renderKickOffline (loadedSample(), settings, buffer, sampleRateOut, whyNot);
-}
-
-juce::File DuvoAudioProcessor::createDragFile (juce::String* whyNot)
-{
-    juce::AudioBuffer<float> rendered;
-    double rate = 0.0;
-
-    if (! renderProcessedKick (rendered, rate, whyNot))
-        return {};
-
-    return exportToDragFolder (dragFolder(), samplePath, rendered, rate, whyNot);
 }

@@ -3,8 +3,6 @@
 #include "editor/DuvoAudioProcessorEditor.h"
 #include "engine/ParameterIds.h"
 #include "engine/Parameters.h"
-#include "library/KickLibrary.h"
-#include "library/SampleLoader.h"
 #include "persistence/PluginState.h"
 #include "ui/ProductLinks.h"
 
@@ -29,17 +27,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout DuvoAudioProcessor::createPa
 
 DuvoAudioProcessor::DuvoAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "PARAMETERS", createParameterLayout()),
-      kickEngine (rawValuesOf (parameters)),
-      updates (qfx::links::updateAnnouncementAddress())
+      parameterTree (*this, nullptr, "PARAMETERS", createParameterLayout()),
+      kickEngine (rawValuesOf (parameterTree)),
+      kickSession (kickEngine, parameterTree, qfx::links::updateAnnouncementAddress())
 {
-    // A stuck holder of the favourites lock must not hold up the host: the read is skipped after
-    // the wait and the first window to open says so.
-    favouritesNotice = loadFavourites (favourites).message;
-    keyCache.startThread (juce::Thread::Priority::low);
-    registerKickFormats (formatManager);
-    loadUiPrefs (uiPrefsLocation, uiScale, uiDarkMode);
-    loadFirstKickOf (factoryKicksFolder());
 }
 
 DuvoAudioProcessor::~DuvoAudioProcessor() = default;
@@ -68,11 +59,6 @@ bool DuvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 }
 
 //==============================================================================
-void DuvoAudioProcessor::replaceLoadedSample (std::unique_ptr<LoadedSample> next)
-{
-    kickEngine.replaceLoadedSample (std::move (next));
-}
-
 void DuvoAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     kickEngine.prepare (sampleRate);
@@ -86,13 +72,7 @@ void DuvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 //==============================================================================
 void DuvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    SavedState state { parameters.copyState(), captureSnapshot(), uiScale, uiDarkMode };
-
-    // A kick that could not be loaded is still the project's kick.
-    if (! (loadedSample().buffer.getNumSamples() > 0 || kickIsMissing()))
-        state.values.path.clear();
-
-    encodeState (state, destData);
+    encodeState (kickSession.stateToSave (parameterTree.copyState()), destData);
 }
 
 void DuvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -102,29 +82,9 @@ void DuvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! state.has_value())
         return;
 
-    parameters.replaceState (state->parameterTree);
+    parameterTree.replaceState (state->parameterTree);
     kickEngine.startOutputAtCurrentLevel();
-
-    if (state->uiScale.has_value())
-        uiScale = *state->uiScale;
-
-    if (state->uiDarkMode.has_value())
-        uiDarkMode = *state->uiDarkMode;
-
-    // A relative path would depend on the host's working folder, so it names nothing, and a
-    // state without a path keeps the kick in use.
-    if (state->kickPath.isNotEmpty() && juce::File::isAbsolutePath (state->kickPath))
-        restoreKick (state->kickPath);
-
-    // The reader empties a path that is not valid text; we never save an empty one. Such a
-    // path names no file that could ever be loaded, so the kick in use stays, and the window
-    // says so once.
-    if (state->namesKick && state->kickPath.isEmpty())
-        kickNotice = "This project's kick path is not valid text; the kick in use was kept";
-
-    // An open window shows the restored kick, or says why it is missing.
-    if (onKickRestored && juce::MessageManager::existsAndIsCurrentThread())
-        onKickRestored();
+    kickSession.restoreFromProject (*state);
 }
 
 //==============================================================================

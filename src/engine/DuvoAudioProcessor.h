@@ -1,14 +1,8 @@
 #pragma once
 
-#include "engine/History.h"
 #include "engine/KickEngine.h"
-#include "library/Favourites.h"
-#include "persistence/UiPreferences.h"
-#include "pitch/KeyCache.h"
-#include "pitch/PitchDetection.h"
-#include "ui/UpdateService.h"
+#include "session/DuvoSession.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -17,7 +11,9 @@
 
 /** The DUVO instrument as the host sees it: five parameters, MIDI in, one stereo output.
 
-    Every note-on plays the loaded kick at its recorded pitch through the engine (KickEngine).
+    A thin adapter: the audio thread's work is the engine's (KickEngine), everything the window
+    and the message thread keep is the session's (DuvoSession), and a project's bytes are the
+    state codec's (encodeState, decodeState).
 */
 class DuvoAudioProcessor : public juce::AudioProcessor
 {
@@ -52,114 +48,51 @@ public:
     KickEngine& engine() noexcept { return kickEngine; }
     const KickEngine& engine() const noexcept { return kickEngine; }
 
-    /** Message thread: the current kick. */
-    const LoadedSample& loadedSample() const noexcept { return kickEngine.loadedSample(); }
-
-    /** Message thread: makes `next` the current kick (see KickEngine::replaceLoadedSample). */
-    void replaceLoadedSample (std::unique_ptr<LoadedSample> next);
-
-    /** Message thread: decodes a kick file, makes it the current kick and measures its pitch.
-        Returns false, changing nothing, when the file cannot be decoded; why, for people, goes
-        into `whyNot` when given. */
-    bool loadSample (const juce::File& file, juce::String* whyNot = nullptr);
-
-    /** Loads the first kick a folder lists (start-up uses the factory folder). Nothing happens
-        when the folder is empty or that kick cannot be decoded. */
-    void loadFirstKickOf (const juce::File& folder);
-
-    /** Message thread: makes the kick a project names this instance's kick. When it cannot be
-        loaded (its drive is not mounted, it moved, it is refused), the path is still kept, and
-        saved again by every later save, so the producer's choice survives until the kick is
-        back; meanwhile the instance plays silence rather than another kick. */
-    void restoreKick (const juce::String& storedPath);
-
-    /** True while the kick `samplePath` names could not be loaded; `missingKickMessage` says why,
-        for the window. */
-    bool kickIsMissing() const noexcept { return missingKickReason.isNotEmpty(); }
-    const juce::String& missingKickMessage() const noexcept { return missingKickReason; }
-
-    /** Message thread: tries the missing kick's path again (the window does when it opens).
-        True when it loaded. */
-    bool retryMissingKick();
-
-    /** Message thread: renders the current kick through the current settings, offline at the
-        kick's own rate, with private copies of the voice and stages. The result is trimmed after
-        its last audible sample and is mono when both channels match. False when no kick is loaded
-        or the render went out of range, with the reason for people in `whyNot` when given. */
-    bool renderProcessedKick (juce::AudioBuffer<float>& buffer, double& sampleRateOut, juce::String* whyNot = nullptr);
-
-    /** Message thread: renders the kick and writes it as a 24-bit WAV file into the drag folder
-        for dragging out (or finds the same file there already). Returns an empty File when
-        nothing could be written, and then says why in `whyNot` when given. */
-    juce::File createDragFile (juce::String* whyNot = nullptr);
-
-    //==============================================================================
-    /** Message thread: the knobs, the output gain and the kick as they are now. */
-    StateSnapshot captureSnapshot() const;
-
-    /** Message thread: loads the snapshot's kick when it differs and still exists, then sets
-        the five parameters as host gestures. */
-    void applySnapshot (const StateSnapshot& snapshot);
-
-    /** Message thread: records the current state before a user change; clears redo. */
-    void pushUndoSnapshot();
-
-    /** Message thread: one step back or forward; false when there is none. */
-    bool undo();
-    bool redo();
-    bool canUndo() const noexcept;
-    bool canRedo() const noexcept;
-
-    /** Message thread: grows with every point recorded, undo and redo; the same number twice
-        means the history did not change in between. */
-    std::uint64_t historyRevision() const noexcept { return historyChanges; }
-
-    /** Message thread: new random values for the four macro knobs, as one undoable step. */
-    void randomizeKnobs();
-
-    /** Message thread: sets a parameter from its plain value as one host change gesture. */
-    void setParameterPlain (const juce::String& parameterId, float plainValue);
-
-    /** Message thread: the editor's scale (snapped to 75 % or 100 %) and theme; an effective
-        change is written to the preferences file for new instances. */
-    void setUiScale (float scale);
-    void setUiDarkMode (bool dark);
-
-    //==============================================================================
-    std::function<void()> onHistoryApplied;
-    std::function<void()> onKickRestored;   // a restored state changed the kick (or found it missing)
-    juce::AudioProcessorValueTreeState parameters;
+    /** The message thread's half: the kick, the history, favourites, preferences, notices. */
+    DuvoSession& session() noexcept { return kickSession; }
+    const DuvoSession& session() const noexcept { return kickSession; }
 
 private:
+    juce::AudioProcessorValueTreeState parameterTree;
     KickEngine kickEngine;
+    DuvoSession kickSession;
 
 public:
+    //==============================================================================
+    // What the editor reads until it talks to the session itself.
+    juce::AudioProcessorValueTreeState& parameters { parameterTree };
     std::atomic<bool>& compareEnabled { kickEngine.compareEnabled() };
     juce::MidiKeyboardState& keyboardState { kickEngine.keyboardState() };
-    juce::String samplePath;
-    PitchInfo currentPitch;                 // pitch of the last kick that loaded
-    juce::AudioFormatManager formatManager;
-    juce::StringArray favourites;           // favourite kick ids, refreshed from the shared favourites file
-    juce::String favouritesNotice;          // why the favourites could not be read at start-up; shown once by the editor
-    juce::String kickNotice;                // what a restore could not use of the project's kick; shown once by the editor
-    qfx::KeyCache keyCache;                 // pitches of the library kicks, measured in the background
-    qfx::UpdateService updates;             // asks the product's web service for a newer version
-    float uiScale = 1.0f;
-    bool uiDarkMode = false;
-    std::vector<StateSnapshot> undoHistory; // oldest first
-    std::vector<StateSnapshot> redoHistory;
-    juce::File uiPrefsLocation { uiPrefsFile() }; // read at construction; tests point it elsewhere
     std::atomic<juce::uint32>& lastTriggerMs { kickEngine.lastTriggerMs() };
     std::atomic<float>& meterLevelLeft { kickEngine.meterLevelLeft() };
     std::atomic<float>& meterLevelRight { kickEngine.meterLevelRight() };
+    std::function<void()>& onHistoryApplied { kickSession.onHistoryApplied };
+    std::function<void()>& onKickRestored { kickSession.onKickRestored };
+    const juce::String& samplePath { kickSession.kickPath() };
+    const PitchInfo& currentPitch { kickSession.kickPitch() };
+    juce::StringArray& favourites { kickSession.favourites() };
+    juce::String& favouritesNotice { kickSession.favouritesNotice() };
+    juce::String& kickNotice { kickSession.kickNotice() };
+    qfx::KeyCache& keyCache { kickSession.keyCache() };
+    qfx::UpdateService& updates { kickSession.updates() };
+    const LoadedSample& loadedSample() const noexcept { return kickSession.loadedSample(); }
+    bool loadSample (const juce::File& file, juce::String* whyNot = nullptr) { return kickSession.loadSample (file, whyNot); }
+    bool kickIsMissing() const noexcept { return kickSession.kickIsMissing(); }
+    const juce::String& missingKickMessage() const noexcept { return kickSession.missingKickMessage(); }
+    bool retryMissingKick() { return kickSession.retryMissingKick(); }
+    juce::File createDragFile (juce::String* whyNot = nullptr) { return kickSession.createDragFile (whyNot); }
+    void pushUndoSnapshot() { kickSession.pushUndoSnapshot(); }
+    bool undo() { return kickSession.undo(); }
+    bool redo() { return kickSession.redo(); }
+    bool canUndo() const noexcept { return kickSession.canUndo(); }
+    bool canRedo() const noexcept { return kickSession.canRedo(); }
+    std::uint64_t historyRevision() const noexcept { return kickSession.historyRevision(); }
+    void randomizeKnobs() { kickSession.randomizeKnobs(); }
+    const float& uiScale { kickSession.scale };
+    const bool& uiDarkMode { kickSession.darkMode };
+    void setUiScale (float scale) { kickSession.setUiScale (scale); }
+    void setUiDarkMode (bool dark) { kickSession.setUiDarkMode (dark); }
 
 private:
-    std::uint64_t historyChanges = 0;
-
-    /** Moves one snapshot from `from` to the present, the present to `to`. */
-    bool stepHistory (std::vector<StateSnapshot>& from, std::vector<StateSnapshot>& to);
-
-    juce::String missingKickReason;         // why samplePath's kick is not loaded; empty when it is
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuvoAudioProcessor)
 };

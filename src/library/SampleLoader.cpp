@@ -1,8 +1,6 @@
 #include "library/SampleLoader.h"
 
-#include "engine/DuvoAudioProcessor.h"
 #include "library/KickChunks.h"
-#include "library/KickLibrary.h"
 #include "library/Mp3Format.h"
 #include "persistence/RegularFile.h"
 
@@ -234,61 +232,4 @@ std::unique_ptr<LoadedSample> decodeKickFile (juce::AudioFormatManager& formats,
                                               juce::String* whyNot)
 {
     return decodeOpenedKick (openKickReader (formats, file, whyNot), file.getFileName(), whyNot);
-}
-
-//==============================================================================
-bool DuvoAudioProcessor::loadSample (const juce::File& file, juce::String* whyNot)
-{
-    auto decoded = decodeKickFile (formatManager, file, whyNot);
-
-    if (decoded == nullptr)
-        return false;
-
-    samplePath = file.getFullPathName();
-    missingKickReason.clear();
-    currentPitch = {};
-    currentPitch = detectPitch (decoded->buffer, decoded->sampleRate);
-    replaceLoadedSample (std::move (decoded));
-    return true;
-}
-
-void DuvoAudioProcessor::restoreKick (const juce::String& storedPath)
-{
-    const juce::File kick (storedPath);
-    juce::String whyNot;
-
-    if (loadSample (kick, &whyNot))
-    {
-        samplePath = storedPath; // exactly as the project stored it
-        return;
-    }
-
-    // Another kick playing under this project's knobs would be saved as the project's kick at the
-    // next save; the producer's choice is kept instead, and nothing plays until it loads.
-    samplePath = storedPath;
-    currentPitch = {};
-    replaceLoadedSample (std::make_unique<LoadedSample>());
-
-    const auto name = kick.getFileName();
-    missingKickReason = whyNot == describeRegularFileStatus (RegularFileStatus::missing)
-                            ? "Kick not found: " + name + "; connect its drive or choose another kick"
-                            : "Kick not loaded: " + name + " (" + (whyNot.isNotEmpty() ? whyNot : juce::String ("unreadable"))
-                                  + "); choose another kick";
-}
-
-bool DuvoAudioProcessor::retryMissingKick()
-{
-    if (! kickIsMissing())
-        return false;
-
-    restoreKick (samplePath);
-    return ! kickIsMissing();
-}
-
-void DuvoAudioProcessor::loadFirstKickOf (const juce::File& folder)
-{
-    const auto kicks = scanKickFolder (folder);
-
-    if (! kicks.isEmpty())
-        loadSample (kicks.getFirst());
 }

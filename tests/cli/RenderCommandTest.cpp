@@ -90,7 +90,7 @@ TEST (RenderCommand, WritesWhatTheInstrumentRendersForTheSameSettings)
 
     // The same settings on an instrument in this process.
     DuvoAudioProcessor processor;
-    ASSERT_TRUE (processor.loadSample (kickFile));
+    ASSERT_TRUE (processor.session().loadSample (kickFile));
     const std::pair<const char*, float> settings[] = { { ParameterIds::transientAmount, 0.6f }, { ParameterIds::punchAmount, 0.7f },
                                                        { ParameterIds::lengthAmount, 0.5f }, { ParameterIds::toneAmount, 0.4f },
                                                        { ParameterIds::outputGainDb, -3.0f } };
@@ -102,7 +102,7 @@ TEST (RenderCommand, WritesWhatTheInstrumentRendersForTheSameSettings)
 
     juce::AudioBuffer<float> expected;
     double expectedRate = 0.0;
-    ASSERT_TRUE (processor.renderProcessedKick (expected, expectedRate));
+    ASSERT_TRUE (processor.session().renderProcessedKick (expected, expectedRate));
 
     const auto written = readWav (out);
     EXPECT_EQ (written.sampleRate, 44100.0);

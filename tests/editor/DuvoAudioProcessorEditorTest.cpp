@@ -196,7 +196,7 @@ TEST_F (EditorFixture, AScaleForThisWindowOnlyIsNotStored)
     processor.getStateInformation (state);
     DuvoAudioProcessor restored;
     restored.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_FLOAT_EQ (restored.uiScale, 1.0f);
+    EXPECT_FLOAT_EQ (restored.session().uiScale(), 1.0f);
 
     panel.onScaleChosen (0.75f);
     float scale = 0.0f;

@@ -203,7 +203,7 @@ TEST (Processor, CompareBypassesTheMacrosInEightyMillisecondsAtAnyBlockSize)
         setPlain (*p, ParameterIds::lengthAmount, 0.0f);
         setPlain (*p, ParameterIds::outputGainDb, -6.0f);
         run (*p, blockSize, blockSize); // let the output ramp settle
-        p->compareEnabled = true;
+        p->engine().compareEnabled() = true;
 
         // 80 ms is 3 528 samples; the mix lands within one block of it (float accumulation may
         // take one block more when 80 ms is a whole number of blocks).
@@ -221,14 +221,14 @@ TEST (Processor, MetersHoldPeaksAndDecayPerBlock)
 {
     auto p = makeProcessor (testkicks::make (2, 256, 44100.0, [] (int c, int) { return c == 0 ? 0.5f : 0.25f; }));
     run (*p, 512, 512, noteOn (0));
-    EXPECT_FLOAT_EQ (p->meterLevelLeft.load(), 0.5f);
-    EXPECT_FLOAT_EQ (p->meterLevelRight.load(), 0.25f);
+    EXPECT_FLOAT_EQ (p->engine().meterLevelLeft().load(), 0.5f);
+    EXPECT_FLOAT_EQ (p->engine().meterLevelRight().load(), 0.25f);
 
     for (int block = 1; block <= 3; ++block)
     {
         run (*p, 512, 512);
-        EXPECT_FLOAT_EQ (p->meterLevelLeft.load(), 0.5f * std::pow (0.9f, (float) block));
-        EXPECT_FLOAT_EQ (p->meterLevelRight.load(), 0.25f * std::pow (0.9f, (float) block));
+        EXPECT_FLOAT_EQ (p->engine().meterLevelLeft().load(), 0.5f * std::pow (0.9f, (float) block));
+        EXPECT_FLOAT_EQ (p->engine().meterLevelRight().load(), 0.25f * std::pow (0.9f, (float) block));
     }
 }
 
@@ -307,7 +307,7 @@ TEST (Processor, NoNaNOrInfinityLeavesAndTheStagesRecover)
                         nonFinite += std::isfinite (out.getSample (c, i)) ? 0 : 1;
 
                 heardAfterTheBadSample = std::max (heardAfterTheBadSample, out.getMagnitude (0, 4 * blockSize, blockSize));
-                EXPECT_TRUE (std::isfinite (p->meterLevelLeft.load()) && std::isfinite (p->meterLevelRight.load()));
+                EXPECT_TRUE (std::isfinite (p->engine().meterLevelLeft().load()) && std::isfinite (p->engine().meterLevelRight().load()));
             }
 
             EXPECT_EQ (nonFinite, 0);
@@ -315,7 +315,7 @@ TEST (Processor, NoNaNOrInfinityLeavesAndTheStagesRecover)
 
             // After a pause, a good kick sounds bit for bit as on an instance that never met the bad one.
             run (*p, (int) (rate * 4.0), blockSize);
-            p->replaceLoadedSample (testkicks::sineKick (0.5f, kickLength, rate));
+            p->engine().replaceLoadedSample (testkicks::sineKick (0.5f, kickLength, rate));
             auto fresh = shaped (knobs, testkicks::sineKick (0.5f, kickLength, rate));
             const auto played = run (*p, kickLength, blockSize, noteOn (0));
             const auto expected = run (*fresh, kickLength, blockSize, noteOn (0));
@@ -327,7 +327,7 @@ TEST (Processor, NoNaNOrInfinityLeavesAndTheStagesRecover)
 
             EXPECT_EQ (differing, 0);
             EXPECT_GT (expected.getMagnitude (0, kickLength), 0.1f);
-            EXPECT_GT (p->meterLevelLeft.load(), 0.0f);
+            EXPECT_GT (p->engine().meterLevelLeft().load(), 0.0f);
         }
     }
 }
@@ -337,15 +337,15 @@ TEST (Processor, NoKickMeansSilenceAndDecayingMeters)
     auto p = makeProcessor (nullptr);
     const auto out = run (*p, 2048, 512, noteOn (0));
     EXPECT_EQ (out.getMagnitude (0, 2048), 0.0f);
-    EXPECT_EQ (p->meterLevelLeft.load(), 0.0f);
+    EXPECT_EQ (p->engine().meterLevelLeft().load(), 0.0f);
 }
 
 TEST (Processor, KeyboardStateNotesPlayTheKick)
 {
     auto p = makeProcessor (testkicks::constant (0.5f, 4410));
-    p->keyboardState.noteOn (1, 60, 1.0f);
-    p->keyboardState.noteOff (1, 60, 0.0f);
+    p->engine().keyboardState().noteOn (1, 60, 1.0f);
+    p->engine().keyboardState().noteOff (1, 60, 0.0f);
     const auto out = run (*p, 512, 512);
     EXPECT_GT (out.getMagnitude (0, 512), 0.49f);
-    EXPECT_GT (p->lastTriggerMs.load(), 0u);
+    EXPECT_GT (p->engine().lastTriggerMs().load(), 0u);
 }

@@ -17,7 +17,7 @@ inline std::unique_ptr<DuvoAudioProcessor> makeProcessor (std::unique_ptr<Loaded
 {
     auto p = std::make_unique<DuvoAudioProcessor>();
     if (kick != nullptr)
-        p->replaceLoadedSample (std::move (kick));
+        p->engine().replaceLoadedSample (std::move (kick));
     p->prepareToPlay (rate, blockSize);
     return p;
 }

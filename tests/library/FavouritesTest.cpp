@@ -657,8 +657,8 @@ TEST (Favourites, AnInstanceStartsWhileTheLockIsStuck)
     ASSERT_TRUE (stuck.held);
 
     DuvoAudioProcessor processor;
-    EXPECT_TRUE (processor.favourites.isEmpty()); // skipped, not waited for
-    EXPECT_EQ (processor.favouritesNotice, "Favourites busy in another DUVO; they could not be read");
+    EXPECT_TRUE (processor.session().favourites().isEmpty()); // skipped, not waited for
+    EXPECT_EQ (processor.session().favouritesNotice(), "Favourites busy in another DUVO; they could not be read");
     file.deleteFile();
 }
 

@@ -1,4 +1,4 @@
-#include "ui/UpdateService.h"
+#include "session/UpdateService.h"
 
 #include "LocalHttpServer.h"
 #include "MessagePump.h"
@@ -448,7 +448,7 @@ TEST (UpdateServiceInProcessor, AsksTheConfiguredAddressAndKnowsWhatAnEarlierRun
 
     {
         DuvoAudioProcessor processor;
-        const auto info = processor.updates.getUpdateInfo();
+        const auto info = processor.session().updates().getUpdateInfo();
         EXPECT_TRUE (info.available);
         EXPECT_EQ (info.latestVersion, "1.5");
         EXPECT_EQ (info.updateUrl, "https://quillfen.audio/duvo/1.5");

@@ -1,4 +1,4 @@
-#include "ui/UpdateService.h"
+#include "session/UpdateService.h"
 
 #include "persistence/BoundedXml.h"
 #include "persistence/StrictUtf8.h"
