@@ -5,6 +5,7 @@ list(APPEND DUVO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/KickHandOver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KickVoice.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LengthCurve.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OfflineRender.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Parameters.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProcessingStages.cpp
 )

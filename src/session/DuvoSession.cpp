@@ -2,6 +2,7 @@
 
 #include "engine/ApproximatelyEqual.h"
 #include "engine/DragExport.h"
+#include "engine/OfflineRender.h"
 #include "library/Favourites.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
@@ -125,9 +126,9 @@ void DuvoSession::setUiDarkMode (bool dark)
 }
 
 //==============================================================================
-SavedState DuvoSession::stateToSave (const juce::ValueTree& parameterTree) const
+SavedState DuvoSession::stateToSave (const juce::ValueTree& hostParameterTree) const
 {
-    SavedState state { parameterTree, captureSnapshot(), scale, darkMode };
+    SavedState state { hostParameterTree, captureSnapshot(), scale, darkMode };
 
     // A kick that could not be loaded is still the project's kick.
     if (! (loadedSample().buffer.getNumSamples() > 0 || kickIsMissing()))

@@ -151,7 +151,7 @@ public:
 
     //==============================================================================
     /** What a project saves of this session, around the host's parameter tree. */
-    SavedState stateToSave (const juce::ValueTree& parameterTree) const;
+    SavedState stateToSave (const juce::ValueTree& hostParameterTree) const;
 
     /** Takes on what a restored project holds beside the parameters: scale, theme and kick.
         An open window is told (onKickRestored). */
