@@ -4,11 +4,11 @@
 #include "engine/DuvoAudioProcessor.h"
 #include "engine/KickVoice.h"
 #include "engine/ProcessingStages.h"
-#include "library/FileErrors.h"
-#include "library/FileNames.h"
+#include "platform/FileErrors.h"
+#include "platform/FileNames.h"
 #include "library/KickLibrary.h"
-#include "persistence/AtomicFile.h"
-#include "persistence/RegularFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

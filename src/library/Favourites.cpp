@@ -1,8 +1,8 @@
 #include "library/Favourites.h"
 
-#include "library/FileErrors.h"
-#include "persistence/AtomicFile.h"
-#include "persistence/RegularFile.h"
+#include "platform/FileErrors.h"
+#include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <cerrno>
 #include <optional>

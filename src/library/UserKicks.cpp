@@ -1,13 +1,13 @@
 #include "library/UserKicks.h"
 
 #include "engine/DragExport.h"
-#include "library/FileErrors.h"
-#include "library/FileNames.h"
+#include "platform/FileErrors.h"
+#include "platform/FileNames.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
-#include "library/Trash.h"
-#include "persistence/AtomicFile.h"
-#include "persistence/RegularFile.h"
+#include "platform/Trash.h"
+#include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

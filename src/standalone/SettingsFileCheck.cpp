@@ -1,7 +1,7 @@
 #include "standalone/SettingsFileCheck.h"
 
 #include "persistence/BoundedXml.h"
-#include "persistence/RegularFile.h"
+#include "platform/RegularFile.h"
 #include "persistence/StrictNumber.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "ui/UpdateService.h"
 
 #include "persistence/BoundedXml.h"
-#include "persistence/StrictUtf8.h"
+#include "platform/StrictUtf8.h"
 
 #include <juce_events/juce_events.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/KickVoice.h"
 #include "engine/LengthCurve.h"
-#include "library/FileNames.h"
+#include "platform/FileNames.h"
 #include "library/KickLibrary.h"
 #include "ProcessorTestHelpers.h"
 #include "WavContents.h"

@@ -3,7 +3,7 @@
 #include "OrderedWork.h"
 #include "ProgressLine.h"
 
-#include "library/FileNames.h"
+#include "platform/FileNames.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
 #include "pitch/PitchDetection.h"

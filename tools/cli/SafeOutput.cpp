@@ -1,7 +1,7 @@
 #include "SafeOutput.h"
 
-#include "persistence/AtomicFile.h"
-#include "persistence/StrictUtf8.h"
+#include "platform/AtomicFile.h"
+#include "platform/StrictUtf8.h"
 
 #include <cerrno>
 #include <cstdlib>

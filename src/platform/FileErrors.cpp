@@ -1,4 +1,4 @@
-#include "library/FileErrors.h"
+#include "platform/FileErrors.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "persistence/RegularFile.h"
+#include "platform/RegularFile.h"
 
 #include <cerrno>
 #include <cstring>

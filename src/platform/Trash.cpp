@@ -1,7 +1,7 @@
-#include "library/Trash.h"
+#include "platform/Trash.h"
 
-#include "library/FileErrors.h"
-#include "persistence/RegularFile.h"
+#include "platform/FileErrors.h"
+#include "platform/RegularFile.h"
 
 #include <cerrno>
 #include <cstdio>
