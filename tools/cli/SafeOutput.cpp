@@ -4,10 +4,7 @@
 #include "platform/StrictUtf8.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -34,28 +31,14 @@ juce::String describeError (int error, const juce::File& folder)
 }
 } // namespace
 
-bool isSameFile (const juce::File& a, const juce::File& b)
-{
-    struct stat first, second;
-
-    if (::stat (a.getFullPathName().toRawUTF8(), &first) != 0 || ::stat (b.getFullPathName().toRawUTF8(), &second) != 0)
-        return false;
-
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 juce::File resolveOutputTarget (const juce::File& output)
 {
     if (! output.isSymbolicLink())
         return output;
 
-    if (auto* resolved = ::realpath (output.getFullPathName().toRawUTF8(), nullptr))
-    {
-        const auto utf8 = isStrictUtf8 (resolved);
-        const auto target = utf8 ? juce::File (juce::String::fromUTF8 (resolved)) : juce::File();
-        std::free (resolved);
-        return target;
-    }
+    if (const auto resolved = resolvedPath (output); ! resolved.empty())
+        return isStrictUtf8 (resolved) ? juce::File (juce::String::fromUTF8 (resolved.data(), (int) resolved.size()))
+                                       : juce::File();
 
     return output; // a dangling link is replaced, as any other file would be
 }
@@ -66,7 +49,7 @@ juce::String writeFileAtomically (const juce::File& target, const void* bytes, s
 
     // Renaming over a file needs only the folder's permission; a file the user made read-only is
     // left alone, as writing into it would be refused.
-    if (target.exists() && ::access (target.getFullPathName().toRawUTF8(), W_OK) != 0 && errno == EACCES)
+    if (target.exists() && writeAccessError (target) == EACCES)
         return "permission denied: " + quoted (target) + " is read-only";
 
     // An existing target keeps its permissions.
