@@ -18,6 +18,11 @@ juce::String describeFileError (int errorNumber)
         default: break;
     }
 
+    return systemErrorText (errorNumber);
+}
+
+juce::String systemErrorText (int errorNumber)
+{
     return juce::String (std::strerror (errorNumber)).toLowerCase();
 }
 

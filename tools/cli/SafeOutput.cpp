@@ -1,10 +1,10 @@
 #include "SafeOutput.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileErrors.h"
 #include "platform/StrictUtf8.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace
 {
@@ -26,7 +26,7 @@ juce::String describeError (int error, const juce::File& folder)
         case EDQUOT:  return "disk full";
         case EROFS:   return "read-only file system";
         case EISDIR:  return "a folder of that name is in the way";
-        default:      return juce::String (std::strerror (error)).toLowerCase();
+        default:      return systemErrorText (error);
     }
 }
 } // namespace
@@ -53,10 +53,8 @@ juce::String writeFileAtomically (const juce::File& target, const void* bytes, s
         return "permission denied: " + quoted (target) + " is read-only";
 
     // An existing target keeps its permissions.
-    AtomicFileWriter writer (target);
+    if (const auto error = replaceFileWhole (target, bytes, numBytes); error != 0)
+        return describeError (error, folder);
 
-    if (writer.write (bytes, numBytes) && writer.replaceTarget())
-        return {};
-
-    return describeError (writer.error(), folder);
+    return {};
 }
