@@ -2,7 +2,7 @@
 
 #include "library/KickChunks.h"
 #include "library/Mp3Format.h"
-#include "persistence/RegularFile.h"
+#include "platform/RegularFile.h"
 
 #include <cmath>
 #include <limits>

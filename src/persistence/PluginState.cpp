@@ -5,7 +5,7 @@
 #include "engine/ParameterIds.h"
 #include "persistence/BoundedXml.h"
 #include "persistence/StrictNumber.h"
-#include "persistence/StrictUtf8.h"
+#include "platform/StrictUtf8.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

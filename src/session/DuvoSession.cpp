@@ -6,8 +6,8 @@
 #include "library/Favourites.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
-#include "persistence/RegularFile.h"
 #include "persistence/UiPreferences.h"
+#include "platform/RegularFile.h"
 
 DuvoSession::DuvoSession (KickEngine& engine, juce::AudioProcessorValueTreeState& parameters,
                           const juce::String& updateAnnouncementAddress)
