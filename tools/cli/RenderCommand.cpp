@@ -193,25 +193,6 @@ juce::String describePitch (const PitchInfo& pitch)
            + juce::String (pitch.hz, 2) + " Hz)";
 }
 
-juce::String signedCents (double cents)
-{
-    const auto rounded = std::round (cents * 10.0) / 10.0;
-    return (rounded >= 0.0 ? "+" : "") + juce::String (rounded == 0.0 ? 0.0 : rounded, 1) + " cents";
-}
-
-/** Why a kick's pitch is no ground for tuning it, or nothing when it is. */
-juce::String whyPitchIsUnreliable (const PitchInfo& pitch)
-{
-    if (! pitch.valid)
-        return "it has no pitch between 30 and 160 Hz (analyse shows --)";
-
-    if (pitch.approx)
-        return "its pitch is not steady (analyse shows " + pitchText (pitch) + ": it still moves "
-               + juce::String (pitch.settled, 2) + " semitones where it is steadiest)";
-
-    return {};
-}
-
 struct Job
 {
     juce::File kick, output;
@@ -343,9 +324,10 @@ Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
     {
         const auto pitch = detectPitch (kick->buffer, kick->sampleRate);
 
-        if (const auto unreliable = whyPitchIsUnreliable (pitch); unreliable.isNotEmpty())
+        // An unsteady pitch ("~") is tuned too: it is its steadiest stretch's, as the window shows.
+        if (! pitch.valid)
         {
-            outcome.failures.add ("cannot tune " + kickName + ": " + unreliable);
+            outcome.failures.add ("cannot tune " + kickName + ": it has no pitch between 30 and 160 Hz (analyse shows --)");
             return outcome;
         }
 
@@ -388,17 +370,10 @@ Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
             return outcome;
         }
 
-        tuning = ", tuned from " + describePitch (pitch) + " to " + noteName (note);
+        tuning = ", " + describeTuning (pitch, noteName (note), result);
 
-        if (result.measured)
-            tuning << " (" << signedCents (result.cents) << ")";
-
-        if (! result.measured)
-            outcome.warnings.add ("warning: " + kickName + " tuned to " + noteName (note) + " has no pitch analyse can read "
-                                  "(it measures between 30 and 160 Hz)");
-        else if (std::abs (result.cents) > toleratedCents)
-            outcome.warnings.add ("warning: " + kickName + " tuned to " + noteName (note) + " reads "
-                                  + signedCents (result.cents) + " off");
+        if (const auto warning = tuningWarning (kickName, noteName (note), pitch, result); warning.isNotEmpty())
+            outcome.warnings.add (warning);
     }
     else if (! makeFile (*kick, file))
     {
