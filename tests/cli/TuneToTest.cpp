@@ -272,7 +272,7 @@ TEST (TuneTo, FoldersOfGlidingKicksAreTunedAndLandOnTheTarget)
 
     ASSERT_TRUE (someUnsteady) << "the glides must include kicks analyse shows with ~";
 
-    int inReach = 0, written = 0, withinThree = 0;
+    int inReach = 0, written = 0, withinThree = 0, warned = 0;
     double worst = 0.0;
 
     for (const auto* target : { "F1", "A1", "F" })
@@ -346,11 +346,13 @@ TEST (TuneTo, FoldersOfGlidingKicksAreTunedAndLandOnTheTarget)
             const auto readCents = centsBetween (noteHz (note), reading.hz);
             const auto warning = "warning: '" + k.file.getFullPathName() + "' tuned to " + noteText + " reads ";
             EXPECT_EQ (run.output.contains (warning), std::abs (readCents) > 3.0) << readCents << " cents\n" << run.output;
+            warned += std::abs (readCents) > 3.0 ? 1 : 0;
         }
     }
 
     std::cout << "[ tuned    ] " << written << " of " << inReach << " kicks in reach written, " << withinThree
-              << " within 3 cents of the target by the independent measurement, worst " << juce::String (worst, 1) << " cents\n";
+              << " within 3 cents of the target by the independent measurement, worst " << juce::String (worst, 1) << " cents; "
+              << warned << " read more than 3 cents off by DUVO's own reading\n";
     EXPECT_EQ (written, inReach);
     EXPECT_GE (withinThree, 0.8 * inReach);
     EXPECT_LE (worst, 100.0);
