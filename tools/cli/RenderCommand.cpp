@@ -56,12 +56,14 @@ void printRenderUsage (std::ostream& out)
            "the file keeps the kick's sample rate, and a kick tuned up gets shorter, one tuned down\n"
            "longer. TRANSIENT, PUNCH, LENGTH, TONE and OUTPUT then shape the tuned kick. NOTE is a\n"
            "note with its octave, C-1 to G9 (F1, F#1, Gb1), or a pitch class alone (F, F#, Gb),\n"
-           "which puts each kick on the octave nearest its own pitch (at most 6 semitones away).\n"
-           "The result is measured again and the tuning corrected until the written file reads\n"
-           "within 3 cents of NOTE; a file that still misses is written with a warning giving its\n"
-           "cents. A kick is not rendered, and the others still are, when it has no steady pitch\n"
-           "(analyse shows -- or ~) or would move more than 12 semitones. libsoxr resamples, at\n"
-           "its very high quality.\n"
+           "which puts each kick on the octave nearest its own pitch among 30 to 160 Hz. The ratio\n"
+           "is NOTE over the kick's pitch (for a kick that glides, analyse's ~, where it is\n"
+           "steadiest). The result is measured again and the ratio corrected, by 50 cents at most,\n"
+           "until it reads within 3 cents of NOTE; a file that still misses is written with a\n"
+           "warning giving its cents and why. Each line shows the ratio and the reading:\n"
+           "'tuned ~B0 +18.4 (31.20 Hz) to F1: x1.399; reads F1 +0.4'. A kick is not rendered, and\n"
+           "the others still are, when it has no pitch (analyse shows --) or would move more than\n"
+           "12 semitones. libsoxr resamples, at its very high quality.\n"
            "\n"
            "  Every kick of a folder in F, each on its nearest octave, as FLAC files:\n"
            "    mkdir ~/Kicks-in-F\n"
@@ -191,25 +193,6 @@ juce::String describePitch (const PitchInfo& pitch)
 {
     return pitchText (pitch) + " " + (pitch.cents >= 0.0f ? "+" : "") + juce::String (pitch.cents, 1) + " cents ("
            + juce::String (pitch.hz, 2) + " Hz)";
-}
-
-juce::String signedCents (double cents)
-{
-    const auto rounded = std::round (cents * 10.0) / 10.0;
-    return (rounded >= 0.0 ? "+" : "") + juce::String (rounded == 0.0 ? 0.0 : rounded, 1) + " cents";
-}
-
-/** Why a kick's pitch is no ground for tuning it, or nothing when it is. */
-juce::String whyPitchIsUnreliable (const PitchInfo& pitch)
-{
-    if (! pitch.valid)
-        return "it has no pitch between 30 and 160 Hz (analyse shows --)";
-
-    if (pitch.approx)
-        return "its pitch is not steady (analyse shows " + pitchText (pitch) + ": it still moves "
-               + juce::String (pitch.settled, 2) + " semitones where it is steadiest)";
-
-    return {};
 }
 
 struct Job
@@ -343,9 +326,10 @@ Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
     {
         const auto pitch = detectPitch (kick->buffer, kick->sampleRate);
 
-        if (const auto unreliable = whyPitchIsUnreliable (pitch); unreliable.isNotEmpty())
+        // An unsteady pitch ("~") is tuned too: it is its steadiest stretch's, as the window shows.
+        if (! pitch.valid)
         {
-            outcome.failures.add ("cannot tune " + kickName + ": " + unreliable);
+            outcome.failures.add ("cannot tune " + kickName + ": it has no pitch between 30 and 160 Hz (analyse shows --)");
             return outcome;
         }
 
@@ -388,17 +372,10 @@ Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
             return outcome;
         }
 
-        tuning = ", tuned from " + describePitch (pitch) + " to " + noteName (note);
+        tuning = ", " + describeTuning (pitch, noteName (note), result);
 
-        if (result.measured)
-            tuning << " (" << signedCents (result.cents) << ")";
-
-        if (! result.measured)
-            outcome.warnings.add ("warning: " + kickName + " tuned to " + noteName (note) + " has no pitch analyse can read "
-                                  "(it measures between 30 and 160 Hz)");
-        else if (std::abs (result.cents) > toleratedCents)
-            outcome.warnings.add ("warning: " + kickName + " tuned to " + noteName (note) + " reads "
-                                  + signedCents (result.cents) + " off");
+        if (const auto warning = tuningWarning (kickName, noteName (note), pitch, result); warning.isNotEmpty())
+            outcome.warnings.add (warning);
     }
     else if (! makeFile (*kick, file))
     {
