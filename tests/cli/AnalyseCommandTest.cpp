@@ -269,5 +269,6 @@ TEST (AnalyseCommand, UsageHelpAndVersion)
         }
     }
 
-    EXPECT_TRUE (runCli ({ "analyse" }, juce::ChildProcess::wantStdErr).output.contains ("Usage: duvo-cli analyse"));
+    EXPECT_EQ (runCli ({ "analyse" }, juce::ChildProcess::wantStdErr).output,
+               "duvo-cli analyse: no file or folder given; see 'duvo-cli help analyse'\n");
 }

@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "Commands.h"
 #include "JobOptions.h"
 #include "OrderedWork.h"
@@ -46,6 +47,9 @@ void printAnalyseUsage (std::ostream& out)
            "The numbers are empty (null in JSON) when no pitch was found. On a terminal the columns\n"
            "are aligned; piped, they are tab-separated. On a terminal, a run of more than 50 kicks\n"
            "shows its progress on one line of stderr.\n"
+           "\n"
+           "Values go after a space or an '=' ('-j 4', '-j4', '--jobs=4'), short options bundle\n"
+           "('-rj4'), and after '--' every argument is a path, even one that starts with '-'.\n"
            "\n"
            "Exit code: 0 all analysed, 1 some could not be read or a folder held none, 2 bad usage.\n";
 }
@@ -268,77 +272,52 @@ int kicksInSubFolders (const juce::File& folder)
 }
 } // namespace
 
-int runAnalyse (const juce::StringArray& args)
+int runAnalyse (const Arguments& args)
 {
-    bool recursive = false;
-    bool json = false;
-    bool quiet = false;
-    int jobs = defaultJobs();
-    bool optionsEnded = false;
-    juce::StringArray paths;
+    bool recursive = false, json = false, quiet = false, help = false;
+    std::string jobsText;
+    Arguments given;
 
-    for (int i = 0; i < args.size(); ++i)
+    const auto parser = makeParser ("analyse");
+    parser->add_flag ("-r,--recursive", recursive);
+    parser->add_flag ("--json", json);
+    parser->add_flag ("--quiet", quiet);
+    parser->add_flag ("-h,--help", help);
+    auto* jobsOption = parser->add_option ("-j,--jobs", jobsText);
+    parser->add_option ("PATH", given);
+
+    if (const auto wrong = parseArguments (*parser, args); wrong.isNotEmpty())
+        return usageError ("analyse", wrong);
+
+    if (help)
     {
-        const auto& arg = args[i];
-
-        if (! optionsEnded && arg.startsWith ("-") && arg.length() > 1)
-        {
-            if (arg == "--recursive" || arg == "-r")
-                recursive = true;
-            else if (arg == "--json")
-                json = true;
-            else if (arg == "--quiet")
-                quiet = true;
-            else if (arg == "--jobs" || arg == "-j" || arg.startsWith ("--jobs="))
-            {
-                const auto joined = arg.startsWith ("--jobs=");
-                const auto name = joined ? juce::String ("--jobs") : arg;
-
-                if (! joined && i + 1 >= args.size())
-                {
-                    std::cerr << "duvo-cli analyse: " << name.toStdString() << " needs a value\n\n";
-                    printAnalyseUsage (std::cerr);
-                    return 2;
-                }
-
-                const auto value = joined ? arg.fromFirstOccurrenceOf ("=", false, false) : args[++i];
-                const auto parsed = parseJobs (value);
-
-                if (! parsed.has_value())
-                {
-                    std::cerr << "duvo-cli analyse: " << name.toStdString() << " wants " << jobsAccepted().toStdString()
-                              << ", not '" << value.toStdString() << "'\n\n";
-                    printAnalyseUsage (std::cerr);
-                    return 2;
-                }
-
-                jobs = *parsed;
-            }
-            else if (arg == "--")
-                optionsEnded = true;
-            else if (arg == "--help" || arg == "-h")
-            {
-                printAnalyseUsage (std::cout);
-                return 0;
-            }
-            else
-            {
-                std::cerr << "duvo-cli analyse: unknown option '" << arg.toStdString() << "'\n\n";
-                printAnalyseUsage (std::cerr);
-                return 2;
-            }
-        }
-        else
-        {
-            paths.add (arg);
-        }
+        printAnalyseUsage (std::cout);
+        return 0;
     }
 
-    if (paths.isEmpty())
+    int jobs = defaultJobs();
+
+    if (jobsOption->count() > 0)
     {
-        std::cerr << "duvo-cli analyse: no file or folder given\n\n";
-        printAnalyseUsage (std::cerr);
-        return 2;
+        const auto parsed = parseJobs (textOf (jobsText));
+
+        if (! parsed.has_value())
+            return usageError ("analyse", "--jobs wants " + jobsAccepted() + ", not '" + textOf (jobsText) + "'");
+
+        jobs = *parsed;
+    }
+
+    if (given.empty())
+        return usageError ("analyse", "no file or folder given");
+
+    juce::StringArray paths;
+
+    for (const auto& path : given)
+    {
+        if (! isStrictUtf8 (path))
+            return usageError ("analyse", "a path is not UTF-8 text: '" + textOf (escapedForMessage (path)) + "' (a file name in another encoding?)");
+
+        paths.add (textOf (path));
     }
 
     juce::Array<juce::File> kicks;

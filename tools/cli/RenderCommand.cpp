@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "Commands.h"
 #include "JobOptions.h"
 #include "KickTuning.h"
@@ -11,6 +12,7 @@
 #include "engine/Parameters.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
+#include "persistence/StrictUtf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -71,8 +73,9 @@ void printRenderUsage (std::ostream& out)
            "\n"
            "On a terminal, a run of more than 50 kicks shows its progress on one line of stderr.\n"
            "\n"
-           "Values go after a space or an '=': '--punch 0.5' or '--punch=0.5'. After '--' every\n"
-           "argument is a kick, even one that starts with '-'.\n"
+           "Values go after a space or an '=': '--punch 0.5' or '--punch=0.5', '-j 4' or '-j4'; short\n"
+           "options bundle ('-j4 -o OUT' is '-j 4 -o OUT'). After '--' every argument is a kick, even\n"
+           "one that starts with '-'.\n"
            "\n"
            "Exit code: 0 all written, 1 a kick could not be read, tuned or written (the other\n"
            "kicks are still rendered), 2 bad usage (nothing is written).\n";
@@ -94,9 +97,7 @@ const char* const writableExtensions = ".wav, .aif, .aiff or .flac";
 
 int usageError (const juce::String& message)
 {
-    std::cerr << "duvo-cli render: " << message.toStdString() << "\n\n";
-    printRenderUsage (std::cerr);
-    return 2;
+    return ::usageError ("render", message);
 }
 
 void reportFailure (const juce::String& message)
@@ -125,15 +126,6 @@ std::optional<float> parseNumber (const juce::String& text)
         return {};
 
     return (float) value;
-}
-
-const Control* findControl (const juce::String& option)
-{
-    for (const auto& control : controls)
-        if (option == control.option)
-            return &control;
-
-    return nullptr;
 }
 
 /** The writer for a file extension (with its dot, any case), or nullptr when there is none. */
@@ -425,96 +417,83 @@ Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
 }
 } // namespace
 
-int runRender (const juce::StringArray& args)
+int runRender (const Arguments& args)
 {
     Request request;
-    bool optionsEnded = false;
+    bool help = false;
+    std::string outputText, formatText, tuneText, jobsText;
+    std::vector<std::string> values (std::size (controls));
+    Arguments given;
 
-    for (int i = 0; i < args.size(); ++i)
+    const auto parser = makeParser ("render");
+    auto* outputOption = parser->add_option ("-o,--output", outputText);
+    auto* formatOption = parser->add_option ("--format", formatText);
+    std::vector<CLI::Option*> controlOptions;
+
+    for (size_t i = 0; i < std::size (controls); ++i)
+        controlOptions.push_back (parser->add_option (controls[i].option, values[i]));
+
+    auto* tuneOption = parser->add_option ("--tune-to", tuneText);
+    auto* jobsOption = parser->add_option ("-j,--jobs", jobsText);
+    parser->add_flag ("--quiet", request.quiet);
+    parser->add_flag ("-h,--help", help);
+    parser->add_option ("KICK", given);
+
+    if (const auto wrong = parseArguments (*parser, args); wrong.isNotEmpty())
+        return usageError (wrong);
+
+    if (help)
     {
-        const auto& arg = args[i];
+        printRenderUsage (std::cout);
+        return 0;
+    }
 
-        if (! optionsEnded && arg == "--")
-        {
-            optionsEnded = true;
+    if (outputOption->count() > 0 && outputText.empty())
+        return usageError ("--output needs a value");
+
+    if (formatOption->count() > 0 && formatText.empty())
+        return usageError ("--format needs a value");
+
+    request.output = textOf (outputText);
+    request.format = textOf (formatText);
+
+    if (tuneOption->count() > 0)
+    {
+        request.tuneTo = TuneTarget::parse (textOf (tuneText));
+
+        if (! request.tuneTo.has_value())
+            return usageError ("--tune-to wants " + TuneTarget::accepted() + ", not " + quoted (textOf (tuneText)));
+    }
+
+    if (jobsOption->count() > 0)
+    {
+        const auto parsed = parseJobs (textOf (jobsText));
+
+        if (! parsed.has_value())
+            return usageError ("--jobs wants " + jobsAccepted() + ", not " + quoted (textOf (jobsText)));
+
+        request.jobs = *parsed;
+    }
+
+    for (size_t i = 0; i < std::size (controls); ++i)
+    {
+        if (controlOptions[i]->count() == 0)
             continue;
-        }
 
-        // A lone negative number is taken as a kick's name rather than an unknown option.
-        if (optionsEnded || ! arg.startsWith ("-") || arg.length() < 2 || parseNumber (arg).has_value())
-        {
-            request.kicks.add (arg);
-            continue;
-        }
-
-        const auto hasInlineValue = arg.startsWith ("--") && arg.containsChar ('=');
-        const auto name = hasInlineValue ? arg.upToFirstOccurrenceOf ("=", false, false) : arg;
-
-        if (name == "--help" || name == "-h")
-        {
-            printRenderUsage (std::cout);
-            return 0;
-        }
-
-        if (name == "--quiet")
-        {
-            if (hasInlineValue)
-                return usageError ("--quiet takes no value");
-
-            request.quiet = true;
-            continue;
-        }
-
-        const auto isOutput = name == "-o" || name == "--output";
-        const auto isFormat = name == "--format";
-        const auto isTuning = name == "--tune-to";
-        const auto isJobs = name == "-j" || name == "--jobs";
-        const auto* control = findControl (name);
-
-        if (! isOutput && ! isFormat && ! isTuning && ! isJobs && control == nullptr)
-            return usageError ("unknown option " + quoted (name));
-
-        if (! hasInlineValue && i + 1 >= args.size())
-            return usageError (name + " needs a value");
-
-        const auto value = hasInlineValue ? arg.fromFirstOccurrenceOf ("=", false, false) : args[++i];
-
-        if (isOutput || isFormat)
-        {
-            if (value.isEmpty())
-                return usageError (name + " needs a value");
-
-            (isOutput ? request.output : request.format) = value;
-            continue;
-        }
-
-        if (isTuning)
-        {
-            request.tuneTo = TuneTarget::parse (value);
-
-            if (! request.tuneTo.has_value())
-                return usageError ("--tune-to wants " + TuneTarget::accepted() + ", not " + quoted (value));
-
-            continue;
-        }
-
-        if (isJobs)
-        {
-            const auto jobs = parseJobs (value);
-
-            if (! jobs.has_value())
-                return usageError (name + " wants " + jobsAccepted() + ", not " + quoted (value));
-
-            request.jobs = *jobs;
-            continue;
-        }
-
-        const auto number = parseNumber (value);
+        const auto number = parseNumber (textOf (values[i]));
 
         if (! number.has_value())
-            return usageError (name + " wants a number, not " + quoted (value));
+            return usageError (juce::String (controls[i].option) + " wants a number, not " + quoted (textOf (values[i])));
 
-        request.settings.emplace_back (control, *number);
+        request.settings.emplace_back (&controls[i], *number);
+    }
+
+    for (const auto& kick : given)
+    {
+        if (! isStrictUtf8 (kick))
+            return usageError ("a kick is not UTF-8 text: '" + textOf (escapedForMessage (kick)) + "' (a file name in another encoding?)");
+
+        request.kicks.add (textOf (kick));
     }
 
     if (request.kicks.isEmpty())
@@ -646,7 +625,7 @@ int runRender (const juce::StringArray& args)
             return usageError (quoted (link.getFullPathName()) + " is a link to a path that is not UTF-8 text: choose another output");
 
         for (const auto& kick : kicks)
-            if (isSameFile (job.output, kick))
+            if (isSameFile (job.output.getFullPathName().toStdString(), kick.getFullPathName().toStdString()))
                 return usageError (quoted (job.output.getFullPathName()) + " is the kick " + quoted (kick.getFullPathName())
                                    + " itself: choose another output");
     }

@@ -34,11 +34,11 @@ juce::String describeError (int error, const juce::File& folder)
 }
 } // namespace
 
-bool isSameFile (const juce::File& a, const juce::File& b)
+bool isSameFile (const std::string& a, const std::string& b)
 {
     struct stat first, second;
 
-    if (::stat (a.getFullPathName().toRawUTF8(), &first) != 0 || ::stat (b.getFullPathName().toRawUTF8(), &second) != 0)
+    if (::stat (a.c_str(), &first) != 0 || ::stat (b.c_str(), &second) != 0)
         return false;
 
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;

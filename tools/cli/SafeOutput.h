@@ -2,13 +2,16 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 /* Writing duvo-cli's output without ever destroying a user's file: the output is checked against
    the inputs by what the paths lead to, not by how they are spelled, and new files are written
    beside their target and moved over it only once complete. */
 
 /** True when both paths exist and lead to the same file, whatever the spelling: links, "..",
-    another mount of the same file system or a hard link. */
-bool isSameFile (const juce::File& a, const juce::File& b);
+    another mount of the same file system or a hard link. Paths are the system's bytes, which
+    need not be UTF-8. */
+bool isSameFile (const std::string& a, const std::string& b);
 
 /** Where a write to `output` really goes: the file a link leads to when the link resolves,
     otherwise `output` itself. Writing there keeps the user's link in place. An empty File when
