@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "JobOptions.h"
+#include "KickFiles.h"
 #include "OrderedWork.h"
 #include "ProgressLine.h"
 
@@ -56,54 +57,17 @@ void printAnalyseUsage (std::ostream& out)
 
 struct Analysis
 {
-    juce::File file;
+    KickPath kick;
     juce::String name;
     PitchInfo pitch;
     juce::String error; // empty when the kick was decoded
 };
 
-juce::Array<juce::File> sortedSubFolders (const juce::File& folder)
+Analysis analyse (juce::AudioFormatManager& formats, const KickPath& kick)
 {
-    juce::Array<juce::File> folders;
+    Analysis result { kick, cleanFactoryKickName (kick.fileName), {}, {} };
 
-    // Read as bytes: a name that is not UTF-8 cannot be held by a juce::File safely, so such a
-    // folder is passed over, as scanKickFolder passes over such a kick.
-    for (const auto& name : rawChildNames (folder))
-        if (isStrictUtf8 (name))
-            if (const auto sub = folder.getChildFile (juce::String::fromUTF8 (name.data(), (int) name.size())); sub.isDirectory())
-                folders.add (sub);
-
-    struct ByNaturalName
-    {
-        static int compareElements (const juce::File& a, const juce::File& b)
-        {
-            return a.getFileName().compareNatural (b.getFileName(), false);
-        }
-    };
-
-    ByNaturalName comparator;
-    folders.sort (comparator);
-    return folders;
-}
-
-void collectKicks (const juce::File& folder, bool recursive, juce::Array<juce::File>& kicks)
-{
-    kicks.addArray (scanKickFolder (folder));
-
-    if (! recursive)
-        return;
-
-    // Linked folders are not entered: a link back up the tree would never end.
-    for (const auto& sub : sortedSubFolders (folder))
-        if (! sub.isSymbolicLink())
-            collectKicks (sub, true, kicks);
-}
-
-Analysis analyse (juce::AudioFormatManager& formats, const juce::File& file)
-{
-    Analysis result { file, cleanFactoryKickName (file.getFileName()), {}, {} };
-
-    if (auto sample = decodeKickFile (formats, file, &result.error))
+    if (auto sample = decodeKick (formats, kick, &result.error))
         result.pitch = detectPitch (sample->buffer, sample->sampleRate);
 
     return result;
@@ -156,7 +120,7 @@ constexpr int hzColumn = 3, settledColumn = 7; // the numbers, right-aligned on 
 juce::StringArray tableRow (const Analysis& r)
 {
     const auto f = numericFields (r.pitch);
-    return { tsvField (r.file.getFullPathName()), tsvField (r.name), pitchText (r.pitch),
+    return { tsvField (r.kick.shown), tsvField (r.name), pitchText (r.pitch),
              f.hz, f.note, f.cents, f.glide, f.settled, f.approx };
 }
 
@@ -166,7 +130,7 @@ juce::StringArray tableRow (const Analysis& r)
 class TablePrinter
 {
 public:
-    TablePrinter (bool alignColumns, const juce::Array<juce::File>& kicks)
+    TablePrinter (bool alignColumns, const std::vector<KickPath>& kicks)
         : aligned (alignColumns)
     {
         for (int c = 0; c < columnNames.size(); ++c)
@@ -176,8 +140,8 @@ public:
 
         for (const auto& kick : kicks)
         {
-            widths.set (0, juce::jmax (widths[0], tsvField (kick.getFullPathName()).length()));
-            widths.set (1, juce::jmax (widths[1], tsvField (cleanFactoryKickName (kick.getFileName())).length()));
+            widths.set (0, juce::jmax (widths[0], tsvField (kick.shown).length()));
+            widths.set (1, juce::jmax (widths[1], tsvField (cleanFactoryKickName (kick.fileName)).length()));
         }
     }
 
@@ -223,7 +187,7 @@ public:
 
         juce::String line;
         line << (count++ > 0 ? ",\n  {" : "\n  {")
-             << "\"path\": " << quoted (r.file.getFullPathName())
+             << "\"path\": " << quoted (r.kick.shown)
              << ", \"name\": " << quoted (r.name)
              << ", \"pitch\": " << quoted (pitchText (p))
              << ", \"hz\": " << (p.valid ? exactNumber (p.hz) : "null")
@@ -259,17 +223,6 @@ struct AnalyseWorker
     juce::AudioFormatManager formats;
 };
 
-/** How many kicks lie in the sub-folders of `folder`, where a run without --recursive does not look. */
-int kicksInSubFolders (const juce::File& folder)
-{
-    juce::Array<juce::File> kicks;
-
-    for (const auto& sub : sortedSubFolders (folder))
-        if (! sub.isSymbolicLink())
-            collectKicks (sub, true, kicks);
-
-    return kicks.size();
-}
 } // namespace
 
 int runAnalyse (const Arguments& args)
@@ -310,42 +263,31 @@ int runAnalyse (const Arguments& args)
     if (given.empty())
         return usageError ("analyse", "no file or folder given");
 
-    juce::StringArray paths;
+    std::vector<KickPath> kicks;
+    bool everyFolderHeldKicks = true;
 
     for (const auto& path : given)
     {
-        if (! isStrictUtf8 (path))
-            return usageError ("analyse", "a path is not UTF-8 text: '" + textOf (escapedForMessage (path)) + "' (a file name in another encoding?)");
-
-        paths.add (textOf (path));
-    }
-
-    juce::Array<juce::File> kicks;
-    bool everyFolderHeldKicks = true;
-
-    for (const auto& path : paths)
-    {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-
-        if (! file.isDirectory())
+        if (! isFolder (path))
         {
-            kicks.add (file); // missing files are reported like unreadable ones
+            kicks.push_back (namedKick (path)); // missing files are reported like unreadable ones
             continue;
         }
 
         const auto before = kicks.size();
-        collectKicks (file, recursive, kicks);
+        const auto shown = readableFileName (path).toStdString();
+        collectKicks (path, recursive, kicks);
 
         // A folder without a kick is a mistake in the command as render counts it, not a success.
         if (kicks.size() == before)
         {
             everyFolderHeldKicks = false;
-            std::cerr << "duvo-cli analyse: " << path.toStdString() << ": no kick files" << std::endl;
+            std::cerr << "duvo-cli analyse: " << shown << ": no kick files" << std::endl;
         }
 
         if (! recursive)
-            if (const auto skipped = kicksInSubFolders (file); skipped > 0)
-                std::cerr << "duvo-cli analyse: " << path.toStdString() << ": skipped its sub-folders (" << skipped
+            if (const auto skipped = kicksInSubFolders (path); skipped > 0)
+                std::cerr << "duvo-cli analyse: " << shown << ": skipped its sub-folders (" << skipped
                           << (skipped == 1 ? " kick" : " kicks") << " in them); --recursive reads them" << std::endl;
     }
 
@@ -358,15 +300,15 @@ int runAnalyse (const Arguments& args)
     else
         table.print (columnNames);
 
-    ProgressLine progress ("analysed", kicks.size(), quiet);
+    ProgressLine progress ("analysed", (int) kicks.size(), quiet);
     bool allRead = true;
 
     // Each kick's audio lives only inside `analyse`: what waits to be printed is its pitch.
     runInOrder<AnalyseWorker, Analysis> (
-        kicks.size(), jobs,
+        (int) kicks.size(), jobs,
         [&kicks] (AnalyseWorker& worker, int index)
         {
-            const auto& kick = kicks.getReference (index);
+            const auto& kick = kicks[(size_t) index];
 
             try
             {
@@ -374,7 +316,7 @@ int runAnalyse (const Arguments& args)
             }
             catch (const std::bad_alloc&)
             {
-                return Analysis { kick, cleanFactoryKickName (kick.getFileName()), {}, "too large to hold in memory" };
+                return Analysis { kick, cleanFactoryKickName (kick.fileName), {}, "too large to hold in memory" };
             }
         },
         [&] (int index, const Analysis& r)
@@ -383,7 +325,7 @@ int runAnalyse (const Arguments& args)
             {
                 allRead = false;
                 progress.beforeStderr();
-                std::cerr << "duvo-cli analyse: " << r.file.getFullPathName().toStdString() << ": " << r.error.toStdString()
+                std::cerr << "duvo-cli analyse: " << r.kick.shown.toStdString() << ": " << r.error.toStdString()
                           << std::endl;
             }
 

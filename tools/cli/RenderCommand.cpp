@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "JobOptions.h"
+#include "KickFiles.h"
 #include "KickTuning.h"
 #include "OrderedWork.h"
 #include "ProgressLine.h"
@@ -10,6 +11,7 @@
 #include "engine/DragExport.h"
 #include "engine/ParameterIds.h"
 #include "engine/Parameters.h"
+#include "library/FileNames.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
 #include "persistence/StrictUtf8.h"
@@ -206,12 +208,13 @@ juce::String whyPitchIsUnreliable (const PitchInfo& pitch)
 
 struct Job
 {
-    juce::File kick, output;
+    KickPath kick;
+    juce::File output;
 };
 
 struct Request
 {
-    juce::StringArray kicks;
+    Arguments kicks; // the system's bytes
     juce::String output, format;
     std::vector<std::pair<const Control*, float>> settings;
     std::optional<TuneTarget> tuneTo;
@@ -284,7 +287,7 @@ juce::int64 samplesAtFullScale (const juce::AudioBuffer<float>& audio)
 Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
 {
     Outcome outcome;
-    const auto kickName = quoted (job.kick.getFullPathName());
+    const auto kickName = quoted (job.kick.shown);
 
     if (worker.format == nullptr)
         worker.format = formatForExtension (plan.extension);
@@ -292,7 +295,7 @@ Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
     auto& format = *worker.format;
 
     juce::String why;
-    const auto kick = decodeKickFile (worker.formats, job.kick, &why);
+    const auto kick = decodeKick (worker.formats, job.kick, &why);
 
     if (kick == nullptr)
     {
@@ -488,15 +491,9 @@ int runRender (const Arguments& args)
         request.settings.emplace_back (&controls[i], *number);
     }
 
-    for (const auto& kick : given)
-    {
-        if (! isStrictUtf8 (kick))
-            return usageError ("a kick is not UTF-8 text: '" + textOf (escapedForMessage (kick)) + "' (a file name in another encoding?)");
+    request.kicks = given;
 
-        request.kicks.add (textOf (kick));
-    }
-
-    if (request.kicks.isEmpty())
+    if (request.kicks.empty())
         return usageError ("no kick given");
 
     if (request.output.isEmpty())
@@ -544,7 +541,7 @@ int runRender (const Arguments& args)
 
     // The kicks: files as given, folders as their kick files.
     const auto here = juce::File::getCurrentWorkingDirectory();
-    juce::Array<juce::File> kicks;
+    std::vector<KickPath> kicks;
     const auto output = here.getChildFile (request.output);
 
     // An existing folder takes one kick as it takes several, so a shell pattern that happens to
@@ -554,24 +551,21 @@ int runRender (const Arguments& args)
 
     for (const auto& path : request.kicks)
     {
-        const auto file = here.getChildFile (path);
-
-        if (! file.isDirectory())
+        if (! isFolder (path))
         {
-            kicks.add (file); // a missing file is reported when it is read
+            kicks.push_back (namedKick (path)); // a missing file is reported when it is read
             continue;
         }
 
         several = true;
-        const auto found = scanKickFolder (file);
+        const auto before = kicks.size();
+        collectKicks (path, false, kicks);
 
-        if (found.isEmpty())
+        if (kicks.size() == before)
         {
-            reportFailure ("no kick files in " + quoted (path) + " (sub-folders are not read)");
+            reportFailure ("no kick files in " + quoted (readableFileName (path)) + " (sub-folders are not read)");
             allWritten = false;
         }
-
-        kicks.addArray (found);
     }
 
     // Where each goes. Every check is made before the first file is written.
@@ -588,15 +582,15 @@ int runRender (const Arguments& args)
         if (formatForExtension (plan.extension) == nullptr)
             return usageError ("--format wants wav, aif, aiff or flac, not " + quoted (request.format));
 
-        std::map<juce::String, juce::File> claimed;
+        std::map<juce::String, KickPath> claimed;
 
         for (const auto& kick : kicks)
         {
-            const auto target = output.getChildFile (kick.getFileNameWithoutExtension() + plan.extension);
+            const auto target = output.getChildFile (output.getChildFile (kick.fileName).getFileNameWithoutExtension() + plan.extension);
             const auto [previous, isNew] = claimed.emplace (target.getFullPathName(), kick);
 
             if (! isNew)
-                return usageError (quoted (previous->second.getFullPathName()) + " and " + quoted (kick.getFullPathName())
+                return usageError (quoted (previous->second.shown) + " and " + quoted (kick.shown)
                                    + " would both be written to " + quoted (target.getFullPathName()));
 
             jobs.push_back ({ kick, target });
@@ -613,7 +607,7 @@ int runRender (const Arguments& args)
             return usageError ("cannot write " + quoted (request.output) + ": its extension names no format duvo-cli writes ("
                                + writableExtensions + ")");
 
-        jobs.push_back ({ kicks.getFirst(), output });
+        jobs.push_back ({ kicks.front(), output });
     }
 
     for (auto& job : jobs)
@@ -625,8 +619,8 @@ int runRender (const Arguments& args)
             return usageError (quoted (link.getFullPathName()) + " is a link to a path that is not UTF-8 text: choose another output");
 
         for (const auto& kick : kicks)
-            if (isSameFile (job.output.getFullPathName().toStdString(), kick.getFullPathName().toStdString()))
-                return usageError (quoted (job.output.getFullPathName()) + " is the kick " + quoted (kick.getFullPathName())
+            if (isSameFile (job.output.getFullPathName().toStdString(), kick.path))
+                return usageError (quoted (job.output.getFullPathName()) + " is the kick " + quoted (kick.shown)
                                    + " itself: choose another output");
     }
 
@@ -643,7 +637,7 @@ int runRender (const Arguments& args)
             catch (const std::bad_alloc&)
             {
                 Outcome outcome;
-                outcome.failures.add ("cannot render " + quoted (jobs[(size_t) index].kick.getFullPathName())
+                outcome.failures.add ("cannot render " + quoted (jobs[(size_t) index].kick.shown)
                                       + ": too large to hold in memory");
                 return outcome;
             }
