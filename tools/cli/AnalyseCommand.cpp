@@ -45,9 +45,10 @@ void printAnalyseUsage (std::ostream& out)
            "  glide       the pitch range over the loud part of the kick, in semitones\n"
            "  settled     the pitch range inside its steadiest stretch, in semitones\n"
            "  approx      true when settled is above 0.33 semitone (the pitch shows as ~)\n"
-           "The numbers are empty (null in JSON) when no pitch was found. On a terminal the columns\n"
-           "are aligned; piped, they are tab-separated. On a terminal, a run of more than 50 kicks\n"
-           "shows its progress on one line of stderr.\n"
+           "  error       why the file could not be read; empty when it was\n"
+           "The numbers are empty (null in JSON) when no pitch was found or the file could not be\n"
+           "read. On a terminal the columns are aligned; piped, they are tab-separated. On a\n"
+           "terminal, a run of more than 50 kicks shows its progress on one line of stderr.\n"
            "\n"
            "Values go after a space or an '=' ('-j 4', '-j4', '--jobs=4'), short options bundle\n"
            "('-rj4'), and after '--' every argument is a path, even one that starts with '-'.\n"
@@ -114,14 +115,14 @@ juce::String exactNumber (Number value)
     return text.str();
 }
 
-const juce::StringArray columnNames { "path", "name", "pitch", "hz", "note", "cents", "glide", "settled", "approx" };
+const juce::StringArray columnNames { "path", "name", "pitch", "hz", "note", "cents", "glide", "settled", "approx", "error" };
 constexpr int hzColumn = 3, settledColumn = 7; // the numbers, right-aligned on a terminal
 
 juce::StringArray tableRow (const Analysis& r)
 {
     const auto f = numericFields (r.pitch);
     return { tsvField (r.kick.shown), tsvField (r.name), pitchText (r.pitch),
-             f.hz, f.note, f.cents, f.glide, f.settled, f.approx };
+             f.hz, f.note, f.cents, f.glide, f.settled, f.approx, tsvField (r.error) };
 }
 
 /** Lines printed as kicks are measured: tab-separated for programs, or aligned for a person at a
