@@ -186,13 +186,16 @@ TEST (AnalyseCommand, AlignsColumnsOnATerminalOnly)
     ASSERT_EQ (rows.size(), 4) << onTerminal.output;
     EXPECT_FALSE (onTerminal.output.containsChar ('\t'));
 
-    // Text columns start, and number columns end, at the same place on every line.
+    // The name first, the path after the numbers, as it was given. Text columns start, and
+    // number columns end, at the same place on every line.
     const auto header = rows[0];
-    EXPECT_TRUE (header.startsWith ("path "));
-    const auto nameStart = header.indexOf ("name");
+    EXPECT_TRUE (header.startsWith ("name ")) << header;
     const auto pitchStart = header.indexOf ("pitch");
     const auto hzEnd = header.indexOf ("hz") + 2;
     const auto noteEnd = header.indexOf ("note") + 4;
+    const auto pathStart = header.indexOf ("path");
+    EXPECT_GT (pathStart, header.indexOf ("approx")) << header;
+    EXPECT_TRUE (header.endsWith ("  error")) << header;
 
     const struct { const char* file; const char* name; const char* pitch; const char* note; } expected[] = {
         { "broken.wav", "BROKEN", "--", "" }, { "Kick 2.wav", "KICK 02", "A1", "33" }, { "Kick 10.wav", "KICK 10", "D2", "38" },
@@ -201,17 +204,28 @@ TEST (AnalyseCommand, AlignsColumnsOnATerminalOnly)
     for (int i = 0; i < 3; ++i)
     {
         const auto& row = rows[i + 1];
-        EXPECT_TRUE (row.startsWith (kicks.path (expected[i].file) + " ")) << row;
-        EXPECT_EQ (row.substring (nameStart).upToFirstOccurrenceOf ("  ", false, false), expected[i].name) << row;
+        EXPECT_TRUE (row.startsWith (juce::String (expected[i].name) + " ")) << row;
         EXPECT_EQ (row.substring (pitchStart).upToFirstOccurrenceOf (" ", false, false), expected[i].pitch) << row;
         EXPECT_EQ (row.substring (0, noteEnd).fromLastOccurrenceOf (" ", false, false), expected[i].note) << row;
+        EXPECT_TRUE (row.substring (pathStart).startsWith (kicks.path (expected[i].file))) << row;
 
         if (i > 0)
         {
             EXPECT_EQ (row[hzEnd], ' ') << row;
             EXPECT_TRUE (juce::CharacterFunctions::isDigit (row[hzEnd - 1])) << row;
+            EXPECT_TRUE (row.endsWith (kicks.path (expected[i].file))) << row;
+        }
+        else
+        {
+            EXPECT_TRUE (row.endsWith ("  not a readable audio file")) << row;
         }
     }
+
+    // Paths as they were given: relative to the working folder when the folder was named so.
+    const auto relative = cli::runProgram ({ "script", "-qec", "cd " + cli::shellQuoted (folder) + " && "
+                                             + cli::shellQuoted (DUVO_CLI_PATH) + " analyse . 2>/dev/null", "/dev/null" });
+    EXPECT_TRUE (relative.output.contains ("  ./Kick 2.wav")) << relative.output;
+    EXPECT_FALSE (relative.output.contains (folder)) << relative.output;
 
     // The same run piped stays tab-separated.
     const auto piped = runCli ({ "analyse", folder });

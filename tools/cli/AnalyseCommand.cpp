@@ -13,6 +13,7 @@
 #include <cmath>
 #include <iomanip>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <locale>
 #include <new>
@@ -47,8 +48,10 @@ void printAnalyseUsage (std::ostream& out)
            "  approx      true when settled is above 0.33 semitone (the pitch shows as ~)\n"
            "  error       why the file could not be read; empty when it was\n"
            "The numbers are empty (null in JSON) when no pitch was found or the file could not be\n"
-           "read. On a terminal the columns are aligned; piped, they are tab-separated. On a\n"
-           "terminal, a run of more than 50 kicks shows its progress on one line of stderr.\n"
+           "read. Paths are shown as they were given (relative ones stay relative). On a terminal the\n"
+           "columns are aligned, the name first and the path after the numbers; piped, they are\n"
+           "tab-separated in the order above. On a terminal, a run of more than 50 kicks shows its\n"
+           "progress on one line of stderr.\n"
            "\n"
            "Values go after a space or an '=' ('-j 4', '-j4', '--jobs=4'), short options bundle\n"
            "('-rj4'), and after '--' every argument is a path, even one that starts with '-'.\n"
@@ -126,7 +129,7 @@ juce::StringArray tableRow (const Analysis& r)
 }
 
 /** Lines printed as kicks are measured: tab-separated for programs, or aligned for a person at a
-    terminal. The widths are fixed before the first kick is measured (paths and names are known
+    terminal (the same columns, the path moved after the numbers). The widths are fixed before the first kick is measured (paths and names are known
     then, the rest is short), so lines still appear one by one. */
 class TablePrinter
 {
@@ -154,18 +157,25 @@ public:
             return;
         }
 
+        // The kick's name first and its path, the longest, near the end, as it was given: the
+        // numbers stay in view and line up however deep the folder.
+        static constexpr int order[] = { 1, 2, 3, 4, 5, 6, 7, 8, 0, 9 };
+        jassert ((size_t) row.size() == std::size (order));
         juce::String line;
 
-        for (int c = 0; c < row.size(); ++c)
+        for (size_t k = 0; k < std::size (order); ++k)
         {
+            const auto c = order[k];
             const auto numeric = c >= hzColumn && c <= settledColumn;
             const auto padding = juce::String::repeatedString (" ", juce::jmax (0, widths[c] - row[c].length()));
 
-            if (c > 0)
+            if (k > 0)
                 line << "  ";
 
-            line << (numeric ? padding + row[c] : row[c] + (c + 1 < row.size() ? padding : juce::String()));
+            line << (numeric ? padding + row[c] : row[c] + (k + 1 < std::size (order) ? padding : juce::String()));
         }
+
+        line = line.trimEnd(); // no padding after a kick that read without an error
 
         std::cout << line.toStdString() << std::endl;
     }
