@@ -42,7 +42,9 @@ void printRenderUsage (std::ostream& out)
            "\n"
            "Given an existing FOLDER, several kicks, or folders (their kick files, not their\n"
            "sub-folders), every kick is rendered with the same settings into FOLDER, which must exist,\n"
-           "each file named after its kick: 'Deep Sub.aif' becomes 'FOLDER/Deep Sub.wav'.\n"
+           "each file named after its kick: 'Deep Sub.aif' becomes 'FOLDER/Deep Sub.wav'. Kicks that\n"
+           "would get the same name are all written, each later one named after the kick it came\n"
+           "from ('bd (from bd.flac).wav'), and its line says so.\n"
            "\n"
            "  -o, --output PATH   the file to write, or the folder to write into\n"
            "  --format EXT        format of the files written into a folder: wav (default), aif, aiff, flac\n"
@@ -210,6 +212,7 @@ struct Job
 {
     KickPath kick;
     juce::File output;
+    juce::String renamed; // why the output is not named after the kick alone, for its line
 };
 
 struct Request
@@ -416,6 +419,7 @@ Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
          << ", " << file.numSamples << " samples at " << file.sampleRate << " Hz, 24-bit "
          << format.getFormatName().upToFirstOccurrenceOf (" ", false, false) << tuning;
     outcome.written = line.str();
+    outcome.written << job.renamed;
     return outcome;
 }
 } // namespace
@@ -582,18 +586,28 @@ int runRender (const Arguments& args)
         if (formatForExtension (plan.extension) == nullptr)
             return usageError ("--format wants wav, aif, aiff or flac, not " + quoted (request.format));
 
-        std::map<juce::String, KickPath> claimed;
+        std::map<juce::String, const KickPath*> claimed;
 
         for (const auto& kick : kicks)
         {
-            const auto target = output.getChildFile (output.getChildFile (kick.fileName).getFileNameWithoutExtension() + plan.extension);
-            const auto [previous, isNew] = claimed.emplace (target.getFullPathName(), kick);
+            const auto stem = output.getChildFile (kick.fileName).getFileNameWithoutExtension();
+            const auto plain = output.getChildFile (stem + plan.extension);
+            auto target = plain;
 
-            if (! isNew)
-                return usageError (quoted (previous->second.shown) + " and " + quoted (kick.shown)
-                                   + " would both be written to " + quoted (target.getFullPathName()));
+            // Both are written: the later one under a name that says which kick it came from.
+            if (const auto taken = claimed.find (plain.getFullPathName()); taken != claimed.end())
+            {
+                const auto from = stem + " (from " + kick.fileName;
 
-            jobs.push_back ({ kick, target });
+                for (int n = 1; n == 1 || claimed.count (target.getFullPathName()) > 0; ++n)
+                    target = plain.getSiblingFile (from + (n > 1 ? ", " + juce::String (n) : juce::String()) + ")" + plan.extension);
+            }
+
+            claimed.emplace (target.getFullPathName(), &kick);
+            const auto renamed = target == plain ? juce::String()
+                                                 : " (renamed: " + quoted (plain.getFileName()) + " is the render of "
+                                                       + quoted (claimed[plain.getFullPathName()]->shown) + ")";
+            jobs.push_back ({ kick, target, renamed });
         }
     }
     else
@@ -607,7 +621,7 @@ int runRender (const Arguments& args)
             return usageError ("cannot write " + quoted (request.output) + ": its extension names no format duvo-cli writes ("
                                + writableExtensions + ")");
 
-        jobs.push_back ({ kicks.front(), output });
+        jobs.push_back ({ kicks.front(), output, {} });
     }
 
     for (auto& job : jobs)
