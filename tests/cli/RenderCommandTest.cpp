@@ -668,3 +668,48 @@ TEST (RenderCommand, KicksThatWouldShareANameAreAllWritten)
     EXPECT_EQ (bytesOf (flacFile), before);
     EXPECT_EQ (namesIn (trap), juce::StringArray ({ "bd (from bd.wav).wav" }));
 }
+
+// --recursive reads sub-folders as analyse does and writes the same sub-folders under the output.
+TEST (RenderCommand, RecursiveWritesTheSameSubFoldersUnderTheOutput)
+{
+    TemporaryFolder tmp;
+    juce::AiffAudioFormat aiff;
+    const auto in = tmp.file ("In/x").getParentDirectory();
+    ASSERT_TRUE (KickFixtures::writeWav (tmp.file ("In/Top.wav"), stereoKick(), 44100.0));
+    ASSERT_TRUE (KickFixtures::writeWav (tmp.file ("In/Vol 1/A.wav"), KickFixtures::sine (1, 6000, 44100.0, 60.0), 44100.0));
+    ASSERT_TRUE (KickFixtures::write (tmp.file ("In/Vol 1/Deep/B.aif"), aiff, KickFixtures::sine (1, 9000, 48000.0, 50.0), 48000.0, 16));
+    ASSERT_TRUE (tmp.file ("In/Empty/notes.txt").replaceWithText ("not a kick"));
+    ASSERT_TRUE (in.createSymbolicLink (in.getChildFile ("Loop"), true)); // never entered
+
+    const struct { const char* kick; const char* written; } expected[] = {
+        { "In/Top.wav", "Top.wav" }, { "In/Vol 1/A.wav", "Vol 1/A.wav" }, { "In/Vol 1/Deep/B.aif", "Vol 1/Deep/B.wav" },
+    };
+
+    for (const auto* recursive : { "--recursive", "-rj2" })
+    {
+        const auto out = tmp.file (juce::String ("Out ") + recursive + "/x").getParentDirectory();
+        ASSERT_TRUE (out.createDirectory());
+        const auto run = runCli ({ recursive, in.getFullPathName(), "-o", out.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        juce::StringArray written;
+        for (const auto& f : out.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+            written.add (f.getRelativePathFrom (out));
+        written.sort (false);
+        EXPECT_EQ (written, juce::StringArray ({ "Top.wav", "Vol 1", "Vol 1/A.wav", "Vol 1/Deep", "Vol 1/Deep/B.wav" })) << recursive;
+
+        for (const auto& e : expected)
+        {
+            const auto alone = tmp.file ("alone.wav");
+            ASSERT_EQ (runCli ({ tmp.file (e.kick).getFullPathName(), "-o", alone.getFullPathName() }).exitCode, 0);
+            EXPECT_EQ (bytesOf (out.getChildFile (e.written)), bytesOf (alone)) << e.written;
+            EXPECT_TRUE (run.output.contains (out.getChildFile (e.written).getFullPathName() + ": ")) << run.output;
+        }
+    }
+
+    // Without it, only the folder's own kicks, and no sub-folder is made.
+    const auto flat = tmp.file ("Flat/x").getParentDirectory();
+    ASSERT_TRUE (flat.createDirectory());
+    ASSERT_EQ (runCli ({ in.getFullPathName(), "-o", flat.getFullPathName() }).exitCode, 0);
+    EXPECT_EQ (namesIn (flat), juce::StringArray ({ "Top.wav" }));
+}

@@ -40,14 +40,16 @@ void printRenderUsage (std::ostream& out)
            "names: .wav, .aif or .aiff, .flac (mono when both channels come out identical). The new\n"
            "file replaces an existing OUT only once it is complete; a kick is never written over.\n"
            "\n"
-           "Given an existing FOLDER, several kicks, or folders (their kick files, not their\n"
-           "sub-folders), every kick is rendered with the same settings into FOLDER, which must exist,\n"
-           "each file named after its kick: 'Deep Sub.aif' becomes 'FOLDER/Deep Sub.wav'. Kicks that\n"
+           "Given an existing FOLDER, several kicks, or folders (their kick files; with --recursive\n"
+           "those of their sub-folders too), every kick is rendered with the same settings into\n"
+           "FOLDER, which must exist, each file named after its kick: 'Deep Sub.aif' becomes 'FOLDER/Deep Sub.wav'. Kicks that\n"
            "would get the same name are all written, each later one named after the kick it came\n"
            "from ('bd (from bd.flac).wav'), and its line says so.\n"
            "\n"
            "  -o, --output PATH   the file to write, or the folder to write into\n"
            "  --format EXT        format of the files written into a folder: wav (default), aif, aiff, flac\n"
+           "  -r, --recursive     also render the kicks in the sub-folders of a folder, each into the\n"
+           "                      same sub-folder under FOLDER (made when a kick is written there)\n"
            "  --transient X       TRANSIENT, 0 to 1 (default 0)\n"
            "  --punch X           PUNCH, 0 to 1 (default 0)\n"
            "  --length X          LENGTH, 0 to 1 (default 1: the kick's full length)\n"
@@ -223,6 +225,7 @@ struct Request
     std::optional<TuneTarget> tuneTo;
     int jobs = 0;
     bool quiet = false;
+    bool recursive = false;
 };
 
 /** What one kick's render has to say, printed in the order of the kicks. */
@@ -403,6 +406,15 @@ Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
         return outcome;
     }
 
+    // A kick from a sub-folder goes into the same sub-folder of the output, made when needed; any
+    // other output goes into a folder that must exist.
+    if (const auto failed = job.kick.folder.isEmpty() ? juce::String() : makeFolder (job.output.getParentDirectory());
+        failed.isNotEmpty())
+    {
+        outcome.failures.add ("cannot write " + quoted (job.output.getFullPathName()) + ": " + failed);
+        return outcome;
+    }
+
     if (const auto failed = writeFileAtomically (job.output, file.bytes.getData(), file.bytes.getSize()); failed.isNotEmpty())
     {
         outcome.failures.add ("cannot write " + quoted (job.output.getFullPathName()) + ": " + failed);
@@ -443,6 +455,7 @@ int runRender (const Arguments& args)
     auto* tuneOption = parser->add_option ("--tune-to", tuneText);
     auto* jobsOption = parser->add_option ("-j,--jobs", jobsText);
     parser->add_flag ("--quiet", request.quiet);
+    parser->add_flag ("-r,--recursive", request.recursive);
     parser->add_flag ("-h,--help", help);
     parser->add_option ("KICK", given);
 
@@ -563,11 +576,12 @@ int runRender (const Arguments& args)
 
         several = true;
         const auto before = kicks.size();
-        collectKicks (path, false, kicks);
+        collectKicks (path, request.recursive, kicks);
 
         if (kicks.size() == before)
         {
-            reportFailure ("no kick files in " + quoted (readableFileName (path)) + " (sub-folders are not read)");
+            reportFailure ("no kick files in " + quoted (readableFileName (path))
+                           + (request.recursive ? juce::String() : juce::String (" (sub-folders are not read)")));
             allWritten = false;
         }
     }
@@ -591,7 +605,7 @@ int runRender (const Arguments& args)
         for (const auto& kick : kicks)
         {
             const auto stem = output.getChildFile (kick.fileName).getFileNameWithoutExtension();
-            const auto plain = output.getChildFile (stem + plan.extension);
+            const auto plain = output.getChildFile (kick.folder).getChildFile (stem + plan.extension);
             auto target = plain;
 
             // Both are written: the later one under a name that says which kick it came from.

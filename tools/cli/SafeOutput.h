@@ -18,6 +18,10 @@ bool isSameFile (const std::string& a, const std::string& b);
     the link leads to a path that is not strict UTF-8, which a juce::File cannot hold. */
 juce::File resolveOutputTarget (const juce::File& output);
 
+/** Makes `folder` and the folders above it that are missing; several threads may make the same
+    one at once. Returns an empty string when it is there, otherwise why not, for people. */
+juce::String makeFolder (const juce::File& folder);
+
 /** Writes `bytes` to a temporary file in `target`'s folder, flushes it to disk and renames it over
     `target` in one step, so `target` holds either its old content or all of the new one. An
     existing target keeps its permissions, and one the user may not write to is not replaced.
