@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Interrupt.h"
 #include "JobOptions.h"
 #include "KickFiles.h"
 #include "OrderedWork.h"
@@ -56,7 +57,8 @@ void printAnalyseUsage (std::ostream& out)
            "Values go after a space or an '=' ('-j 4', '-j4', '--jobs=4'), short options bundle\n"
            "('-rj4'), and after '--' every argument is a path, even one that starts with '-'.\n"
            "\n"
-           "Exit code: 0 all analysed, 1 some could not be read or a folder held none, 2 bad usage.\n";
+           "Exit code: 0 all analysed, 1 some could not be read or a folder held none, 2 bad usage,\n"
+           "130 / 143 stopped by Ctrl-C / SIGTERM (the output is then left unfinished).\n";
 }
 
 struct Analysis
@@ -64,7 +66,8 @@ struct Analysis
     KickPath kick;
     juce::String name;
     PitchInfo pitch;
-    juce::String error; // empty when the kick was decoded
+    juce::String error;     // empty when the kick was decoded
+    bool discarded = false; // not analysed: the run was interrupted
 };
 
 Analysis analyse (juce::AudioFormatManager& formats, const KickPath& kick)
@@ -274,6 +277,8 @@ int runAnalyse (const Arguments& args)
     if (given.empty())
         return usageError ("analyse", "no file or folder given");
 
+    catchInterrupts();
+
     std::vector<KickPath> kicks;
     bool everyFolderHeldKicks = true;
 
@@ -321,6 +326,9 @@ int runAnalyse (const Arguments& args)
         {
             const auto& kick = kicks[(size_t) index];
 
+            if (interruptingSignal() != 0)
+                return Analysis { kick, {}, {}, {}, true };
+
             try
             {
                 return analyse (worker.formats, kick);
@@ -332,6 +340,9 @@ int runAnalyse (const Arguments& args)
         },
         [&] (int index, const Analysis& r)
         {
+            if (r.discarded)
+                return;
+
             if (r.error.isNotEmpty())
             {
                 allRead = false;
@@ -351,6 +362,13 @@ int runAnalyse (const Arguments& args)
         });
 
     progress.finish();
+
+    // An interrupted run's output is not closed: it must not pass for a complete one.
+    if (const auto signal = interruptingSignal(); signal != 0)
+    {
+        std::cerr << "duvo-cli analyse: interrupted" << std::endl;
+        return exitCodeForSignal (signal);
+    }
 
     if (jsonOut.has_value())
         jsonOut->finish();

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Interrupt.h"
 #include "JobOptions.h"
 #include "KickFiles.h"
 #include "KickTuning.h"
@@ -83,8 +84,11 @@ void printRenderUsage (std::ostream& out)
            "options bundle ('-j4 -o OUT' is '-j 4 -o OUT'). After '--' every argument is a kick, even\n"
            "one that starts with '-'.\n"
            "\n"
+           "Ctrl-C or SIGTERM stops a run: the kicks in flight are dropped, the files finished stay.\n"
+           "\n"
            "Exit code: 0 all written, 1 a kick could not be read, tuned or written (the other\n"
-           "kicks are still rendered), 2 bad usage (nothing is written).\n";
+           "kicks are still rendered), 2 bad usage (nothing is written), 130 / 143 stopped by\n"
+           "Ctrl-C / SIGTERM.\n";
 }
 
 struct Control
@@ -233,6 +237,7 @@ struct Outcome
 {
     juce::StringArray failures, warnings; // for stderr
     juce::String written;                 // the line for stdout, when a file was written
+    bool discarded = false;               // not written: the run was interrupted
 };
 
 /** What every kick's render shares, read only. */
@@ -294,6 +299,12 @@ Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
 {
     Outcome outcome;
     const auto kickName = quoted (job.kick.shown);
+
+    if (interruptingSignal() != 0)
+    {
+        outcome.discarded = true;
+        return outcome;
+    }
 
     if (worker.format == nullptr)
         worker.format = formatForExtension (plan.extension);
@@ -403,6 +414,13 @@ Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
     }
     else if (! makeFile (*kick, file))
     {
+        return outcome;
+    }
+
+    // The last moment to drop it: once the write has begun, it is finished (or removed) whole.
+    if (interruptingSignal() != 0)
+    {
+        outcome.discarded = true;
         return outcome;
     }
 
@@ -653,6 +671,8 @@ int runRender (const Arguments& args)
     }
 
     ProgressLine progress ("rendered", (int) jobs.size(), request.quiet);
+    int written = 0;
+    catchInterrupts();
 
     runInOrder<RenderWorker, Outcome> (
         (int) jobs.size(), request.jobs > 0 ? request.jobs : defaultJobs(),
@@ -672,6 +692,9 @@ int runRender (const Arguments& args)
         },
         [&] (int index, Outcome outcome)
         {
+            if (outcome.discarded)
+                return;
+
             if (! outcome.failures.isEmpty() || ! outcome.warnings.isEmpty())
                 progress.beforeStderr();
 
@@ -685,6 +708,7 @@ int runRender (const Arguments& args)
             {
                 progress.beforeStdout();
                 std::cout << outcome.written.toStdString() << std::endl;
+                ++written;
             }
             else
             {
@@ -695,5 +719,13 @@ int runRender (const Arguments& args)
         });
 
     progress.finish();
+
+    if (const auto signal = interruptingSignal(); signal != 0)
+    {
+        std::cerr << "duvo-cli render: interrupted; " << written << " of " << jobs.size()
+                  << (jobs.size() == 1 ? " kick" : " kicks") << " written, the others discarded" << std::endl;
+        return exitCodeForSignal (signal);
+    }
+
     return allWritten ? 0 : 1;
 }
