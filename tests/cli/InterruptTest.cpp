@@ -42,7 +42,7 @@ struct ManyKicks
     const juce::File reference = tmp.folder.getChildFile ("reference.wav");
 };
 
-/** Starts `command`, waits until `folder` holds `files` names and sends `signal`; with `signal`
+/** Starts `command`, waits until `folder` holds `files` names (or -`files` ms) and sends `signal`; with `signal`
     0, runs it on a terminal of its own and types Ctrl-C there instead, as a user would. Gives the
     way the process ended ("exit N" or "killed by N") on the first line, then its stderr (with
     `signal` 0, all the terminal showed). */
@@ -51,9 +51,10 @@ cli::Run interrupt (const juce::StringArray& command, const juce::File& folder, 
     static const char* const driver = R"(
 import os, pty, select, signal, subprocess, sys, time
 folder, files, sig, command = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4:]
+started = time.time()
 def enough():
-    return len(os.listdir(folder)) >= files
-deadline = time.time() + 60
+    return time.time() - started >= -files / 1000 if files < 0 else len(os.listdir(folder)) >= files
+deadline = started + 60
 if sig:
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     while not enough() and process.poll() is None and time.time() < deadline:
@@ -140,4 +141,14 @@ TEST (CliInterrupt, CtrlCOnATerminalTakesTheProgressLineAway)
         EXPECT_FALSE (f.getFileName().startsWith (".")) << f.getFileName();
         EXPECT_TRUE (f.hasIdenticalContentTo (kicks.reference)) << f.getFileName();
     }
+}
+
+TEST (CliInterrupt, AnalyseStopsToo)
+{
+    ManyKicks kicks;
+    const juce::String in = kicks.tmp.folder.getChildFile ("In").getFullPathName();
+
+    // One kick at a time takes seconds for the folder; the signal comes well before the end.
+    const auto run = interrupt ({ DUVO_CLI_PATH, "analyse", "-j1", in }, kicks.out, -300, SIGTERM);
+    EXPECT_EQ (run.output, "exit 143\nduvo-cli analyse: interrupted\n");
 }
