@@ -15,7 +15,6 @@
 #include "library/FileNames.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
-#include "persistence/StrictUtf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,9 +42,9 @@ void printRenderUsage (std::ostream& out)
            "\n"
            "Given an existing FOLDER, several kicks, or folders (their kick files; with --recursive\n"
            "those of their sub-folders too), every kick is rendered with the same settings into\n"
-           "FOLDER, which must exist, each file named after its kick: 'Deep Sub.aif' becomes 'FOLDER/Deep Sub.wav'. Kicks that\n"
-           "would get the same name are all written, each later one named after the kick it came\n"
-           "from ('bd (from bd.flac).wav'), and its line says so.\n"
+           "FOLDER, which must exist, each file named after its kick: 'Deep Sub.aif' becomes\n"
+           "'FOLDER/Deep Sub.wav'. Kicks that would get the same name are all written, each later\n"
+           "one named after the kick it came from ('bd (from bd.flac).wav'), and its line says so.\n"
            "\n"
            "  -o, --output PATH   the file to write, or the folder to write into\n"
            "  --format EXT        format of the files written into a folder: wav (default), aif, aiff, flac\n"
