@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace qfx::trash
+namespace trash
 {
 juce::File homeTrashFolder()
 {
@@ -352,4 +352,4 @@ Result moveToTrash (const juce::File& file)
 
     return moveToTrash (file, home);
 }
-} // namespace qfx::trash
+} // namespace trash
