@@ -8,11 +8,6 @@
 namespace
 {
 namespace palette = qfx::palette;
-
-juce::String fileNameOf (const juce::String& path)
-{
-    return path.fromLastOccurrenceOf ("/", false, false);
-}
 } // namespace
 
 ChooserBar::ChooserBar()
@@ -123,6 +118,11 @@ int ChooserBar::idOfPath (const juce::String& path) const
             return id;
 
     return 0;
+}
+
+juce::String ChooserBar::fileNameOf (const juce::String& path)
+{
+    return path.fromLastOccurrenceOf ("/", false, false);
 }
 
 bool ChooserBar::showKickNamed (const juce::String& fileName)

@@ -57,6 +57,9 @@ public:
 
     const std::map<int, juce::String>& getKickPaths() const noexcept { return kickPaths; }
 
+    /** A kick's file name (its favourite id) from its path: the text after the last '/'. */
+    static juce::String fileNameOf (const juce::String& path);
+
     juce::ComboBox kickSelector;
     juce::Label kickNameLabel;
     ClickCatcher browserCatcher;

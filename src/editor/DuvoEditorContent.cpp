@@ -26,11 +26,6 @@ const char* const knobNames[] = { "TRANSIENT", "PUNCH", "LENGTH", "TONE" };
 const char* const knobParameters[] = { ParameterIds::transientAmount, ParameterIds::punchAmount,
                                        ParameterIds::lengthAmount, ParameterIds::toneAmount };
 
-juce::String fileNameOf (const juce::String& path)
-{
-    return path.fromLastOccurrenceOf ("/", false, false);
-}
-
 /** Puts every button under `root` into the state the pointer really gives it now (normal, over
     or down), asking the display where the pointer is rather than trusting what the buttons
     remember from before a re-colouring. */
@@ -407,7 +402,7 @@ void DuvoEditorContent::stepKick (int delta)
 
 void DuvoEditorContent::syncFromProcessor()
 {
-    if (chooserBar.showKickNamed (fileNameOf (processor.samplePath)))
+    if (chooserBar.showKickNamed (ChooserBar::fileNameOf (processor.samplePath)))
         chosenKickNotLoaded = false; // the header names the loaded kick again
 
     showMissingKickName();
@@ -466,7 +461,7 @@ void DuvoEditorContent::toggleFavourite()
 
     // What the star shows decides, not what the file holds by now: another instance may have
     // changed it since the last look.
-    const auto result = setFavouriteId (processor.favourites, fileNameOf (processor.samplePath), ! chooserBar.isFavourite);
+    const auto result = setFavouriteId (processor.favourites, ChooserBar::fileNameOf (processor.samplePath), ! chooserBar.isFavourite);
     updateFavouriteState();
     browser.repaint();
 
@@ -478,7 +473,7 @@ void DuvoEditorContent::toggleFavourite()
 
 void DuvoEditorContent::updateFavouriteState()
 {
-    chooserBar.isFavourite = processor.samplePath.isNotEmpty() && processor.favourites.contains (fileNameOf (processor.samplePath));
+    chooserBar.isFavourite = processor.samplePath.isNotEmpty() && processor.favourites.contains (ChooserBar::fileNameOf (processor.samplePath));
     repaintChooserBar();
 }
 
