@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto announcement = qfx::parseAnnouncement (data, size);
+    const auto announcement = parseAnnouncement (data, size);
 
     if (! announcement.has_value())
         return 0;

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     bool dark = false;
     loadUiPrefs (file, scale, dark);
 
-    if (! (qfx::approximatelyEqual (scale, 0.75f) || qfx::approximatelyEqual (scale, 1.0f)))
+    if (! (approximatelyEqual (scale, 0.75f) || approximatelyEqual (scale, 1.0f)))
         std::abort();
 
     for (const auto& id : readFavouritesFile (file).ids)
@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             std::abort();
 
     // The remembered update announcement: a page read back is only ever a web page.
-    const auto update = qfx::UpdateService ({}, file).getUpdateInfo();
+    const auto update = UpdateService ({}, file).getUpdateInfo();
 
-    if (update.updateUrl.isNotEmpty() && ! qfx::isSafeDownloadUrl (update.updateUrl))
+    if (update.updateUrl.isNotEmpty() && ! isSafeDownloadUrl (update.updateUrl))
         std::abort();
 
     return 0;

@@ -73,8 +73,8 @@ public:
     juce::StringArray& favourites { kickSession.favourites() };
     juce::String& favouritesNotice { kickSession.favouritesNotice() };
     juce::String& kickNotice { kickSession.kickNotice() };
-    qfx::KeyCache& keyCache { kickSession.keyCache() };
-    qfx::UpdateService& updates { kickSession.updates() };
+    KeyCache& keyCache { kickSession.keyCache() };
+    UpdateService& updates { kickSession.updates() };
     const LoadedSample& loadedSample() const noexcept { return kickSession.loadedSample(); }
     bool loadSample (const juce::File& file, juce::String* whyNot = nullptr) { return kickSession.loadSample (file, whyNot); }
     bool kickIsMissing() const noexcept { return kickSession.kickIsMissing(); }

@@ -145,7 +145,7 @@ void KickEngine::runChain (juce::AudioBuffer<float>& buffer, float gain, bool si
 {
     const auto numSamples = buffer.getNumSamples();
 
-    if (qfx::approximatelyEqual (compareMix, previousCompareMix))
+    if (approximatelyEqual (compareMix, previousCompareMix))
     {
         chainStep (buffer, lastOutputGain, gain, compareMix, silent);
     }

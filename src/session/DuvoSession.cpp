@@ -109,7 +109,7 @@ void DuvoSession::setUiScale (float requestedScale)
 {
     const auto snapped = snapUiScale (requestedScale);
 
-    if (qfx::approximatelyEqual (snapped, scale))
+    if (approximatelyEqual (snapped, scale))
         return;
 
     scale = snapped;

@@ -120,10 +120,10 @@ public:
     juce::StringArray& favourites() noexcept { return favouriteIds; }
 
     /** Pitches of the library kicks, measured in the background. */
-    qfx::KeyCache& keyCache() noexcept { return pitches; }
+    KeyCache& keyCache() noexcept { return pitches; }
 
     /** Asks the product's web service for a newer version. */
-    qfx::UpdateService& updates() noexcept { return updateService; }
+    UpdateService& updates() noexcept { return updateService; }
 
     /** Why the favourites could not be read at start-up, and what a restore could not use of
         the project's kick: each shown once by the window, which then clears it. */
@@ -174,8 +174,8 @@ private:
     std::uint64_t historyChanges = 0;
 
     juce::StringArray favouriteIds;
-    qfx::KeyCache pitches;
-    qfx::UpdateService updateService;
+    KeyCache pitches;
+    UpdateService updateService;
     juce::String favouritesReadNotice;
     juce::String projectKickNotice;
 
