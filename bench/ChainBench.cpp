@@ -52,7 +52,7 @@ std::unique_ptr<LoadedSample> benchSample()
 
 void setPlain (DuvoAudioProcessor& p, const char* id, float value)
 {
-    auto* parameter = p.parameters.getParameter (id);
+    auto* parameter = p.parameters().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 

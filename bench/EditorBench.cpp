@@ -91,7 +91,7 @@ BENCHMARK (EditorRepaintCached)->Unit (benchmark::kMillisecond);
 static void EditorIdleTick (benchmark::State& state)
 {
     DuvoAudioProcessor processor;
-    DuvoEditorContent content (processor);
+    DuvoEditorContent content (processor.session());
 
     for (auto _ : state)
         content.tick();
@@ -102,7 +102,7 @@ BENCHMARK (EditorIdleTick)->Unit (benchmark::kMicrosecond);
 static void RefreshKickList2000 (benchmark::State& state)
 {
     DuvoAudioProcessor processor;
-    DuvoEditorContent content (processor);
+    DuvoEditorContent content (processor.session());
     content.factoryFolder = bigLibrary().folder;
 
     for (auto _ : state)

@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (const auto* id : { ParameterIds::transientAmount, ParameterIds::punchAmount, ParameterIds::lengthAmount,
                             ParameterIds::toneAmount, ParameterIds::outputGainDb })
     {
-        const auto value = p.parameters.getRawParameterValue (id)->load();
-        const auto range = p.parameters.getParameterRange (id);
+        const auto value = p.parameters().getRawParameterValue (id)->load();
+        const auto range = p.parameters().getParameterRange (id);
 
         if (! std::isfinite (value) || value < range.start || value > range.end)
             std::abort();

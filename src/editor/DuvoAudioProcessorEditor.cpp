@@ -8,16 +8,16 @@
 DuvoAudioProcessorEditor::DuvoAudioProcessorEditor (DuvoAudioProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
       duvoProcessor (processorToEdit),
-      content (processorToEdit)
+      content (processorToEdit.session())
 {
     contentScale = 1.0f;
     addAndMakeVisible (content);
     content.onScaleChange = [this] (float scale) { setUiScale (scale); };
     content.onThemeChange = [this] (bool dark) { setDarkMode (dark); };
-    setUiScale (duvoProcessor.uiScale);
+    setUiScale (duvoProcessor.session().uiScale());
     // This instance's own theme, whatever other editors in the same host show.
-    content.applyTheme (duvoProcessor.uiDarkMode);
-    content.getSettingsPanel().setThemeToggles (duvoProcessor.uiDarkMode);
+    content.applyTheme (duvoProcessor.session().uiDarkMode());
+    content.getSettingsPanel().setThemeToggles (duvoProcessor.session().uiDarkMode());
     addMouseListener (this, true);
 }
 
@@ -49,8 +49,8 @@ void DuvoAudioProcessorEditor::setUiScale (float requestedScale)
 {
     showAtScaleForThisWindow (requestedScale);
 
-    // The processor writes the preferences only when the stored scale really changes.
-    duvoProcessor.setUiScale (contentScale);
+    // The session writes the preferences only when the stored scale really changes.
+    duvoProcessor.session().setUiScale (contentScale);
 }
 
 void DuvoAudioProcessorEditor::showAtScaleForThisWindow (float requestedScale)
@@ -66,7 +66,7 @@ void DuvoAudioProcessorEditor::setDarkMode (bool dark)
 {
     content.applyTheme (dark);
     content.getSettingsPanel().setThemeToggles (dark);
-    duvoProcessor.setUiDarkMode (dark);
+    duvoProcessor.session().setUiDarkMode (dark);
 }
 
 void DuvoAudioProcessorEditor::resized()

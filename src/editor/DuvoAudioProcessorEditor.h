@@ -8,7 +8,7 @@ class DuvoAudioProcessor;
 
 /** The plug-in window: shows the main screen at 75 % or 100 % through a scale transform, and
     switches between the light and dark theme. Both choices are the user's, made in the settings
-    panel, and are remembered through the processor for new instances. */
+    panel, and are remembered through the session for new instances. */
 class DuvoAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:

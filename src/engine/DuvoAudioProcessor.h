@@ -5,10 +5,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
-#include <functional>
-#include <vector>
-
 /** The DUVO instrument as the host sees it: five parameters, MIDI in, one stereo output.
 
     A thin adapter: the audio thread's work is the engine's (KickEngine), everything the window
@@ -44,6 +40,10 @@ public:
     //==============================================================================
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    /** The host's parameters: the five knobs. */
+    juce::AudioProcessorValueTreeState& parameters() noexcept { return parameterTree; }
+    const juce::AudioProcessorValueTreeState& parameters() const noexcept { return parameterTree; }
+
     /** The audio thread's half: the voice, the chain, the meters. */
     KickEngine& engine() noexcept { return kickEngine; }
     const KickEngine& engine() const noexcept { return kickEngine; }
@@ -57,42 +57,5 @@ private:
     KickEngine kickEngine;
     DuvoSession kickSession;
 
-public:
-    //==============================================================================
-    // What the editor reads until it talks to the session itself.
-    juce::AudioProcessorValueTreeState& parameters { parameterTree };
-    std::atomic<bool>& compareEnabled { kickEngine.compareEnabled() };
-    juce::MidiKeyboardState& keyboardState { kickEngine.keyboardState() };
-    std::atomic<juce::uint32>& lastTriggerMs { kickEngine.lastTriggerMs() };
-    std::atomic<float>& meterLevelLeft { kickEngine.meterLevelLeft() };
-    std::atomic<float>& meterLevelRight { kickEngine.meterLevelRight() };
-    std::function<void()>& onHistoryApplied { kickSession.onHistoryApplied };
-    std::function<void()>& onKickRestored { kickSession.onKickRestored };
-    const juce::String& samplePath { kickSession.kickPath() };
-    const PitchInfo& currentPitch { kickSession.kickPitch() };
-    juce::StringArray& favourites { kickSession.favourites() };
-    juce::String& favouritesNotice { kickSession.favouritesNotice() };
-    juce::String& kickNotice { kickSession.kickNotice() };
-    KeyCache& keyCache { kickSession.keyCache() };
-    UpdateService& updates { kickSession.updates() };
-    const LoadedSample& loadedSample() const noexcept { return kickSession.loadedSample(); }
-    bool loadSample (const juce::File& file, juce::String* whyNot = nullptr) { return kickSession.loadSample (file, whyNot); }
-    bool kickIsMissing() const noexcept { return kickSession.kickIsMissing(); }
-    const juce::String& missingKickMessage() const noexcept { return kickSession.missingKickMessage(); }
-    bool retryMissingKick() { return kickSession.retryMissingKick(); }
-    juce::File createDragFile (juce::String* whyNot = nullptr) { return kickSession.createDragFile (whyNot); }
-    void pushUndoSnapshot() { kickSession.pushUndoSnapshot(); }
-    bool undo() { return kickSession.undo(); }
-    bool redo() { return kickSession.redo(); }
-    bool canUndo() const noexcept { return kickSession.canUndo(); }
-    bool canRedo() const noexcept { return kickSession.canRedo(); }
-    std::uint64_t historyRevision() const noexcept { return kickSession.historyRevision(); }
-    void randomizeKnobs() { kickSession.randomizeKnobs(); }
-    const float& uiScale { kickSession.scale };
-    const bool& uiDarkMode { kickSession.darkMode };
-    void setUiScale (float scale) { kickSession.setUiScale (scale); }
-    void setUiDarkMode (bool dark) { kickSession.setUiDarkMode (dark); }
-
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuvoAudioProcessor)
 };

@@ -183,7 +183,5 @@ private:
     bool darkMode = false;
     juce::File prefsFile;
 
-    friend class DuvoAudioProcessor; // until the editor reads the scale and theme from here
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuvoSession)
 };

@@ -96,7 +96,7 @@ TEST (RenderCommand, WritesWhatTheInstrumentRendersForTheSameSettings)
                                                        { ParameterIds::outputGainDb, -3.0f } };
     for (const auto& [id, value] : settings)
     {
-        auto* parameter = processor.parameters.getParameter (id);
+        auto* parameter = processor.parameters().getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 

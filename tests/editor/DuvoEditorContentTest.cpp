@@ -48,7 +48,7 @@ struct ContentFixture : ::testing::Test
         for (const auto* name : { "Kick A.wav", "Kick B.wav", "Kick C.wav" })
             writeKick (factory.folder.getChildFile (name), 2000);
 
-        content = std::make_unique<DuvoEditorContent> (processor);
+        content = std::make_unique<DuvoEditorContent> (processor.session());
         content->factoryFolder = factory.folder;
         content->startExternalDrag = [this] (const juce::File& f) { dragged.add (f); };
         content->refreshKickList();
@@ -74,13 +74,13 @@ struct ContentFixture : ::testing::Test
 
     float plain (const char* id) const
     {
-        auto* p = processor.parameters.getParameter (id);
+        auto* p = processor.parameters().getParameter (id);
         return p->convertFrom0to1 (p->getValue());
     }
 
     void setPlain (const char* id, float value)
     {
-        auto* p = processor.parameters.getParameter (id);
+        auto* p = processor.parameters().getParameter (id);
         p->setValueNotifyingHost (p->convertTo0to1 (value));
     }
 
@@ -279,7 +279,7 @@ TEST_F (ContentFixture, ANewKickResetsTheShapingAndIsOneUndoStep)
 
     content->getBrowser().onKickChosen (factoryKick ("Kick B.wav"));
     EXPECT_EQ (currentName(), "Kick B.wav");
-    EXPECT_FLOAT_EQ (plain (ParameterIds::transientAmount), processor.parameters.getParameter (ParameterIds::transientAmount)->convertFrom0to1 (processor.parameters.getParameter (ParameterIds::transientAmount)->getDefaultValue()));
+    EXPECT_FLOAT_EQ (plain (ParameterIds::transientAmount), processor.parameters().getParameter (ParameterIds::transientAmount)->convertFrom0to1 (processor.parameters().getParameter (ParameterIds::transientAmount)->getDefaultValue()));
     EXPECT_NEAR (plain (ParameterIds::outputGainDb), -6.0f, 0.05f);
     EXPECT_EQ (content->getKnobValueLabel (3).getText(), DuvoEditorContent::knobValueText (3, plain (ParameterIds::toneAmount)));
 
@@ -669,7 +669,7 @@ TEST_F (ContentFixture, AStarThatCannotBeSavedStaysAsItWasAndSaysWhy)
     // Favourites the processor could not read when it was made: the first window says so, once.
     content.reset();
     processor.session().favouritesNotice() = "Favourites busy in another DUVO; they could not be read";
-    content = std::make_unique<DuvoEditorContent> (processor);
+    content = std::make_unique<DuvoEditorContent> (processor.session());
     EXPECT_EQ (content->getToastText(), "Favourites busy in another DUVO; they could not be read");
     EXPECT_TRUE (processor.session().favouritesNotice().isEmpty());
 }
@@ -954,12 +954,12 @@ TEST_F (ContentFixture, AProjectsMissingKickIsNamedWithoutANoteAndTriedAgainWhen
 
     // A window opened later says it again; once the drive is back, opening the window loads it.
     content.reset();
-    content = std::make_unique<DuvoEditorContent> (processor);
+    content = std::make_unique<DuvoEditorContent> (processor.session());
     EXPECT_EQ (content->getToastText(), "Kick not found: Deep 04.wav; connect its drive or choose another kick");
     content.reset();
 
     ASSERT_TRUE (away.moveFileTo (kick));
-    content = std::make_unique<DuvoEditorContent> (processor);
+    content = std::make_unique<DuvoEditorContent> (processor.session());
     EXPECT_FALSE (processor.session().kickIsMissing());
     EXPECT_EQ (processor.session().loadedSample().fileName, "Deep 04.wav");
     EXPECT_TRUE (content->getToastText().isEmpty());

@@ -95,7 +95,7 @@ TEST (ConcurrencyAudioThread, ProcessBlockNeitherAllocatesNorFrees)
 
         if (block % 2 == 0)
         {
-            auto* parameter = p->parameters.getParameter (ids[random.nextInt (5)]);
+            auto* parameter = p->parameters().getParameter (ids[random.nextInt (5)]);
             parameter->setValueNotifyingHost (random.nextFloat());
         }
 

@@ -10,14 +10,14 @@ namespace
 {
 float plain (DuvoAudioProcessor& p, const char* id)
 {
-    return p.parameters.getRawParameterValue (id)->load();
+    return p.parameters().getRawParameterValue (id)->load();
 }
 
 /** A user's knob move: recorded for undo first, as the editor does. */
 void userSets (DuvoAudioProcessor& p, const char* id, float value)
 {
     p.session().pushUndoSnapshot();
-    auto* parameter = p.parameters.getParameter (id);
+    auto* parameter = p.parameters().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 

@@ -82,7 +82,7 @@ SessionResult runSession (int seed, double rate)
             const auto value = random.nextInt (4) == 0 ? (random.nextBool() ? 0.0f : 1.0f) : random.nextFloat();
 
             for (auto* p : { skipping.get(), reference.get() })
-                p->parameters.getParameter (id)->setValueNotifyingHost (value);
+                p->parameters().getParameter (id)->setValueNotifyingHost (value);
         }
 
         if (random.nextInt (40) == 0)

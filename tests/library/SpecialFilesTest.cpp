@@ -101,7 +101,7 @@ TEST (SpecialFiles, AreNeitherListedNorOpenedByTheWindowTheKeyCacheOrDuvoCli)
         SCOPED_TRACE ((int) c.kind);
         Library library;
         DuvoAudioProcessor processor;
-        DuvoEditorContent content (processor);
+        DuvoEditorContent content (processor.session());
         content.factoryFolder = library.folder;
         content.refreshKickList();
         content.selectKickByPath (library.good.getFullPathName());
@@ -186,7 +186,7 @@ TEST (SpecialFiles, AKickLongerThanAMinuteIsRefusedFromItsHeader)
 
     // The window.
     DuvoAudioProcessor processor;
-    DuvoEditorContent content (processor);
+    DuvoEditorContent content (processor.session());
     content.factoryFolder = library.folder;
     content.refreshKickList();
     content.selectKickByPath (library.good.getFullPathName());

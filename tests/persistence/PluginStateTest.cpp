@@ -25,12 +25,12 @@ const char* const parameterIds[] = { ParameterIds::transientAmount, ParameterIds
 
 float plain (DuvoAudioProcessor& p, const char* id)
 {
-    return p.parameters.getRawParameterValue (id)->load();
+    return p.parameters().getRawParameterValue (id)->load();
 }
 
 void setPlain (DuvoAudioProcessor& p, const char* id, float value)
 {
-    auto* parameter = p.parameters.getParameter (id);
+    auto* parameter = p.parameters().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
@@ -671,7 +671,7 @@ TEST_F (PluginStateTest, DamagedBlocksNeverCrashNorApplyHalfway)
 
         for (const auto* id : parameterIds)
         {
-            const auto range = processor.parameters.getParameterRange (id);
+            const auto range = processor.parameters().getParameterRange (id);
             const auto value = plain (processor, id);
             ASSERT_TRUE (std::isfinite (value) && value >= range.start && value <= range.end) << what << " " << id;
         }
@@ -780,7 +780,7 @@ TEST (PluginStateCompleteness, EverySavedStateCarriesEveryParameterValue)
             ids.sort (false);
             EXPECT_EQ (ids.joinIntoString (","), "lengthAmount,outputGainDb,punchAmount,toneAmount,transientAmount") << where;
 
-            auto* parameter = processor.parameters.getParameter (missing);
+            auto* parameter = processor.parameters().getParameter (missing);
             EXPECT_FLOAT_EQ (plain (processor, missing), parameter->convertFrom0to1 (parameter->getDefaultValue())) << where;
 
             // The saved state gives the same values to the next instance.
