@@ -2,11 +2,11 @@
 // up and the kick retriggered every 250 ms, the same while compare glides, each stage on its own,
 // JUCE's own sampler playing the same kick as a baseline, and the offline render of a drag-out.
 
-#include "engine/DuvoAudioProcessor.h"
 #include "engine/KickVoice.h"
 #include "engine/ParameterIds.h"
 #include "engine/ProcessingStages.h"
 #include "kickgen/KickSynth.h"
+#include "plugin/DuvoAudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

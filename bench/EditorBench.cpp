@@ -1,7 +1,7 @@
 #include "editor/BackgroundTexture.h"
 #include "editor/DuvoAudioProcessorEditor.h"
 #include "editor/DuvoEditorContent.h"
-#include "engine/DuvoAudioProcessor.h"
+#include "plugin/DuvoAudioProcessor.h"
 #include "ui/Palette.h"
 
 #include <benchmark/benchmark.h>

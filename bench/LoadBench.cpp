@@ -1,4 +1,4 @@
-#include "engine/DuvoAudioProcessor.h"
+#include "plugin/DuvoAudioProcessor.h"
 #include "library/SampleLoader.h"
 #include "kickgen/KickSynth.h"
 

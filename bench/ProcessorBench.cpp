@@ -1,7 +1,7 @@
 // processBlock as a host calls it: 48 kHz, 512-sample stereo blocks.
 
-#include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
+#include "plugin/DuvoAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 

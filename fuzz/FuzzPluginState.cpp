@@ -5,8 +5,8 @@
 // fixtures of either kind serve as seeds as they are.
 
 #include "engine/ApproximatelyEqual.h"
-#include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
+#include "plugin/DuvoAudioProcessor.h"
 
 #include <cmath>
 #include <cstdlib>

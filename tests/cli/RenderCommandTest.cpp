@@ -1,9 +1,9 @@
 #include "CliRunner.h"
 #include "WavContents.h"
-#include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
 #include "library/FavouritesLockHolder.h"
 #include "library/KickFixtures.h"
+#include "plugin/DuvoAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "editor/GrainOverlay.h"
 #include "editor/MainLayout.h"
-#include "engine/DuvoAudioProcessor.h"
 #include "persistence/UiPreferences.h"
+#include "plugin/DuvoAudioProcessor.h"
 #include "ui/Palette.h"
 #include "ui/Theme.h"
 #include "MessagePump.h"

@@ -1,8 +1,8 @@
 #include "session/History.h"
 
-#include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
 #include "library/KickFixtures.h"
+#include "plugin/DuvoAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
+#include "plugin/DuvoAudioProcessor.h"
 #include "TestKicks.h"
 
 namespace processortest

@@ -1,10 +1,10 @@
 #include "cli/CliRunner.h"
-#include "engine/DuvoAudioProcessor.h"
 #include "library/Favourites.h"
 #include "library/FavouritesLockHolder.h"
 #include "library/KickFixtures.h"
 #include "library/OtherUser.h"
 #include "persistence/StrictUtf8Cases.h"
+#include "plugin/DuvoAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

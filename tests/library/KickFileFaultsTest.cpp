@@ -5,9 +5,9 @@
 // hung (the test times out), divided by zero, or read and wrote past buffers (seen by the
 // sanitizer builds); the two gigabyte allocations crash the test below that limits memory.
 
-#include "engine/DuvoAudioProcessor.h"
 #include "library/SampleLoader.h"
 #include "pitch/KeyCache.h"
+#include "plugin/DuvoAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/DuvoAudioProcessor.h"
+#include "plugin/DuvoAudioProcessor.h"
 #include "library/KickFixtures.h"
 #include "library/SampleLoader.h"
 #include "pitch/KeyCache.h"

@@ -1,4 +1,4 @@
-#include "engine/DuvoAudioProcessor.h"
+#include "plugin/DuvoAudioProcessor.h"
 #include "platform/FileNames.h"
 #include "library/KickLibrary.h"
 #include "platform/Trash.h"

@@ -1,12 +1,12 @@
 #include "persistence/PluginState.h"
 
 #include "engine/ApproximatelyEqual.h"
-#include "engine/DuvoAudioProcessor.h"
 #include "engine/LengthCurve.h"
 #include "engine/ParameterIds.h"
 #include "library/KickFixtures.h"
 #include "persistence/StateBlock.h"
 #include "persistence/StrictUtf8Cases.h"
+#include "plugin/DuvoAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

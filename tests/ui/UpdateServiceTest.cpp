@@ -2,9 +2,9 @@
 
 #include "LocalHttpServer.h"
 #include "MessagePump.h"
-#include "engine/DuvoAudioProcessor.h"
 #include "library/KickFixtures.h"
 #include "persistence/StrictUtf8Cases.h"
+#include "plugin/DuvoAudioProcessor.h"
 #include "ui/ProductLinks.h"
 
 #include <juce_events/juce_events.h>

@@ -1,4 +1,4 @@
-#include "engine/DuvoAudioProcessor.h"
+#include "plugin/DuvoAudioProcessor.h"
 
 #include "editor/DuvoAudioProcessorEditor.h"
 #include "engine/ParameterIds.h"
@@ -50,7 +50,7 @@ void DuvoAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* DuvoAudioProcessor::createEditor()
 {
-    return new DuvoAudioProcessorEditor (*this);
+    return new DuvoAudioProcessorEditor (*this, kickSession);
 }
 
 bool DuvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
