@@ -5,8 +5,8 @@
 // make an instance take gigabytes.
 
 #include "library/SampleLoader.h"
-#include "pitch/KeyCache.h"
 #include "pitch/PitchDetection.h"
+#include "session/KeyCache.h"
 
 #include <cmath>
 #include <cstdlib>

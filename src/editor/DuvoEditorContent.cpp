@@ -4,15 +4,15 @@
 #include "editor/MainLayout.h"
 #include "editor/MainScreenKeys.h"
 #include "editor/PanelArt.h"
-#include "engine/DragExport.h"
 #include "engine/ParameterIds.h"
+#include "library/DragExport.h"
 #include "library/Favourites.h"
 #include "library/KickLibrary.h"
 #include "library/UserKicks.h"
 #include "pitch/PitchDetection.h"
+#include "session/DuvoSession.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
-#include "session/DuvoSession.h"
 
 namespace
 {

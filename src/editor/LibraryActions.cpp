@@ -1,7 +1,7 @@
 #include "editor/LibraryActions.h"
 
 #include "editor/DuvoEditorContent.h"
-#include "engine/DragExport.h"
+#include "library/DragExport.h"
 #include "library/Favourites.h"
 #include "library/KickLibrary.h"
 #include "library/UserKicks.h"

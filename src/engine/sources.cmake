@@ -1,5 +1,4 @@
 list(APPEND DUVO_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/DragExport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KickEngine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KickHandOver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KickVoice.cpp

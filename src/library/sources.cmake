@@ -1,4 +1,5 @@
 list(APPEND DUVO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/DragExport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Favourites.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FavouritesDocument.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KickChunks.cpp

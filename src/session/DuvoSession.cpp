@@ -1,8 +1,8 @@
 #include "session/DuvoSession.h"
 
 #include "engine/ApproximatelyEqual.h"
-#include "engine/DragExport.h"
 #include "engine/OfflineRender.h"
+#include "library/DragExport.h"
 #include "library/Favourites.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"

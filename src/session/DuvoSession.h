@@ -3,8 +3,8 @@
 #include "engine/KickEngine.h"
 #include "persistence/PluginState.h"
 #include "persistence/StateSnapshot.h"
-#include "pitch/KeyCache.h"
 #include "pitch/PitchDetection.h"
+#include "session/KeyCache.h"
 #include "session/UpdateService.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,8 +1,8 @@
 #include "editor/DuvoEditorContent.h"
 
 #include "editor/MainLayout.h"
-#include "engine/DragExport.h"
 #include "engine/ParameterIds.h"
+#include "library/DragExport.h"
 #include "library/Favourites.h"
 #include "library/FavouritesLockHolder.h"
 #include "library/KickFixtures.h"

@@ -1,4 +1,4 @@
-#include "engine/DragExport.h"
+#include "library/DragExport.h"
 
 #include "engine/KickVoice.h"
 #include "engine/LengthCurve.h"

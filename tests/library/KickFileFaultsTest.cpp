@@ -6,8 +6,8 @@
 // sanitizer builds); the two gigabyte allocations crash the test below that limits memory.
 
 #include "library/SampleLoader.h"
-#include "pitch/KeyCache.h"
 #include "plugin/DuvoAudioProcessor.h"
+#include "session/KeyCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "plugin/DuvoAudioProcessor.h"
 #include "library/KickFixtures.h"
 #include "library/SampleLoader.h"
-#include "pitch/KeyCache.h"
+#include "session/KeyCache.h"
 
 #include <gtest/gtest.h>
 

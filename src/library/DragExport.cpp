@@ -1,4 +1,4 @@
-#include "engine/DragExport.h"
+#include "library/DragExport.h"
 
 #include "library/KickLibrary.h"
 #include "platform/AtomicFile.h"
