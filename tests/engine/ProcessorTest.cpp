@@ -349,3 +349,44 @@ TEST (Processor, KeyboardStateNotesPlayTheKick)
     EXPECT_GT (out.getMagnitude (0, 512), 0.49f);
     EXPECT_GT (p->engine().lastTriggerMs().load(), 0u);
 }
+
+TEST (KickEngine, PlaysAloneExactlyAsInsideTheProcessor)
+{
+    // The engine with parameter values of its own, no host and no processor around it.
+    const auto rate = 48000.0;
+    auto p = makeProcessor (testkicks::sineKick (0.8f, 20000, 44100.0), rate, 256);
+    setPlain (*p, ParameterIds::transientAmount, 0.6f);
+    setPlain (*p, ParameterIds::punchAmount, 0.4f);
+    setPlain (*p, ParameterIds::lengthAmount, 0.7f);
+    setPlain (*p, ParameterIds::toneAmount, -0.3f);
+    setPlain (*p, ParameterIds::outputGainDb, -4.0f);
+
+    const auto raw = [&p] (const char* id) { return p->parameters().getRawParameterValue (id)->load(); };
+    std::atomic<float> transient { raw (ParameterIds::transientAmount) }, punch { raw (ParameterIds::punchAmount) },
+        length { raw (ParameterIds::lengthAmount) }, tone { raw (ParameterIds::toneAmount) },
+        output { raw (ParameterIds::outputGainDb) };
+    KickEngine engine ({ &transient, &punch, &length, &tone, &output });
+    engine.replaceLoadedSample (std::make_unique<LoadedSample> (p->engine().loadedSample()));
+    engine.prepare (rate);
+
+    const auto total = (int) rate;
+    const auto expected = run (*p, total, 256, noteOn (17));
+    juce::AudioBuffer<float> alone (2, total);
+    alone.clear();
+
+    for (int start = 0; start < total; start += 256)
+    {
+        const auto n = std::min (256, total - start);
+        juce::AudioBuffer<float> block (2, n);
+        engine.process (block, start == 0 ? noteOn (17) : juce::MidiBuffer());
+
+        for (int c = 0; c < 2; ++c)
+            alone.copyFrom (c, start, block, c, 0, n);
+    }
+
+    EXPECT_GT (alone.getMagnitude (0, total), 0.1f);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < total; ++i)
+            ASSERT_EQ (alone.getSample (c, i), expected.getSample (c, i)) << "channel " << c << ", sample " << i;
+}

@@ -793,3 +793,42 @@ TEST (PluginStateCompleteness, EverySavedStateCarriesEveryParameterValue)
         }
     }
 }
+
+TEST (StateCodec, ABlockGoesToBytesAndBackWithoutAProcessor)
+{
+    // A tree of the host's shape, with a child of its own the codec keeps and a stale kick path
+    // the values in force replace.
+    juce::ValueTree tree ("PARAMETERS");
+    tree.setProperty ("samplePath", "/Old/Kick.wav", nullptr);
+    juce::ValueTree extra ("EXTRA");
+    extra.setProperty ("note", "kept", nullptr);
+    tree.appendChild (extra, nullptr);
+
+    const StateSnapshot values { 0.25f, 0.5f, 0.75f, -0.5f, -6.0f, "/Kicks/Deep 04.wav" };
+    juce::MemoryBlock block;
+    encodeState ({ tree, values, 0.75f, true }, block);
+
+    const auto restored = decodeState (block.getData(), (int) block.getSize());
+    ASSERT_TRUE (restored.has_value());
+    EXPECT_TRUE (restored->namesKick);
+    EXPECT_EQ (restored->kickPath, values.path);
+    EXPECT_EQ (restored->uiScale, std::optional<float> (0.75f));
+    EXPECT_EQ (restored->uiDarkMode, std::optional<bool> (true));
+    EXPECT_EQ (restored->parameterTree.getChildWithName ("EXTRA").getProperty ("note").toString(), "kept");
+
+    const float stored[] = { values.transient, values.punch, values.length, values.tone, values.output };
+
+    for (size_t i = 0; i < std::size (parameterIds); ++i)
+    {
+        const auto child = restored->parameterTree.getChildWithProperty ("id", parameterIds[i]);
+        EXPECT_EQ ((float) (double) child.getProperty ("value"), stored[i]) << parameterIds[i];
+    }
+
+    // Without a kick to name, the block names none.
+    juce::MemoryBlock noKick;
+    encodeState ({ tree, StateSnapshot {}, 1.0f, false }, noKick);
+    const auto withoutKick = decodeState (noKick.getData(), (int) noKick.getSize());
+    ASSERT_TRUE (withoutKick.has_value());
+    EXPECT_FALSE (withoutKick->namesKick);
+    EXPECT_EQ (withoutKick->uiDarkMode, std::optional<bool> (false));
+}
