@@ -1,6 +1,7 @@
 // Every kick the tests, the factory library and the kick fuzzer's seeds hold, decoded and held to
-// the decode recorded in tests/data/kick-decodes.txt: the same rate, channels and frames, and the
-// samples the same to the bit (a 64-bit FNV-1a of their floats), or refused alike.
+// the decode recorded in tests/data/kick-decodes.txt when kicks were read by JUCE's readers (and
+// libmpg123 for MP3): the same rate, channels and frames, and the samples the same to the bit (a
+// 64-bit FNV-1a of their floats), or refused alike and in the same words but for `reworded`.
 
 #include "library/KickFixtures.h"
 #include "library/SampleLoader.h"
@@ -103,6 +104,14 @@ void writeTestKicks (const KickFixtures::TemporaryFolder& tmp)
     ASSERT_TRUE (tmp.file ("notes.txt.wav").replaceWithText ("not a kick"));
 }
 
+/** Refusals whose words changed with libsndfile: an AIFF cut inside its COMM chunk was opened by
+    JUCE as a kick without samples; now its header is unreadable. */
+const std::map<juce::String, juce::String> reworded = {
+    { "test/cut-header-aiff-16.aif", "refused: not a readable audio file" },
+    { "test/cut-header-aiff-24.aiff", "refused: not a readable audio file" },
+    { "test/cut-header-aiff-8.aif", "refused: not a readable audio file" },
+};
+
 std::map<juce::String, juce::String> recordedDecodes()
 {
     std::map<juce::String, juce::String> decodes;
@@ -151,7 +160,18 @@ TEST (KickDecoding, EveryKickDecodesAsRecorded)
                 continue;
             }
 
-            EXPECT_EQ (decoded, it->second) << name;
+            const auto changed = reworded.find (name);
+
+            if (changed != reworded.end())
+            {
+                EXPECT_TRUE (it->second.startsWith ("refused: ")) << name;
+                EXPECT_EQ (decoded, changed->second) << name;
+            }
+            else
+            {
+                EXPECT_EQ (decoded, it->second) << name;
+            }
+
             ++compared;
         }
     }
