@@ -29,7 +29,12 @@ juce::String extensionOf (const juce::String& fileName)
     return dot >= 0 ? name.substring (dot) : juce::String();
 }
 
-/** The container a kick's name promises; none for a name no kick has. */
+bool isOggName (const juce::String& extension)
+{
+    return extension.equalsIgnoreCase (".ogg");
+}
+
+/** The container a kick's name promises to libsndfile; none for a name no kick has. */
 std::optional<KickContainer> containerFor (const juce::String& extension)
 {
     const auto e = extension.toLowerCase();
@@ -40,8 +45,6 @@ std::optional<KickContainer> containerFor (const juce::String& extension)
         return KickContainer::aiff;
     if (e == ".flac")
         return KickContainer::flac;
-    if (e == ".ogg")
-        return KickContainer::oggVorbis;
     if (e == ".mp3")
         return KickContainer::mp3;
 
@@ -110,7 +113,7 @@ juce::String checkDecodedSamples (juce::AudioBuffer<float>& buffer)
 
 void registerKickFormats (juce::AudioFormatManager&)
 {
-    // libsndfile reads every kick (SndfileReader.h); JUCE's readers never see a kick's bytes.
+    // Nothing to register: openKickReader chooses the reader by the kick's name.
 }
 
 juce::String describeDuration (double seconds)
@@ -139,8 +142,13 @@ KickReader openKickReader (juce::AudioFormatManager&, std::unique_ptr<juce::Inpu
     }
 
     juce::String refusal;
+    const auto extension = extensionOf (fileName);
 
-    if (const auto container = containerFor (extensionOf (fileName)))
+    // Ogg Vorbis stays with JUCE's reader over the same libvorbis, which decodes it to the same
+    // bits: libsndfile 1.2.0 leaks the codec's setup (6 KB) on every Ogg header it refuses.
+    if (isOggName (extension))
+        kick.reader.reset (juce::OggVorbisAudioFormat().createReaderFor (stream.release(), true));
+    else if (const auto container = containerFor (extension))
         kick.reader = openSndfileReader (std::move (stream), *container, maxKickSeconds, &refusal);
 
     if (kick.reader == nullptr)

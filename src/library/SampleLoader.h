@@ -6,8 +6,8 @@
 
 #include <memory>
 
-/** Kicks are read by libsndfile, not by the manager's readers: this registers none, and the
-    functions below take the manager only to keep their callers as they are. */
+/** Kicks are not read by the manager's readers (openKickReader says by which): this registers
+    none, and the functions below take the manager only to keep their callers as they are. */
 void registerKickFormats (juce::AudioFormatManager& formats);
 
 /** A kick is a few seconds of audio; anything longer is refused from its header, before a
@@ -27,7 +27,8 @@ juce::String checkDecodedSamples (juce::AudioBuffer<float>& buffer);
 juce::String describeDuration (double seconds);
 
 /** A reader over a kick, checked from its header: libsndfile opened it as the container its
-    name's extension promises (WAV, AIFF, FLAC, Ogg Vorbis or MP3), it holds at least one sample
+    name's extension promises (WAV, AIFF, FLAC or MP3; Ogg Vorbis is read by JUCE's reader over
+    libvorbis, SampleLoader.cpp says why), it holds at least one sample
     and at most `maxKickSeconds`. `numFrames` is the frames that are really there: a file cut
     short (an interrupted copy) or a corrupt size field is held to the bytes the stream holds.
     Returns nullptr, with the reason for people in `whyNot`, otherwise. */

@@ -42,7 +42,6 @@ bool isExpected (int format, KickContainer expected)
         case KickContainer::wav: return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
         case KickContainer::aiff: return major == SF_FORMAT_AIFF;
         case KickContainer::flac: return major == SF_FORMAT_FLAC;
-        case KickContainer::oggVorbis: return major == SF_FORMAT_OGG && (format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS;
         case KickContainer::mp3: return major == SF_FORMAT_MPEG;
     }
 
@@ -225,7 +224,19 @@ std::unique_ptr<juce::AudioFormatReader> openSndfileReader (std::unique_ptr<juce
                                                             KickContainer expected, double maxSeconds,
                                                             juce::String* whyNot)
 {
+    if (whyNot != nullptr)
+        whyNot->clear();
+
     if (stream == nullptr)
+        return nullptr;
+
+    // libsndfile finds the format in the bytes, whatever the name. None of its containers is an
+    // Ogg one, and its Ogg reader leaks the Vorbis setup of every Ogg header it refuses.
+    char magic[4] {};
+    const auto isOgg = stream->read (magic, 4) == 4 && std::memcmp (magic, "OggS", 4) == 0;
+    stream->setPosition (0);
+
+    if (isOgg)
         return nullptr;
 
     auto reader = std::make_unique<SndfileReader> (std::move (stream), maxSeconds);

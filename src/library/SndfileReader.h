@@ -10,7 +10,6 @@ enum class KickContainer
     wav,  // RIFF, WAVE_FORMAT_EXTENSIBLE and RF64
     aiff, // AIFF and AIFC
     flac,
-    oggVorbis,
     mp3
 };
 
@@ -20,8 +19,8 @@ enum class KickContainer
     the file holds is held to what it holds, and an MP3 is decoded whole at once to count them
     (one longer than `maxSeconds` is counted no further).
 
-    nullptr when libsndfile refuses the stream or finds another container than `expected` in
-    it, with `whyNot` set to a reason for people when the header tells one (a WAV or AIFF
+    nullptr when the stream is an Ogg one (libsndfile is never given one), libsndfile refuses
+    it or finds another container than `expected` in it, with `whyNot` set to a reason for people when the header tells one (a WAV or AIFF
     of a sample size nothing decodes, or one without audio), else emptied. The stream is
     deleted either way. */
 std::unique_ptr<juce::AudioFormatReader> openSndfileReader (std::unique_ptr<juce::InputStream> stream,
