@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -115,7 +116,14 @@ public:
     {
         SF_VIRTUAL_IO io { streamLength, seekStream, readStream, nullptr, streamPosition };
         SF_INFO info {};
-        file = sf_open_virtual (&io, SFM_READ, &info, input);
+
+        {
+            // A refused open writes libsndfile's one global error and log; kicks open on
+            // several threads at once (the key cache, duvo-cli's jobs).
+            static std::mutex opening;
+            const std::scoped_lock lock (opening);
+            file = sf_open_virtual (&io, SFM_READ, &info, input);
+        }
 
         if (file == nullptr)
             return;
