@@ -13,8 +13,7 @@ packages=(
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
     libgl-dev
     libvorbis-dev libogg-dev libflac-dev    # system codecs JUCE links against
-    libsndfile1-dev                         # kicks are decoded by it (WAV, AIFF, FLAC, Ogg, MP3)
-    libmpg123-dev                           # .mp3 kicks, through libsndfile
+    libsndfile1-dev                         # reads the kicks (WAV, AIFF, FLAC, MP3 through libmpg123)
     libsoxr-dev                             # duvo-cli render --tune-to: the resampler
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils                    # GUI tests and the standalone smoke test without a display
