@@ -155,35 +155,45 @@ public:
                       juce::int64 startSampleInFile, int numSamples) override
     {
         const auto channels = (int) numChannels;
-        auto framesRead = (sf_count_t) 0;
-        const float* frames = interleaved.data();
+
+        const auto copy = [&] (const float* frames, int count, int at)
+        {
+            for (int c = 0; c < std::min (channels, numDestChannels); ++c)
+                if (auto* dest = reinterpret_cast<float*> (destChannels[c]))
+                    for (int i = 0; i < count; ++i)
+                        dest[startOffsetInDestBuffer + at + i] = frames[(size_t) i * (size_t) channels + (size_t) c];
+        };
+
+        int done = 0;
 
         if (wholeDecoded)
         {
             const auto start = std::min (startSampleInFile, lengthInSamples);
-            frames += (size_t) start * (size_t) channels;
-            framesRead = std::min<sf_count_t> (numSamples, lengthInSamples - start);
+            done = (int) std::min<juce::int64> (numSamples, lengthInSamples - start);
+            copy (interleaved.data() + (size_t) start * (size_t) channels, done, 0);
         }
         else if (sf_seek (file, startSampleInFile, SEEK_SET) == startSampleInFile)
         {
-            interleaved.resize ((size_t) numSamples * (size_t) channels);
-            frames = interleaved.data();
-            framesRead = std::max<sf_count_t> (0, sf_readf_float (file, interleaved.data(), numSamples));
+            // In blocks: a whole kick's worth of interleaved frames would be fresh pages each time.
+            constexpr int block = 4096;
+            interleaved.resize ((size_t) block * (size_t) channels);
+
+            while (done < numSamples)
+            {
+                const auto got = (int) sf_readf_float (file, interleaved.data(), std::min (block, numSamples - done));
+
+                if (got <= 0)
+                    break;
+
+                copy (interleaved.data(), got, done);
+                done += got;
+            }
         }
 
+        // Frames past what libsndfile gave read as silence, as JUCE's own readers pad them.
         for (int c = 0; c < numDestChannels; ++c)
-        {
-            auto* dest = reinterpret_cast<float*> (destChannels[c]);
-
-            if (dest == nullptr)
-                continue;
-
-            dest += startOffsetInDestBuffer;
-
-            // Frames past what libsndfile gave read as silence, as JUCE's own readers pad them.
-            for (int i = 0; i < numSamples; ++i)
-                dest[i] = c < channels && i < framesRead ? frames[(size_t) i * (size_t) channels + (size_t) c] : 0.0f;
-        }
+            if (auto* dest = reinterpret_cast<float*> (destChannels[c]))
+                std::fill (dest + startOffsetInDestBuffer + (c < channels ? done : 0), dest + startOffsetInDestBuffer + numSamples, 0.0f);
 
         return true;
     }
