@@ -1,9 +1,9 @@
 // Kick files that made JUCE's readers fault, kept in fuzz/seeds/kicks by the kick-file fuzzer
 // (or made by hand for a fault found in JUCE's source). Each goes through the two roads a kick
-// takes: loadSample (a chosen kick) and the key cache (a listed one). Before the loader hid
-// metadata chunks, refused sample sizes JUCE cannot decode and read MP3 with libmpg123, these
+// takes: loadSample (a chosen kick) and the key cache (a listed one). Through JUCE's readers these
 // hung (the test times out), divided by zero, or read and wrote past buffers (seen by the
-// sanitizer builds); the two gigabyte allocations crash the test below that limits memory.
+// sanitizer builds); the two gigabyte allocations crash the test below that limits memory. Kicks
+// are now read by libsndfile, which must read or refuse each of them alike.
 
 #include "library/SampleLoader.h"
 #include "plugin/DuvoAudioProcessor.h"

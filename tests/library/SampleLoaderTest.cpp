@@ -456,3 +456,57 @@ TEST (LoadSample, FirstKickOfAFolderOnlyWhenItDecodes)
     processor.session().loadFirstKickOf (tmp.folder.getChildFile ("missing"));
     expectUnchanged (processor, before, "missing folder");
 }
+
+TEST (LoadSample, AKickIsReadOnlyAsTheFormatItsNameGives)
+{
+    // The reader detects formats from the bytes; a kick named for another format is refused
+    // anyway, as the window and duvo-cli list and describe kicks by their names.
+    TemporaryFolder tmp;
+    juce::AudioFormatManager formats;
+    registerKickFormats (formats);
+
+    struct Case
+    {
+        const char* seed;
+        const char* name;
+    };
+
+    const Case cases[] = {
+        { "mono-16bit-8k.wav", "wav.aif" },   { "mono-16bit-8k.wav", "wav.flac" }, { "mono-16bit-8k.wav", "wav.mp3" },
+        { "mono-16bit-8k.aif", "aiff.wav" },  { "mono-16bit-8k.flac", "flac.ogg" }, { "mono-8k.ogg", "ogg.flac" },
+        { "mpeg25-8k-mono.mp3", "mp3.wav" },  { "mono-16bit-8k.wav", "wav" },       { "mono-16bit-8k.wav", "wav.txt" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto source = juce::File (DUVO_KICK_SEEDS_DIR).getChildFile (c.seed);
+        const auto file = tmp.file (c.name);
+        ASSERT_TRUE (source.copyFileTo (file)) << c.seed;
+        ASSERT_NE (decodeKickFile (formats, source), nullptr) << c.seed;
+
+        juce::String why;
+        EXPECT_EQ (decodeKickFile (formats, file, &why), nullptr) << c.name;
+        EXPECT_EQ (why, "not a readable audio file") << c.name;
+    }
+}
+
+TEST (LoadSample, AnOggStreamUnderAnotherNameIsRefusedWithoutLeaking)
+{
+    // Handed to libsndfile, this Ogg header (found by the kick fuzzer) leaks its Vorbis setup
+    // each time it is refused; the sanitizer builds of the tests report the leak.
+    TemporaryFolder tmp;
+    juce::AudioFormatManager formats;
+    registerKickFormats (formats);
+    const auto seed = juce::File (DUVO_KICK_SEEDS_DIR).getChildFile ("ogg-refused-header-leak.ogg");
+
+    for (const auto* name : { "ogg.wav", "ogg.aif", "ogg.flac", "ogg.mp3" })
+    {
+        const auto file = tmp.file (name);
+        ASSERT_TRUE (seed.copyFileTo (file));
+
+        juce::String why;
+        EXPECT_EQ (decodeKickFile (formats, file, &why), nullptr) << name;
+        EXPECT_EQ (why, "not a readable audio file") << name;
+        EXPECT_EQ (openKickReader (formats, file).reader, nullptr) << name;
+    }
+}
