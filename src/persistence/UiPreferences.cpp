@@ -2,7 +2,7 @@
 
 #include "engine/ApproximatelyEqual.h"
 #include "engine/DuvoAudioProcessor.h"
-#include "persistence/BoundedXml.h"
+#include "persistence/OutsideXml.h"
 #include "persistence/PluginState.h"
 #include "persistence/StrictNumber.h"
 
@@ -19,7 +19,7 @@ void loadUiPrefs (const juce::File& file, float& scale, bool& dark)
     scale = 1.0f;
     dark = false;
 
-    const auto xml = parseBoundedXml (file);
+    const auto xml = parseOutsideXml (file);
 
     if (xml == nullptr)
         return;

@@ -1,6 +1,6 @@
 #include "ui/UpdateService.h"
 
-#include "persistence/BoundedXml.h"
+#include "persistence/OutsideXml.h"
 #include "persistence/StrictUtf8.h"
 
 #include <juce_events/juce_events.h>
@@ -140,7 +140,7 @@ bool isWebAddress (const juce::String& address)
 
 std::optional<UpdateAnnouncement> readRemembered (const juce::File& file)
 {
-    const auto xml = parseBoundedXml (file);
+    const auto xml = parseOutsideXml (file);
 
     if (xml == nullptr)
         return {};

@@ -188,6 +188,10 @@ const SettingsCase settingsCases[] = {
       settingsWith ("  <VALUE name=\"audioSetup\"><DEVICESETUP>text<MIDIINPUT name=\"" + std::string (70, 'x')
                     + "\" identifier=\"hw:2,0,0\"/></DEVICESETUP></VALUE>\n" + windowAt),
       false, "windowX,windowY" },
+    { "the same, a level further down",
+      settingsWith ("  <VALUE name=\"audioSetup\"><DEVICESETUP><GROUP>text<MIDIINPUT name=\"" + std::string (70, 'x')
+                    + "\" identifier=\"hw:2,0,0\"/></GROUP></DEVICESETUP></VALUE>\n" + windowAt),
+      false, "windowX,windowY" },
     { "a later value of the same name, which is the one JUCE keeps",
       settingsWith (windowAt + value ("windowX", "99999999999")), false, "windowY" },
     { "a root tag running past the part JUCE reads first",

@@ -1,0 +1,283 @@
+#include "persistence/OutsideXml.h"
+
+#include "persistence/RegularFile.h"
+#include "persistence/StrictUtf8.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace
+{
+/** True when every "&" in `text` starts a reference that XML allows, read whole: one of the five
+    named ones, or "&#" and 1 to 12 decimal digits, or "&#x" and 1 to 8 hexadecimal digits, then
+    ";", for a character other than U+0000, a surrogate or one above U+10FFFF. Control characters
+    stay allowed: the framework writes them as references (a kick's file name may hold one). The
+    digit limits are those of the framework's reader, which a settings file still meets. Checked
+    everywhere, comments included, which costs our own documents nothing. */
+bool hasOnlySoundReferences (std::string_view text)
+{
+    static constexpr std::string_view named[] = { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" };
+
+    for (auto i = text.find ('&'); i != std::string_view::npos; i = text.find ('&', i))
+    {
+        const auto rest = text.substr (i);
+        const auto* name = std::find_if (std::begin (named), std::end (named),
+                                         [rest] (std::string_view n) { return rest.substr (0, n.size()) == n; });
+
+        if (name != std::end (named))
+        {
+            i += name->size();
+            continue;
+        }
+
+        if (rest.substr (0, 2) != "&#")
+            return false;
+
+        const bool hex = rest.substr (2, 1) == "x";
+        const size_t firstDigit = hex ? 3 : 2;
+        const size_t maxDigits = hex ? 8 : 12; // fits 64 bits
+        juce::uint64 code = 0;
+        auto k = firstDigit;
+
+        for (; k < rest.size() && k - firstDigit < maxDigits; ++k)
+        {
+            const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) rest[k]);
+
+            if (digit < 0 || (! hex && digit > 9))
+                break;
+
+            code = code * (hex ? 16u : 10u) + (juce::uint64) digit;
+        }
+
+        if (k == firstDigit || k >= rest.size() || rest[k] != ';')
+            return false;
+
+        if (code == 0 || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
+            return false;
+
+        i += k + 1;
+    }
+
+    return true;
+}
+
+/** True when the first element below the document has nothing before it but comments, a
+    document type without an internal subset, and an instruction (the declaration) as the very
+    first node. What follows the root is never read, as the framework's parser never read it. */
+bool rootComesFirst (const pugi::xml_document& doc)
+{
+    for (auto node = doc.first_child(); node; node = node.next_sibling())
+    {
+        switch (node.type())
+        {
+            case pugi::node_element: return true;
+            case pugi::node_comment: break;
+            case pugi::node_declaration:
+            case pugi::node_pi:
+                if (node != doc.first_child())
+                    return false;
+                break;
+            case pugi::node_doctype:
+                if (std::strchr (node.value(), '[') != nullptr)
+                    return false;
+                break;
+            case pugi::node_null:
+            case pugi::node_document:
+            case pugi::node_pcdata:
+            case pugi::node_cdata:
+            default: return false;
+        }
+    }
+
+    return false;
+}
+
+/** False when an element lies deeper than `maxXmlDepth` or an instruction inside the root.
+    Walks the tree without recursion, however deep pugixml let it grow. */
+bool isShallowWithoutInstructions (const pugi::xml_node root)
+{
+    int depth = 1;
+
+    for (auto node = root.first_child(); node && node != root;)
+    {
+        if (node.type() == pugi::node_pi || node.type() == pugi::node_declaration)
+            return false;
+
+        if (node.type() == pugi::node_element)
+        {
+            if (depth + 1 > maxXmlDepth)
+                return false;
+
+            if (node.first_child())
+            {
+                ++depth;
+                node = node.first_child();
+                continue;
+            }
+        }
+
+        while (node != root && ! node.next_sibling())
+        {
+            node = node.parent();
+            --depth;
+        }
+
+        if (node != root)
+            node = node.next_sibling();
+    }
+
+    return true;
+}
+
+/** Reads `text` into `doc` and applies every rule of parseOutsideXml. */
+bool loadChecked (std::string_view text, pugi::xml_document& doc)
+{
+    // The framework's reader takes a zero byte for the end of the text, wherever it is, and
+    // pugixml a zero byte inside a value for the end of the value.
+    if (text.size() > maxXmlBytes || text.find ('\0') != std::string_view::npos || ! isStrictUtf8 (text)
+        || ! hasOnlySoundReferences (text))
+        return false;
+
+    // The framework keeps a value's white space and line ends as written: no normalisation.
+    // As a fragment, text before the root shows as a node of its own, so it can be refused.
+    constexpr auto options = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_pi | pugi::parse_comments
+                             | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_fragment;
+
+    auto result = doc.load_buffer (text.data(), text.size(), options, pugi::encoding_utf8);
+
+    // A text that goes wrong only after its root has ended (a stray end tag, say) holds that
+    // root whole: the text before the markup where pugixml stopped then reads without a fault.
+    if (const auto stop = text.rfind ('<', (size_t) std::max (result.offset, ptrdiff_t (0)));
+        result.status != pugi::status_ok && stop != std::string_view::npos && stop > 0)
+        result = doc.load_buffer (text.data(), stop, options, pugi::encoding_utf8);
+
+    return result.status == pugi::status_ok && rootComesFirst (doc) && isShallowWithoutInstructions (doc.document_element());
+}
+
+juce::String stringOf (const char* utf8)
+{
+    return juce::String::fromUTF8 (utf8, (int) std::strlen (utf8));
+}
+
+void copyAttributes (const pugi::xml_node from, juce::XmlElement& to)
+{
+    for (const auto attribute : from.attributes())
+        to.setAttribute (stringOf (attribute.name()), stringOf (attribute.value()));
+}
+
+/** The element tree under `root` as juce::XmlElements, built without recursion. */
+std::unique_ptr<juce::XmlElement> toJuceXml (const pugi::xml_node root)
+{
+    auto result = std::make_unique<juce::XmlElement> (stringOf (root.name()));
+    copyAttributes (root, *result);
+
+    std::vector<std::pair<pugi::xml_node, juce::XmlElement*>> pending { { root, result.get() } };
+
+    while (! pending.empty())
+    {
+        const auto [node, element] = pending.back();
+        pending.pop_back();
+
+        for (const auto child : node.children())
+        {
+            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            {
+                element->addTextElement (stringOf (child.value()));
+            }
+            else if (child.type() == pugi::node_element)
+            {
+                auto* added = element->createNewChildElement (stringOf (child.name()));
+                copyAttributes (child, *added);
+                pending.emplace_back (child, added);
+            }
+        }
+    }
+
+    return result;
+}
+
+/** Where the tag opened by the '<' at `lessThan` ends: the position of its '>', past quoted
+    attribute values; npos when the text ends first. */
+size_t findTagEnd (std::string_view text, size_t lessThan)
+{
+    char quote = 0;
+
+    for (auto j = lessThan + 1; j < text.size(); ++j)
+    {
+        const auto c = text[j];
+
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (c == '>')
+        {
+            return j;
+        }
+    }
+
+    return std::string_view::npos;
+}
+} // namespace
+
+bool isSafeForJuceXmlParser (std::string_view text)
+{
+    pugi::xml_document doc;
+    return loadChecked (text, doc);
+}
+
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const char* utf8, size_t numBytes)
+{
+    if (utf8 == nullptr)
+        return {};
+
+    pugi::xml_document doc;
+
+    if (! loadChecked ({ utf8, numBytes }, doc))
+        return {};
+
+    return toJuceXml (doc.document_element());
+}
+
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::File& file)
+{
+    juce::MemoryBlock data;
+
+    // Only a regular file, read up to the limit: a FIFO or a device behind the name must
+    // neither block nor fill memory.
+    if (readRegularFile (file, maxXmlBytes, data) != RegularFileStatus::ok)
+        return {};
+
+    std::string_view text (static_cast<const char*> (data.getData()), data.getSize());
+
+    if (text.substr (0, 3) == "\xef\xbb\xbf") // a byte-order mark, as some editors write
+        text.remove_prefix (3);
+
+    return parseOutsideXml (text.data(), text.size());
+}
+
+std::string_view rootStartTag (std::string_view text)
+{
+    pugi::xml_document doc;
+    doc.load_buffer (text.data(), text.size(), pugi::parse_minimal, pugi::encoding_utf8);
+
+    // The offset pugixml gives is that of the root's name, in the text as it was given.
+    const auto root = doc.document_element();
+    const auto nameAt = root ? root.offset_debug() : -1;
+
+    if (nameAt < 1 || (size_t) nameAt > text.size() || text[(size_t) nameAt - 1] != '<')
+        return {};
+
+    const auto lessThan = (size_t) nameAt - 1;
+    const auto end = findTagEnd (text, lessThan);
+    return end == std::string_view::npos ? std::string_view() : text.substr (lessThan, end + 1 - lessThan);
+}
