@@ -32,8 +32,8 @@ pugi::xml_encoding encodingOf (const juce::uint8* p, size_t n)
 
 /** An attribute's text as pugixml found it, its references read: the five named ones, "&#233;"
     and "&#xE9;". A reference that names nothing, or a character XML cannot hold, stays as it was
-    written; a byte that does not start a strict UTF-8 sequence is the Latin-1 character of the
-    same value. Either, and a "<", make `sound` false. */
+    written, and makes `sound` false, as a "<" does; a byte that does not start a strict UTF-8
+    sequence is the Latin-1 character of the same value (the caller checks the whole text). */
 juce::String readValue (std::string_view raw, bool& sound)
 {
     static constexpr std::pair<std::string_view, juce::juce_wchar> named[] = {
@@ -102,9 +102,6 @@ juce::String readValue (std::string_view raw, bool& sound)
             i += length;
             continue;
         }
-
-        if (b >= 0x80)
-            sound = false;
 
         chars.push_back ((juce::juce_wchar) b);
         ++i;
