@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -96,10 +98,30 @@ bool rootComesFirst (const pugi::xml_document& doc)
     return false;
 }
 
-/** False when an element lies deeper than `maxXmlDepth` or an instruction inside the root.
-    Walks the tree without recursion, however deep pugixml let it grow. */
-bool isShallowWithoutInstructions (const pugi::xml_node root)
+/** True when `element` names one attribute twice. The framework's parser keeps both and its
+    readers take the first, where a juce::XmlElement built here holds the last. */
+bool repeatsAnAttribute (const pugi::xml_node element)
 {
+    if (! element.first_attribute() || ! element.first_attribute().next_attribute())
+        return false;
+
+    std::unordered_set<std::string_view> names;
+
+    for (const auto attribute : element.attributes())
+        if (! names.insert (attribute.name()).second)
+            return true;
+
+    return false;
+}
+
+/** False when an element lies deeper than `maxXmlDepth` or an instruction inside the root.
+    With `forJuce`, also false when an element repeats an attribute. Walks the tree without
+    recursion, however deep pugixml let it grow. */
+bool isShallowWithoutInstructions (const pugi::xml_node root, bool forJuce)
+{
+    if (forJuce && repeatsAnAttribute (root))
+        return false;
+
     int depth = 1;
 
     for (auto node = root.first_child(); node && node != root;)
@@ -109,7 +131,7 @@ bool isShallowWithoutInstructions (const pugi::xml_node root)
 
         if (node.type() == pugi::node_element)
         {
-            if (depth + 1 > maxXmlDepth)
+            if (depth + 1 > maxXmlDepth || (forJuce && repeatsAnAttribute (node)))
                 return false;
 
             if (node.first_child())
@@ -133,8 +155,9 @@ bool isShallowWithoutInstructions (const pugi::xml_node root)
     return true;
 }
 
-/** Reads `text` into `doc` and applies every rule of parseOutsideXml. */
-bool loadChecked (std::string_view text, pugi::xml_document& doc)
+/** Reads `text` into `doc` and applies every rule of parseOutsideXml (and, with `forJuce`,
+    those of isSafeForJuceXmlParser). */
+bool loadChecked (std::string_view text, pugi::xml_document& doc, bool forJuce)
 {
     // The framework's reader takes a zero byte for the end of the text, wherever it is, and
     // pugixml a zero byte inside a value for the end of the value.
@@ -155,7 +178,7 @@ bool loadChecked (std::string_view text, pugi::xml_document& doc)
         result.status != pugi::status_ok && stop != std::string_view::npos && stop > 0)
         result = doc.load_buffer (text.data(), stop, options, pugi::encoding_utf8);
 
-    return result.status == pugi::status_ok && rootComesFirst (doc) && isShallowWithoutInstructions (doc.document_element());
+    return result.status == pugi::status_ok && rootComesFirst (doc) && isShallowWithoutInstructions (doc.document_element(), forJuce);
 }
 
 juce::String stringOf (const char* utf8)
@@ -184,9 +207,16 @@ std::unique_ptr<juce::XmlElement> toJuceXml (const pugi::xml_node root)
 
         for (const auto child : node.children())
         {
-            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            if (child.type() == pugi::node_cdata)
             {
                 element->addTextElement (stringOf (child.value()));
+            }
+            else if (child.type() == pugi::node_pcdata)
+            {
+                // Text the framework's parser drops as white space (a vertical tab is, to it)
+                // is dropped here too, so that the tree is the one it would read.
+                if (auto text = stringOf (child.value()); text.containsNonWhitespaceChars())
+                    element->addTextElement (text);
             }
             else if (child.type() == pugi::node_element)
             {
@@ -232,7 +262,7 @@ size_t findTagEnd (std::string_view text, size_t lessThan)
 bool isSafeForJuceXmlParser (std::string_view text)
 {
     pugi::xml_document doc;
-    return loadChecked (text, doc);
+    return loadChecked (text, doc, true);
 }
 
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const char* utf8, size_t numBytes)
@@ -242,7 +272,7 @@ std::unique_ptr<juce::XmlElement> parseOutsideXml (const char* utf8, size_t numB
 
     pugi::xml_document doc;
 
-    if (! loadChecked ({ utf8, numBytes }, doc))
+    if (! loadChecked ({ utf8, numBytes }, doc, false))
         return {};
 
     return toJuceXml (doc.document_element());

@@ -118,7 +118,7 @@ SettingsFileCheck checkSettingsText (std::string_view fileBytes)
     // Text JUCE would load nothing from, and then save over. That includes its binary format,
     // tried first on a file that starts "PROP" or "CPRP" (gzipped, unpacked without a limit):
     // neither can start an XML document.
-    const auto doc = parseOutsideXml (text.data(), text.size());
+    const auto doc = isSafeForJuceXmlParser (text) ? parseOutsideXml (text.data(), text.size()) : nullptr;
 
     if (doc == nullptr || ! doc->hasTagName ("PROPERTIES"))
         return check;

@@ -201,4 +201,12 @@ TEST (OutsideXml, TakesTheFirstRootNestedNoDeeperThanTheLimit)
                            }
                        });
     }
+
+    // Of an attribute named twice the last counts; the framework's parser is never given one.
+    const std::string twice = "<r a=\"1\" a=\"2\"/>";
+    const auto xml = parseOutsideXml (twice.data(), twice.size());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("a"), "2");
+    EXPECT_FALSE (isSafeForJuceXmlParser (twice));
+    EXPECT_FALSE (isSafeForJuceXmlParser ("<r><c b=\"1\" a=\"\" b=\"2\"/></r>"));
 }

@@ -148,6 +148,8 @@ const SettingsCase settingsCases[] = {
     { "JUCE's binary format", "PROP\x02\0\0\0windowX\0" "120\0"s, false, "" },
     { "JUCE's gzipped binary format, however it goes on", "CPRP" + settingsWith (windowAt), false, "" },
     { "UTF-16", "\xff\xfe<\0P\0R\0O\0P\0/\0>\0"s, false, "" },
+    // JUCE reads the first of two, where a juce::XmlElement holds one.
+    { "an attribute named twice", settingsWith ("  <VALUE name=\"windowX\" val=\"99999999999\" val=\"10\"/>\n"), false, "" },
 
     // Values JUCE would misread are dropped; the rest stay for this session, and the file is
     // left alone.
@@ -191,6 +193,12 @@ const SettingsCase settingsCases[] = {
     { "the same, a level further down",
       settingsWith ("  <VALUE name=\"audioSetup\"><DEVICESETUP><GROUP>text<MIDIINPUT name=\"" + std::string (70, 'x')
                     + "\" identifier=\"hw:2,0,0\"/></GROUP></DEVICESETUP></VALUE>\n" + windowAt),
+      false, "windowX,windowY" },
+    // JUCE drops a text of white space by its own measure, a vertical tab included, so the
+    // element after it is the stored one.
+    { "the same, after a vertical tab",
+      settingsWith ("  <VALUE name=\"audioSetup\">\v <DEVICESETUP>text<MIDIINPUT name=\"" + std::string (70, 'x')
+                    + "\" identifier=\"hw:2,0,0\"/></DEVICESETUP></VALUE>\n" + windowAt),
       false, "windowX,windowY" },
     { "a later value of the same name, which is the one JUCE keeps",
       settingsWith (windowAt + value ("windowX", "99999999999")), false, "windowY" },
