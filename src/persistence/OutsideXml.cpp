@@ -90,6 +90,9 @@ bool rootComesFirst (const pugi::xml_document& doc)
             case pugi::node_null:
             case pugi::node_document:
             case pugi::node_pcdata:
+                if (std::string_view (node.value()).find_first_not_of (" \t\r\n") != std::string_view::npos)
+                    return false;
+                break;
             case pugi::node_cdata:
             default: return false;
         }
@@ -98,28 +101,36 @@ bool rootComesFirst (const pugi::xml_document& doc)
     return false;
 }
 
-/** True when `element` names one attribute twice. The framework's parser keeps both and its
-    readers take the first, where a juce::XmlElement built here holds the last. */
-bool repeatsAnAttribute (const pugi::xml_node element)
+/** True when the framework's parser reads `element`'s names as pugixml did: each is made of
+    ASCII letters, digits and "_-:." alone (the parser's name characters beyond ASCII depend on
+    the C library's locale), and no attribute is named twice (the parser keeps both and its
+    readers take the first, where a juce::XmlElement built here holds the last). */
+bool juceReadsTheNames (const pugi::xml_node element)
 {
-    if (! element.first_attribute() || ! element.first_attribute().next_attribute())
+    const auto isName = [] (std::string_view name)
+    {
+        return ! name.empty() && std::all_of (name.begin(), name.end(), [] (char c)
+               { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c != 0 && std::strchr ("_-:.", c) != nullptr); });
+    };
+
+    if (! isName (element.name()))
         return false;
 
     std::unordered_set<std::string_view> names;
 
     for (const auto attribute : element.attributes())
-        if (! names.insert (attribute.name()).second)
-            return true;
+        if (! isName (attribute.name()) || ! names.insert (attribute.name()).second)
+            return false;
 
-    return false;
+    return true;
 }
 
 /** False when an element lies deeper than `maxXmlDepth` or an instruction inside the root.
-    With `forJuce`, also false when an element repeats an attribute. Walks the tree without
+    With `forJuce`, also false where the framework's parser reads a name otherwise. Walks the tree without
     recursion, however deep pugixml let it grow. */
 bool isShallowWithoutInstructions (const pugi::xml_node root, bool forJuce)
 {
-    if (forJuce && repeatsAnAttribute (root))
+    if (forJuce && ! juceReadsTheNames (root))
         return false;
 
     int depth = 1;
@@ -131,7 +142,7 @@ bool isShallowWithoutInstructions (const pugi::xml_node root, bool forJuce)
 
         if (node.type() == pugi::node_element)
         {
-            if (depth + 1 > maxXmlDepth || (forJuce && repeatsAnAttribute (node)))
+            if (depth + 1 > maxXmlDepth || (forJuce && ! juceReadsTheNames (node)))
                 return false;
 
             if (node.first_child())
@@ -166,9 +177,11 @@ bool loadChecked (std::string_view text, pugi::xml_document& doc, bool forJuce)
         return false;
 
     // The framework keeps a value's white space and line ends as written: no normalisation.
-    // As a fragment, text before the root shows as a node of its own, so it can be refused.
+    // As a fragment, text before the root shows as a node of its own, so it can be refused;
+    // text of white space is kept, to be measured as the framework measures it.
     constexpr auto options = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_pi | pugi::parse_comments
-                             | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_fragment;
+                             | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_fragment
+                             | pugi::parse_ws_pcdata;
 
     auto result = doc.load_buffer (text.data(), text.size(), options, pugi::encoding_utf8);
 
@@ -200,6 +213,18 @@ std::unique_ptr<juce::XmlElement> toJuceXml (const pugi::xml_node root)
 
     std::vector<std::pair<pugi::xml_node, juce::XmlElement*>> pending { { root, result.get() } };
 
+    // Text as the framework's parser makes it: one element of the text on either side of a
+    // comment, dropped when it is all white space by its measure (a vertical tab is white space
+    // to it). Unlike it, a line end stays as written.
+    juce::String text;
+    const auto addText = [&text] (juce::XmlElement& element)
+    {
+        if (text.containsNonWhitespaceChars())
+            element.addTextElement (text);
+
+        text.clear();
+    };
+
     while (! pending.empty())
     {
         const auto [node, element] = pending.back();
@@ -207,16 +232,20 @@ std::unique_ptr<juce::XmlElement> toJuceXml (const pugi::xml_node root)
 
         for (const auto child : node.children())
         {
+            if (child.type() == pugi::node_pcdata)
+            {
+                text << stringOf (child.value());
+                continue;
+            }
+
+            if (child.type() == pugi::node_comment)
+                continue;
+
+            addText (*element);
+
             if (child.type() == pugi::node_cdata)
             {
                 element->addTextElement (stringOf (child.value()));
-            }
-            else if (child.type() == pugi::node_pcdata)
-            {
-                // Text the framework's parser drops as white space (a vertical tab is, to it)
-                // is dropped here too, so that the tree is the one it would read.
-                if (auto text = stringOf (child.value()); text.containsNonWhitespaceChars())
-                    element->addTextElement (text);
             }
             else if (child.type() == pugi::node_element)
             {
@@ -225,6 +254,8 @@ std::unique_ptr<juce::XmlElement> toJuceXml (const pugi::xml_node root)
                 pending.emplace_back (child, added);
             }
         }
+
+        addText (*element);
     }
 
     return result;

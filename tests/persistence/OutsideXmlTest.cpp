@@ -209,4 +209,12 @@ TEST (OutsideXml, TakesTheFirstRootNestedNoDeeperThanTheLimit)
     EXPECT_EQ (xml->getStringAttribute ("a"), "2");
     EXPECT_FALSE (isSafeForJuceXmlParser (twice));
     EXPECT_FALSE (isSafeForJuceXmlParser ("<r><c b=\"1\" a=\"\" b=\"2\"/></r>"));
+
+    // Names beyond ASCII are read here; what the framework's parser makes of one depends on the
+    // C library's locale.
+    for (const std::string text : { "<r \xc3\xa9=\"1\"/>", "<r><\xc3\xa9/></r>" })
+    {
+        EXPECT_NE (parseOutsideXml (text.data(), text.size()), nullptr) << text;
+        EXPECT_FALSE (isSafeForJuceXmlParser (text)) << text;
+    }
 }

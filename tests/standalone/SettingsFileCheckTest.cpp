@@ -138,6 +138,8 @@ const SettingsCase settingsCases[] = {
       true, "audioSetup" },
     { "an empty plug-in state", settingsWith (value ("filterState", "0.")), true, "filterState" },
     { "a device setup JUCE would not take for one", settingsWith (value ("audioSetup", "nothing here")), true, "audioSetup" },
+    { "a stored element whose text runs on past a comment",
+      settingsWith ("  <VALUE name=\"note\"><NOTE>a<!--c--> </NOTE></VALUE>\n" + windowAt), true, "note,windowX,windowY" },
 
     // Nothing JUCE could read: it would load no value and then save over the file.
     { "&#x0 in the file", settingsWith (value ("windowX", "&#x0") + value ("windowY", "10")), false, "" },
