@@ -87,12 +87,12 @@ bool rootComesFirst (const pugi::xml_document& doc)
                 if (std::strchr (node.value(), '[') != nullptr)
                     return false;
                 break;
-            case pugi::node_null:
-            case pugi::node_document:
             case pugi::node_pcdata:
                 if (std::string_view (node.value()).find_first_not_of (" \t\r\n") != std::string_view::npos)
                     return false;
                 break;
+            case pugi::node_null:
+            case pugi::node_document:
             case pugi::node_cdata:
             default: return false;
         }
@@ -125,12 +125,25 @@ bool juceReadsTheNames (const pugi::xml_node element)
     return true;
 }
 
-/** False when an element lies deeper than `maxXmlDepth` or an instruction inside the root.
-    With `forJuce`, also false where the framework's parser reads a name otherwise. Walks the tree without
-    recursion, however deep pugixml let it grow. */
-bool isShallowWithoutInstructions (const pugi::xml_node root, bool forJuce)
+/** True when `element` holds no more than `maxXmlAttributes` attributes: a juce::XmlElement
+    looks through those it has for each one it is given. */
+bool hasFewAttributes (const pugi::xml_node element)
 {
-    if (forJuce && ! juceReadsTheNames (root))
+    int count = 0;
+
+    for (auto attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute())
+        if (++count > maxXmlAttributes)
+            return false;
+
+    return true;
+}
+
+/** False when an element lies deeper than `maxXmlDepth`, holds too many attributes, or an
+    instruction lies inside the root. With `forJuce`, also false where the framework's parser
+    reads a name otherwise. Walks the tree without recursion, however deep pugixml let it grow. */
+bool isBoundedWithoutInstructions (const pugi::xml_node root, bool forJuce)
+{
+    if (! hasFewAttributes (root) || (forJuce && ! juceReadsTheNames (root)))
         return false;
 
     int depth = 1;
@@ -142,7 +155,7 @@ bool isShallowWithoutInstructions (const pugi::xml_node root, bool forJuce)
 
         if (node.type() == pugi::node_element)
         {
-            if (depth + 1 > maxXmlDepth || (forJuce && ! juceReadsTheNames (node)))
+            if (depth + 1 > maxXmlDepth || ! hasFewAttributes (node) || (forJuce && ! juceReadsTheNames (node)))
                 return false;
 
             if (node.first_child())
@@ -191,7 +204,7 @@ bool loadChecked (std::string_view text, pugi::xml_document& doc, bool forJuce)
         result.status != pugi::status_ok && stop != std::string_view::npos && stop > 0)
         result = doc.load_buffer (text.data(), stop, options, pugi::encoding_utf8);
 
-    return result.status == pugi::status_ok && rootComesFirst (doc) && isShallowWithoutInstructions (doc.document_element(), forJuce);
+    return result.status == pugi::status_ok && rootComesFirst (doc) && isBoundedWithoutInstructions (doc.document_element(), forJuce);
 }
 
 juce::String stringOf (const char* utf8)

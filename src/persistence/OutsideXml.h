@@ -11,6 +11,7 @@
 
 inline constexpr int maxXmlDepth = 32;
 inline constexpr size_t maxXmlBytes = 1 << 20;
+inline constexpr int maxXmlAttributes = 256;
 
 /** The document in the `numBytes` bytes at `utf8`, or nullptr when it is not one we take:
 
@@ -24,12 +25,15 @@ inline constexpr size_t maxXmlBytes = 1 << 20;
       an error; we take only a whole root). What follows the root is not read;
     - a processing instruction anywhere but at the very start;
     - elements nested deeper than `maxXmlDepth`: a juce::XmlElement frees its children
-      recursively.
+      recursively;
+    - an element of more than `maxXmlAttributes` attributes: a juce::XmlElement takes each in a
+      time that grows with the number it holds.
 
     Values keep their white space and line ends as written; text that is only white space is
     dropped. Of an attribute written twice, the last counts, as the parameter tree takes it.
-    Our own documents are two levels deep, hold no instruction but the declaration and no
-    reference but those the framework writes, and stay far below the size limit. */
+    Our own documents are two levels deep with a few attributes an element, hold no instruction
+    but the declaration and no reference but those the framework writes, and stay far below the
+    size limit. */
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const char* utf8, size_t numBytes);
 
 /** The same for a whole file; nullptr when it is missing, unreadable or not a regular file. */

@@ -166,6 +166,14 @@ TEST (OutsideXml, TakesTheFirstRootNestedNoDeeperThanTheLimit)
     const auto nested = [&repeated] (int levels, const std::string& inner)
     { return repeated ("<e>", levels) + inner + repeated ("</e>", levels); };
 
+    const auto attributes = [] (int count)
+    {
+        std::string r = "<r><c";
+        for (int i = 0; i < count; ++i)
+            r += " a" + std::to_string (i) + "=\"\"";
+        return r + "/></r>";
+    };
+
     const std::string refused;
     const struct { const char* what; std::string text; std::string root; } cases[] = {
         { "a thousand siblings", "<r>" + repeated ("<c a=\"1\"/>", 1000) + "</r>", "<r>" + repeated ("<c a=\"1\"/>", 1000) + "</r>" },
@@ -175,6 +183,8 @@ TEST (OutsideXml, TakesTheFirstRootNestedNoDeeperThanTheLimit)
         { "one level deeper", nested (maxXmlDepth, "<c/>"), refused },
         { "one level deeper, after siblings", nested (maxXmlDepth - 1, repeated ("<c/>", 40) + "<c><d/></c>"), refused },
         { "far deeper than a stack holds", nested (100000, ""), refused },
+        { "as many attributes as the limit", attributes (maxXmlAttributes), attributes (maxXmlAttributes) },
+        { "one attribute more", attributes (maxXmlAttributes + 1), refused },
         { "framed by a declaration and comments", "<?xml version=\"1.0\"?>\r\n<!--a--><r a=\"1\"/><!--b-->\r\n", "<r a=\"1\"/>" },
         { "a second root", "<r/><s><t/></s>", "<r/>" },
         { "a stray end tag after the root", "<r><c/></r>text</r>", "<r><c/></r>" },
