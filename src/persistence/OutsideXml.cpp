@@ -179,32 +179,42 @@ bool isBoundedWithoutInstructions (const pugi::xml_node root, bool forJuce)
     return true;
 }
 
+/** How pugixml reads outside XML. The framework's parser keeps an attribute's white space and
+    line ends as written: no normalisation. As a fragment, text before the root shows as a node
+    of its own, so it can be refused; text of white space is kept, to be measured as the
+    framework measures it. */
+constexpr auto parseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_pi | pugi::parse_comments
+                              | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_fragment
+                              | pugi::parse_ws_pcdata;
+
 /** Reads `text` into `doc` and applies every rule of parseOutsideXml (and, with `forJuce`,
-    those of isSafeForJuceXmlParser). */
-bool loadChecked (std::string_view text, pugi::xml_document& doc, bool forJuce)
+    those of isSafeForJuceXmlParser). The number of bytes that hold the root, or 0 when a rule
+    refuses the text. */
+size_t loadChecked (std::string_view text, pugi::xml_document& doc, bool forJuce)
 {
+
     // The framework's reader takes a zero byte for the end of the text, wherever it is, and
     // pugixml a zero byte inside a value for the end of the value.
     if (text.size() > maxXmlBytes || text.find ('\0') != std::string_view::npos || ! isStrictUtf8 (text)
         || ! hasOnlySoundReferences (text))
-        return false;
+        return 0;
 
-    // The framework keeps a value's white space and line ends as written: no normalisation.
-    // As a fragment, text before the root shows as a node of its own, so it can be refused;
-    // text of white space is kept, to be measured as the framework measures it.
-    constexpr auto options = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_pi | pugi::parse_comments
-                             | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_fragment
-                             | pugi::parse_ws_pcdata;
-
-    auto result = doc.load_buffer (text.data(), text.size(), options, pugi::encoding_utf8);
+    auto result = doc.load_buffer (text.data(), text.size(), parseOptions, pugi::encoding_utf8);
 
     // A text that goes wrong only after its root has ended (a stray end tag, say) holds that
     // root whole: the text before the markup where pugixml stopped then reads without a fault.
+    auto length = text.size();
+
     if (const auto stop = text.rfind ('<', (size_t) std::max (result.offset, ptrdiff_t (0)));
         result.status != pugi::status_ok && stop != std::string_view::npos && stop > 0)
-        result = doc.load_buffer (text.data(), stop, options, pugi::encoding_utf8);
+    {
+        length = stop;
+        result = doc.load_buffer (text.data(), length, parseOptions, pugi::encoding_utf8);
+    }
 
-    return result.status == pugi::status_ok && rootComesFirst (doc) && isBoundedWithoutInstructions (doc.document_element(), forJuce);
+    const bool taken = result.status == pugi::status_ok && rootComesFirst (doc)
+                       && isBoundedWithoutInstructions (doc.document_element(), forJuce);
+    return taken ? length : 0;
 }
 
 juce::String stringOf (const char* utf8)
@@ -218,36 +228,51 @@ void copyAttributes (const pugi::xml_node from, juce::XmlElement& to)
         to.setAttribute (stringOf (attribute.name()), stringOf (attribute.value()));
 }
 
-/** The element tree under `root` as juce::XmlElements, built without recursion. */
-std::unique_ptr<juce::XmlElement> toJuceXml (const pugi::xml_node root)
+/** The element tree under `root` as juce::XmlElements, built without recursion. `text` is the
+    same document read with pugixml's line-end conversion, as the framework's parser reads text
+    (a line end in text becomes "\n", in an attribute or CDATA it stays as written). Children
+    are put in front, last first: appending walks the whole list each time. */
+std::unique_ptr<juce::XmlElement> toJuceXml (const pugi::xml_node root, const pugi::xml_node textRoot)
 {
     auto result = std::make_unique<juce::XmlElement> (stringOf (root.name()));
     copyAttributes (root, *result);
 
-    std::vector<std::pair<pugi::xml_node, juce::XmlElement*>> pending { { root, result.get() } };
+    struct Pending
+    {
+        pugi::xml_node node, textNode;
+        juce::XmlElement* element;
+    };
+
+    std::vector<Pending> pending { { root, textRoot, result.get() } };
 
     // Text as the framework's parser makes it: one element of the text on either side of a
     // comment, dropped when it is all white space by its measure (a vertical tab is white space
-    // to it). Unlike it, a line end stays as written.
-    juce::String text;
-    const auto addText = [&text] (juce::XmlElement& element)
+    // to it). The pieces come last first.
+    std::vector<const char*> pieces;
+    const auto addText = [&pieces] (juce::XmlElement& element)
     {
-        if (text.containsNonWhitespaceChars())
-            element.addTextElement (text);
+        juce::String text;
 
-        text.clear();
+        for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
+            text << stringOf (*piece);
+
+        if (text.containsNonWhitespaceChars())
+            element.prependChildElement (juce::XmlElement::createTextElement (text));
+
+        pieces.clear();
     };
 
     while (! pending.empty())
     {
-        const auto [node, element] = pending.back();
+        const auto [node, textNode, element] = pending.back();
         pending.pop_back();
 
-        for (const auto child : node.children())
+        for (auto child = node.last_child(), textChild = textNode.last_child(); child;
+             child = child.previous_sibling(), textChild = textChild.previous_sibling())
         {
             if (child.type() == pugi::node_pcdata)
             {
-                text << stringOf (child.value());
+                pieces.push_back (textChild.value());
                 continue;
             }
 
@@ -258,13 +283,14 @@ std::unique_ptr<juce::XmlElement> toJuceXml (const pugi::xml_node root)
 
             if (child.type() == pugi::node_cdata)
             {
-                element->addTextElement (stringOf (child.value()));
+                element->prependChildElement (juce::XmlElement::createTextElement (stringOf (child.value())));
             }
             else if (child.type() == pugi::node_element)
             {
-                auto* added = element->createNewChildElement (stringOf (child.name()));
+                auto* added = new juce::XmlElement (stringOf (child.name()));
+                element->prependChildElement (added);
                 copyAttributes (child, *added);
-                pending.emplace_back (child, added);
+                pending.push_back ({ child, textChild, added });
             }
         }
 
@@ -306,7 +332,7 @@ size_t findTagEnd (std::string_view text, size_t lessThan)
 bool isSafeForJuceXmlParser (std::string_view text)
 {
     pugi::xml_document doc;
-    return loadChecked (text, doc, true);
+    return loadChecked (text, doc, true) > 0;
 }
 
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const char* utf8, size_t numBytes)
@@ -314,12 +340,13 @@ std::unique_ptr<juce::XmlElement> parseOutsideXml (const char* utf8, size_t numB
     if (utf8 == nullptr)
         return {};
 
-    pugi::xml_document doc;
+    pugi::xml_document doc, text;
+    const auto length = loadChecked ({ utf8, numBytes }, doc, false);
 
-    if (! loadChecked ({ utf8, numBytes }, doc, false))
+    if (length == 0 || text.load_buffer (utf8, length, parseOptions | pugi::parse_eol, pugi::encoding_utf8).status != pugi::status_ok)
         return {};
 
-    return toJuceXml (doc.document_element());
+    return toJuceXml (doc.document_element(), text.document_element());
 }
 
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::File& file)

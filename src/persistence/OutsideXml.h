@@ -29,7 +29,9 @@ inline constexpr int maxXmlAttributes = 256;
     - an element of more than `maxXmlAttributes` attributes: a juce::XmlElement takes each in a
       time that grows with the number it holds.
 
-    Values keep their white space and line ends as written; text that is only white space is
+    The tree is the one the framework's parser reads: attribute values keep their white space
+    and line ends as written, a line end in text becomes "\n", text on either side of a comment
+    is one text element, and text that is only white space (by juce::String's measure) is
     dropped. Of an attribute written twice, the last counts, as the parameter tree takes it.
     Our own documents are two levels deep with a few attributes an element, hold no instruction
     but the declaration and no reference but those the framework writes, and stay far below the

@@ -138,6 +138,10 @@ const SettingsCase settingsCases[] = {
       true, "audioSetup" },
     { "an empty plug-in state", settingsWith (value ("filterState", "0.")), true, "filterState" },
     { "a device setup JUCE would not take for one", settingsWith (value ("audioSetup", "nothing here")), true, "audioSetup" },
+    // JUCE makes a line end in text "\n" and keeps one in an attribute as it is.
+    { "line ends in a stored text and in a value",
+      settingsWith ("  <VALUE name=\"note\"><NOTE>a\r\nb\rc&#13;</NOTE></VALUE>\n  <VALUE name=\"other\" val=\"a\r\nb\"/>\n"),
+      true, "note,other" },
     { "a stored element whose text runs on past a comment",
       settingsWith ("  <VALUE name=\"note\"><NOTE>a<!--c--> </NOTE></VALUE>\n" + windowAt), true, "note,windowX,windowY" },
 
