@@ -84,6 +84,7 @@ target_link_libraries(Duvo
         juce::juce_gui_extra
         juce::juce_recommended_config_flags
         nlohmann_json::nlohmann_json      # header-only; only the update service includes it
+        pugixml::pugixml                  # only src/persistence/OutsideXml.cpp includes it
     PUBLIC
         DuvoUiAssets                      # fonts and images; public so tests see BinaryData.h
         PkgConfig::DUVO_CODECS)

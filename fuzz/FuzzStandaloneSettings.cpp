@@ -77,6 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
 
     juce::PropertiesFile settings (file, options());
+
+    // The check read the file as JUCE reads it: the same values, none lost.
+    if (! (settings.getAllProperties() == check.values))
+        std::abort();
+
     convertAsJuceDoes (settings);
     (void) settings.save();
     return 0;

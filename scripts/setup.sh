@@ -9,6 +9,7 @@ packages=(
     libasound2-dev libjack-jackd2-dev       # standalone audio devices
     libcurl4-gnutls-dev                     # JUCE networking (update service)
     nlohmann-json3-dev                      # the update service reads its JSON announcement with it
+    libpugixml-dev                          # XML from outside (host states, ui.xml, favourites, update.xml)
     libfreetype-dev libfontconfig1-dev      # text rendering
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
     libgl-dev

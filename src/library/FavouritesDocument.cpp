@@ -2,6 +2,8 @@
 
 #include "platform/StrictUtf8.h"
 
+#include <pugixml.hpp>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -15,464 +17,127 @@ struct StringHash
     size_t operator() (const juce::String& s) const noexcept { return (size_t) s.hashCode64(); }
 };
 
-/** The file's text as characters. Bytes that are not UTF-8 become the Latin-1 character of the
-    same value, zero bytes are dropped, UTF-16 (with a byte-order mark, or recognised by the zero
-    byte beside the first "<") is decoded. `clean` stays true only for plain UTF-8. */
-std::vector<juce::juce_wchar> decodeText (const juce::uint8* p, size_t n, bool& clean)
+/** UTF-16 as we tell it: a byte-order mark, or a zero byte beside the first "<". Anything else
+    is read as UTF-8. */
+pugi::xml_encoding encodingOf (const juce::uint8* p, size_t n)
 {
-    std::vector<juce::juce_wchar> chars;
-    chars.reserve (n);
+    if (n >= 2 && ((p[0] == 0xff && p[1] == 0xfe) || (p[0] == '<' && p[1] == 0)))
+        return pugi::encoding_utf16_le;
 
-    const auto isUtf16 = [p, n] (bool& bigEndian, size_t& start)
-    {
-        if (n < 2)
-            return false;
+    if (n >= 2 && ((p[0] == 0xfe && p[1] == 0xff) || (p[0] == 0 && p[1] == '<')))
+        return pugi::encoding_utf16_be;
 
-        start = 0;
-
-        if ((p[0] == 0xff && p[1] == 0xfe) || (p[0] == '<' && p[1] == 0))
-            bigEndian = false;
-        else if ((p[0] == 0xfe && p[1] == 0xff) || (p[0] == 0 && p[1] == '<'))
-            bigEndian = true;
-        else
-            return false;
-
-        if (p[0] != '<' && p[1] != '<')
-            start = 2;
-
-        return true;
-    };
-
-    bool bigEndian = false;
-    size_t i = 0;
-
-    if (isUtf16 (bigEndian, i))
-    {
-        clean = false; // we only ever write UTF-8
-        const auto unit = [p, bigEndian] (size_t at) -> juce::uint32
-        { return bigEndian ? ((juce::uint32) p[at] << 8) | p[at + 1] : ((juce::uint32) p[at + 1] << 8) | p[at]; };
-
-        for (; i + 1 < n; i += 2)
-        {
-            auto c = unit (i);
-
-            if (c >= 0xd800 && c <= 0xdbff && i + 3 < n)
-            {
-                const auto low = unit (i + 2);
-
-                if (low >= 0xdc00 && low <= 0xdfff)
-                {
-                    c = 0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00);
-                    i += 2;
-                }
-            }
-
-            if (c >= 0xd800 && c <= 0xdfff)
-                c = 0xfffd; // half a pair
-            else if (c == 0)
-                continue;
-
-            chars.push_back ((juce::juce_wchar) c);
-        }
-
-        return chars;
-    }
-
-    if (n >= 3 && p[0] == 0xef && p[1] == 0xbb && p[2] == 0xbf)
-        i = 3;
-
-    while (i < n)
-    {
-        const auto b = p[i];
-
-        if (b < 0x80)
-        {
-            if (b == 0)
-                clean = false;
-            else
-                chars.push_back ((juce::juce_wchar) b);
-
-            ++i;
-            continue;
-        }
-
-        // A strict multi-byte sequence; anything else (an overlong form included) is one
-        // Latin-1 character.
-        if (const auto length = strictUtf8SequenceLength ({ reinterpret_cast<const char*> (p), n }, i); length > 0)
-        {
-            chars.push_back (*juce::CharPointer_UTF8 (reinterpret_cast<const char*> (p + i)));
-            i += length;
-        }
-        else
-        {
-            clean = false;
-            chars.push_back ((juce::juce_wchar) b);
-            ++i;
-        }
-    }
-
-    return chars;
+    return pugi::encoding_utf8;
 }
 
-/** Reads "Favorite" children of the root without the framework's parser, which must never see
-    damaged text. Keeps going past what it can mend (a bad reference, a stray character) and
-    stops at what it cannot (the document ends inside markup); `sound` tells whether anything
-    at all was out of order. */
-class FavouritesScanner
+/** An attribute's text as pugixml found it, its references read: the five named ones, "&#233;"
+    and "&#xE9;". A reference that names nothing, or a character XML cannot hold, stays as it was
+    written, and makes `sound` false, as a "<" does; a byte that does not start a strict UTF-8
+    sequence is the Latin-1 character of the same value (the caller checks the whole text). */
+juce::String readValue (std::string_view raw, bool& sound)
 {
-public:
-    explicit FavouritesScanner (const std::vector<juce::juce_wchar>& textToScan) : text (textToScan) {}
-
-    void scan()
-    {
-        skipMisc();
-
-        if (! at ("<") || at ("</"))
-        {
-            sound = false;
-            return;
-        }
-
-        if (! element (0))
-        {
-            sound = false;
-            return;
-        }
-
-        skipMisc();
-
-        if (i < text.size())
-            sound = false;
-    }
-
-    juce::StringArray ids;
-    bool sound = true;
-
-private:
-    const std::vector<juce::juce_wchar>& text;
-    size_t i = 0;
-    std::unordered_set<juce::String, StringHash> seen;
-    std::vector<juce::juce_wchar> id, value; // reused for every attribute
-
-    static constexpr int maxDepth = 32;
-
-    bool at (const char* s) const
-    {
-        auto k = i;
-
-        for (; *s != 0; ++s, ++k)
-            if (k >= text.size() || text[k] != (juce::juce_wchar) (unsigned char) *s)
-                return false;
-
-        return true;
-    }
-
-    /** Moves past the next `s`; false (at the end) when there is none. */
-    bool skipPast (const char* s)
-    {
-        while (i < text.size())
-        {
-            if (at (s))
-            {
-                i += std::strlen (s);
-                return true;
-            }
-
-            ++i;
-        }
-
-        return false;
-    }
-
-    static bool isSpace (juce::juce_wchar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-    void skipSpace()
-    {
-        while (i < text.size() && isSpace (text[i]))
-            ++i;
-    }
-
-    static bool isNameChar (juce::juce_wchar c)
-    {
-        return c >= 0x80 || juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == ':' || c == '-' || c == '.';
-    }
-
-    /** A name's characters, as a range of the text. */
-    struct Range
-    {
-        size_t from = 0, to = 0;
-        bool isEmpty() const noexcept { return from == to; }
+    static constexpr std::pair<std::string_view, juce::juce_wchar> named[] = {
+        { "&amp;", '&' }, { "&lt;", '<' }, { "&gt;", '>' }, { "&quot;", '"' }, { "&apos;", '\'' }
     };
 
-    Range name()
+    std::vector<juce::juce_wchar> chars;
+    chars.reserve (raw.size());
+
+    const auto reference = [&raw, &chars] (size_t& i)
     {
-        const auto start = i;
-
-        while (i < text.size() && isNameChar (text[i]))
-            ++i;
-
-        return { start, i };
-    }
-
-    bool equals (Range r, const char* ascii, bool ignoreCase) const
-    {
-        for (auto k = r.from; k < r.to; ++k, ++ascii)
-        {
-            if (*ascii == 0)
-                return false;
-
-            const auto c = text[k];
-            const auto wanted = (juce::juce_wchar) (unsigned char) *ascii;
-
-            if (c != wanted && ! (ignoreCase && c < 0x80 && juce::CharacterFunctions::toLowerCase (c) == juce::CharacterFunctions::toLowerCase (wanted)))
-                return false;
-        }
-
-        return *ascii == 0;
-    }
-
-    bool equals (Range a, Range b) const
-    {
-        return a.to - a.from == b.to - b.from && std::equal (text.begin() + (std::ptrdiff_t) a.from, text.begin() + (std::ptrdiff_t) a.to,
-                                                             text.begin() + (std::ptrdiff_t) b.from);
-    }
-
-    /** Whitespace, comments, instructions and a document type between the markup that counts. */
-    void skipMisc()
-    {
-        for (;;)
-        {
-            skipSpace();
-
-            if (at ("<?"))
-            {
-                if (! skipPast ("?>"))
-                    sound = false;
-            }
-            else if (at ("<!--"))
-            {
-                i += 4;
-                if (! skipPast ("-->"))
-                    sound = false;
-            }
-            else if (at ("<!"))
-            {
-                if (! skipPast (">"))
-                    sound = false;
-            }
-            else
-            {
-                return;
-            }
-        }
-    }
-
-    /** "&amp;" and the others, "&#233;" and "&#xE9;". A reference that names nothing, or a
-        character XML cannot hold, stays as it was written and marks the text unsound. */
-    void reference (std::vector<juce::juce_wchar>& out)
-    {
-        static const std::pair<const char*, juce::juce_wchar> named[] = {
-            { "&amp;", '&' }, { "&lt;", '<' }, { "&gt;", '>' }, { "&quot;", '"' }, { "&apos;", '\'' }
-        };
+        const auto rest = raw.substr (i);
 
         for (const auto& [entity, c] : named)
         {
-            if (i + 1 < text.size() && text[i + 1] == (juce::juce_wchar) entity[1] && at (entity))
+            if (rest.substr (0, entity.size()) == entity)
             {
-                out.push_back (c);
-                i += std::strlen (entity);
-                return;
-            }
-        }
-
-        if (at ("&#"))
-        {
-            auto k = i + 2;
-            const bool hex = k < text.size() && (text[k] == 'x' || text[k] == 'X');
-            k += hex ? 1 : 0;
-            juce::uint64 code = 0;
-            const auto firstDigit = k;
-
-            for (; k < text.size() && k - firstDigit < 8; ++k)
-            {
-                const auto d = juce::CharacterFunctions::getHexDigitValue (text[k]);
-
-                if (d < 0 || (! hex && d > 9))
-                    break;
-
-                code = code * (hex ? 16u : 10u) + (juce::uint64) d;
-            }
-
-            // Whatever our writer can produce reads back; only nothing and half pairs are refused.
-            const bool isChar = code >= 1 && code <= 0x10ffff && ! (code >= 0xd800 && code <= 0xdfff);
-
-            if (k > firstDigit && k < text.size() && text[k] == ';' && isChar)
-            {
-                out.push_back ((juce::juce_wchar) code);
-                i = k + 1;
-                return;
-            }
-        }
-
-        sound = false;
-        out.push_back (text[i++]);
-    }
-
-    /** An element from its "<" to the end of its close tag. False when the text ends first, or the
-        nesting goes deeper than any file of ours. */
-    bool element (int depth)
-    {
-        if (depth > maxDepth)
-            return false;
-
-        ++i; // '<'
-        const auto tag = name();
-
-        if (tag.isEmpty())
-            return false;
-
-        bool hasId = false;
-        bool selfClosing = false;
-        id.clear();
-
-        for (;;)
-        {
-            const auto before = i;
-            skipSpace();
-
-            if (i >= text.size())
-                return false;
-
-            if (at ("/>"))
-            {
-                i += 2;
-                selfClosing = true;
-                break;
-            }
-
-            if (text[i] == '>')
-            {
-                ++i;
-                break;
-            }
-
-            if (i == before && ! isSpace (text[before - 1]))
-                sound = false; // attributes run together
-
-            const auto attribute = name();
-
-            if (attribute.isEmpty())
-                return false;
-
-            skipSpace();
-
-            if (i >= text.size() || text[i] != '=')
-                return false;
-
-            ++i;
-            skipSpace();
-
-            if (i >= text.size() || (text[i] != '"' && text[i] != '\''))
-                return false;
-
-            const auto quote = text[i++];
-            value.clear();
-
-            while (i < text.size() && text[i] != quote)
-            {
-                if (text[i] == '&')
-                {
-                    reference (value);
-                }
-                else
-                {
-                    if (text[i] == '<')
-                        sound = false;
-
-                    value.push_back (text[i++]);
-                }
-            }
-
-            if (i >= text.size())
-                return false; // cut inside the value
-
-            ++i;
-
-            if (! hasId && equals (attribute, "id", false))
-            {
-                id = value;
-                hasId = true;
-            }
-        }
-
-        // The start tag is whole: the entry counts even when its end is cut off later.
-        if (depth == 1 && ! id.empty() && equals (tag, "Favorite", true))
-        {
-            juce::String s (juce::CharPointer_UTF32 (id.data()), id.size());
-
-            if (seen.insert (s).second)
-                ids.add (std::move (s));
-        }
-
-        if (selfClosing)
-            return true;
-
-        for (;;)
-        {
-            if (i >= text.size())
-                return false;
-
-            if (at ("</"))
-            {
-                i += 2;
-                const auto closing = name();
-                skipSpace();
-
-                if (i >= text.size() || text[i] != '>')
-                    return false;
-
-                ++i;
-
-                if (! equals (closing, tag))
-                    sound = false;
-
+                chars.push_back (c);
+                i += entity.size();
                 return true;
             }
-
-            if (at ("<!--"))
-            {
-                i += 4;
-                if (! skipPast ("-->"))
-                    return false;
-            }
-            else if (at ("<![CDATA["))
-            {
-                i += 9;
-                if (! skipPast ("]]>"))
-                    return false;
-            }
-            else if (at ("<?"))
-            {
-                if (! skipPast ("?>"))
-                    return false;
-            }
-            else if (text[i] == '<')
-            {
-                if (! element (depth + 1))
-                    return false;
-            }
-            else if (text[i] == '&')
-            {
-                value.clear();
-                reference (value);
-            }
-            else
-            {
-                ++i;
-            }
         }
+
+        if (rest.substr (0, 2) != "&#")
+            return false;
+
+        const bool hex = rest.size() > 2 && (rest[2] == 'x' || rest[2] == 'X');
+        const size_t firstDigit = hex ? 3 : 2;
+        juce::uint64 code = 0;
+        auto k = firstDigit;
+
+        for (; k < rest.size() && k - firstDigit < 8; ++k)
+        {
+            const auto d = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) rest[k]);
+
+            if (d < 0 || (! hex && d > 9))
+                break;
+
+            code = code * (hex ? 16u : 10u) + (juce::uint64) d;
+        }
+
+        // Whatever our writer can produce reads back; only nothing and half pairs are refused.
+        const bool isChar = code >= 1 && code <= 0x10ffff && ! (code >= 0xd800 && code <= 0xdfff);
+
+        if (k == firstDigit || k >= rest.size() || rest[k] != ';' || ! isChar)
+            return false;
+
+        chars.push_back ((juce::juce_wchar) code);
+        i += k + 1;
+        return true;
+    };
+
+    for (size_t i = 0; i < raw.size();)
+    {
+        const auto b = (juce::uint8) raw[i];
+
+        if (b == '&' && reference (i))
+            continue;
+
+        if (b == '&' || b == '<')
+            sound = false;
+
+        if (const auto length = b < 0x80 ? 0 : strictUtf8SequenceLength (raw, i); length > 0)
+        {
+            chars.push_back (*juce::CharPointer_UTF8 (raw.data() + i));
+            i += length;
+            continue;
+        }
+
+        chars.push_back ((juce::juce_wchar) b);
+        ++i;
     }
-};
+
+    if (chars.empty())
+        return {};
+
+    return { juce::CharPointer_UTF32 (chars.data()), chars.size() };
+}
+
+/** True for "Favorite" in any letter case. */
+bool isFavouriteTag (const char* name)
+{
+    static constexpr std::string_view wanted = "favorite";
+
+    return std::strlen (name) == wanted.size()
+           && std::equal (wanted.begin(), wanted.end(), name, [] (char w, char c)
+                          { return (juce::uint8) c < 0x80 && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) c) == (juce::juce_wchar) w; });
+}
+
+/** The element pugixml was reading when the text ended or went wrong inside a start tag: the
+    last one it made. Its tag is not whole, so it gives no entry. */
+pugi::xml_node elementCutInItsStartTag (const pugi::xml_document& doc, pugi::xml_parse_status status)
+{
+    if (status != pugi::status_bad_start_element && status != pugi::status_bad_attribute)
+        return {};
+
+    pugi::xml_node last = doc;
+
+    while (last.last_child())
+        last = last.last_child();
+
+    return last.type() == pugi::node_element ? last : pugi::xml_node();
+}
+
 /** The characters the framework writes into an attribute as they are; everything else becomes
     a reference. */
 bool isPlainXmlChar (juce::juce_wchar c)
@@ -531,15 +196,53 @@ juce::MemoryBlock favouritesDocument (const juce::StringArray& ids)
 
 FavouritesFileContents parseFavourites (const void* data, size_t numBytes, bool cut)
 {
-    bool clean = true;
-    const auto text = decodeText (static_cast<const juce::uint8*> (data), numBytes, clean);
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    const auto encoding = encodingOf (bytes, numBytes);
+    bool sound = encoding == pugi::encoding_utf8; // we only ever write UTF-8
 
-    FavouritesScanner scanner (text);
-    scanner.scan();
+    // Zero bytes in UTF-8 text are skipped: pugixml would take one for the end of the document.
+    std::string text (reinterpret_cast<const char*> (bytes), numBytes);
+
+    if (encoding == pugi::encoding_utf8)
+    {
+        const auto withZeros = text.size();
+        text.erase (std::remove (text.begin(), text.end(), '\0'), text.end());
+        sound = sound && text.size() == withZeros && isStrictUtf8 (text);
+    }
+
+    // Values as written, so that their references and odd bytes are read here; as a fragment,
+    // so that a second root or text beside the root shows. pugixml keeps what it read before an
+    // error, and walks even a deeply nested document without recursion.
+    pugi::xml_document doc;
+    const auto result = doc.load_buffer (text.data(), text.size(), pugi::parse_minimal | pugi::parse_fragment, encoding);
+    const auto cutElement = elementCutInItsStartTag (doc, result.status);
+    const auto root = doc.first_child();
+
+    sound = sound && result.status == pugi::status_ok && root.type() == pugi::node_element && ! root.next_sibling();
 
     FavouritesFileContents contents;
-    contents.ids = std::move (scanner.ids);
-    contents.whole = clean && scanner.sound && ! cut;
+    std::unordered_set<juce::String, StringHash> seen;
+
+    if (root.type() == pugi::node_element)
+    {
+        for (const auto entry : root.children())
+        {
+            if (entry == cutElement || entry.type() != pugi::node_element || ! isFavouriteTag (entry.name()))
+                continue;
+
+            const auto id = entry.attribute ("id");
+
+            if (! id)
+                continue;
+
+            auto s = readValue (id.value(), sound);
+
+            if (s.isNotEmpty() && seen.insert (s).second)
+                contents.ids.add (std::move (s));
+        }
+    }
+
+    contents.whole = sound && ! cut;
 
     if (! contents.whole)
         contents.problem = cut ? "was too large" : "was damaged";

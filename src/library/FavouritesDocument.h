@@ -3,8 +3,8 @@
 #include <juce_core/juce_core.h>
 
 /*  The text of the favourites file: read leniently from whatever bytes are there, written exactly
-    as the framework's default XML text. The reader never hands anything to the framework's XML
-    parser, which cannot take damaged text safely. */
+    as the framework's default XML text. pugixml reads it, keeping what it read before an error,
+    so a damaged file still gives its entries. */
 
 /** What a favourites file holds, as far as it could be read. */
 struct FavouritesFileContents

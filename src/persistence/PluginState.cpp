@@ -3,7 +3,7 @@
 #include "engine/ApproximatelyEqual.h"
 #include "engine/LengthCurve.h"
 #include "engine/ParameterIds.h"
-#include "persistence/BoundedXml.h"
+#include "persistence/OutsideXml.h"
 #include "persistence/StrictNumber.h"
 #include "platform/StrictUtf8.h"
 
@@ -232,10 +232,10 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeI
     const std::string_view whole (text, textLength);
 
     if (isStrictUtf8 (whole))
-        return parseBoundedXml (text, textLength);
+        return parseOutsideXml (text, textLength);
 
     const auto readable = withUnreadableKickPathsEmptied (whole);
-    return parseBoundedXml (readable.data(), readable.size());
+    return parseOutsideXml (readable.data(), readable.size());
 }
 
 //==============================================================================

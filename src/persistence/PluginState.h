@@ -18,7 +18,7 @@ void migrateLengthCurve (juce::XmlElement& stateRoot);
 
 /** Unwraps JUCE's binary XML block ("VC2!", little-endian text length, UTF-8 text, zero
     byte). Returns nullptr for anything that is not such a block or whose text is not XML,
-    including a text cut off before its last tag and anything `parseBoundedXml` refuses.
+    including a text cut off before its last tag and anything `parseOutsideXml` refuses.
     The one exception is the root's "samplePath": when its bytes are not strict UTF-8 it comes
     back empty (present, naming no kick) and the rest of the state is read as usual.
 

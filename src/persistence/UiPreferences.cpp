@@ -1,6 +1,6 @@
 #include "persistence/UiPreferences.h"
 
-#include "persistence/BoundedXml.h"
+#include "persistence/OutsideXml.h"
 #include "persistence/PluginState.h"
 #include "persistence/StrictNumber.h"
 #include "platform/AtomicFile.h"
@@ -18,7 +18,7 @@ void loadUiPrefs (const juce::File& file, float& scale, bool& dark)
     scale = 1.0f;
     dark = false;
 
-    const auto xml = parseBoundedXml (file);
+    const auto xml = parseOutsideXml (file);
 
     if (xml == nullptr)
         return;

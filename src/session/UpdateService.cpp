@@ -1,6 +1,6 @@
 #include "session/UpdateService.h"
 
-#include "persistence/BoundedXml.h"
+#include "persistence/OutsideXml.h"
 #include "platform/AtomicFile.h"
 #include "platform/StrictUtf8.h"
 
@@ -139,7 +139,7 @@ bool isWebAddress (const juce::String& address)
 
 std::optional<UpdateAnnouncement> readRemembered (const juce::File& file)
 {
-    const auto xml = parseBoundedXml (file);
+    const auto xml = parseOutsideXml (file);
 
     if (xml == nullptr)
         return {};

@@ -1,6 +1,6 @@
 #include "standalone/SettingsFileCheck.h"
 
-#include "persistence/BoundedXml.h"
+#include "persistence/OutsideXml.h"
 #include "persistence/StrictNumber.h"
 #include "platform/RegularFile.h"
 
@@ -26,7 +26,7 @@ bool isChannelMask (const juce::String& text)
 /** The attributes AudioDeviceManager::initialiseFromXML converts, each time one is there. */
 bool isSafeDeviceSetup (const juce::String& text)
 {
-    const auto xml = parseBoundedXml (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto xml = parseOutsideXml (text.toRawUTF8(), text.getNumBytesAsUTF8());
 
     if (xml == nullptr || ! xml->hasTagName ("DEVICESETUP"))
         return true; // JUCE finds no setup in it either, and opens the default device
@@ -118,7 +118,7 @@ SettingsFileCheck checkSettingsText (std::string_view fileBytes)
     // Text JUCE would load nothing from, and then save over. That includes its binary format,
     // tried first on a file that starts "PROP" or "CPRP" (gzipped, unpacked without a limit):
     // neither can start an XML document.
-    const auto doc = parseBoundedXml (text.data(), text.size());
+    const auto doc = isSafeForJuceXmlParser (text) ? parseOutsideXml (text.data(), text.size()) : nullptr;
 
     if (doc == nullptr || ! doc->hasTagName ("PROPERTIES"))
         return check;

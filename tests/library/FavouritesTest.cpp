@@ -401,6 +401,7 @@ TEST (Favourites, ReadsWhatCanBeReadOfADamagedFile)
         { "references the framework writes", head + "  <Favorite id=\"Kick&#233;&#128512;&#1;.wav\"/>\r\n</DUVO_FAVORITES>",
           { "Kick" + latinE + juce::String::charToString (0x1f600) + juce::String::charToString (1) + ".wav" }, "" },
         { "a second root", sound + "<DUVO_FAVORITES/>", { "A.wav", "B & C.wav" }, "was damaged" },
+        { "a \"<\" inside a value", head + "  <Favorite id=\"A<B.wav\"/>\r\n</DUVO_FAVORITES>", { "A<B.wav" }, "was damaged" },
     };
 
     for (const auto& c : cases)

@@ -1,4 +1,4 @@
-#include "persistence/BoundedXml.h"
+#include "persistence/OutsideXml.h"
 #include "platform/RegularFile.h"
 
 #include "library/KickFixtures.h"
@@ -68,7 +68,7 @@ TEST (RegularFile, ReadsOnlyRegularFilesAndNeverPastTheLimit)
         juce::MemoryBlock data;
         EXPECT_EQ (readRegularFile (file, maxXmlBytes, data), c.status);
         EXPECT_EQ (data.getSize() > 0, c.status == RegularFileStatus::ok);
-        EXPECT_EQ (parseBoundedXml (file) != nullptr, c.parses);
+        EXPECT_EQ (parseOutsideXml (file) != nullptr, c.parses);
         EXPECT_EQ (openRegularFile (file) != nullptr, c.status == RegularFileStatus::ok || c.status == RegularFileStatus::tooLarge);
     }
 }

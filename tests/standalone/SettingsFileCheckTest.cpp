@@ -138,6 +138,12 @@ const SettingsCase settingsCases[] = {
       true, "audioSetup" },
     { "an empty plug-in state", settingsWith (value ("filterState", "0.")), true, "filterState" },
     { "a device setup JUCE would not take for one", settingsWith (value ("audioSetup", "nothing here")), true, "audioSetup" },
+    // JUCE makes a line end in text "\n" and keeps one in an attribute as it is.
+    { "line ends in a stored text and in a value",
+      settingsWith ("  <VALUE name=\"note\"><NOTE>a\r\nb\rc&#13;</NOTE></VALUE>\n  <VALUE name=\"other\" val=\"a\r\nb\"/>\n"),
+      true, "note,other" },
+    { "a stored element whose text runs on past a comment",
+      settingsWith ("  <VALUE name=\"note\"><NOTE>a<!--c--> </NOTE></VALUE>\n" + windowAt), true, "note,windowX,windowY" },
 
     // Nothing JUCE could read: it would load no value and then save over the file.
     { "&#x0 in the file", settingsWith (value ("windowX", "&#x0") + value ("windowY", "10")), false, "" },
@@ -148,6 +154,8 @@ const SettingsCase settingsCases[] = {
     { "JUCE's binary format", "PROP\x02\0\0\0windowX\0" "120\0"s, false, "" },
     { "JUCE's gzipped binary format, however it goes on", "CPRP" + settingsWith (windowAt), false, "" },
     { "UTF-16", "\xff\xfe<\0P\0R\0O\0P\0/\0>\0"s, false, "" },
+    // JUCE reads the first of two, where a juce::XmlElement holds one.
+    { "an attribute named twice", settingsWith ("  <VALUE name=\"windowX\" val=\"99999999999\" val=\"10\"/>\n"), false, "" },
 
     // Values JUCE would misread are dropped; the rest stay for this session, and the file is
     // left alone.
@@ -186,6 +194,16 @@ const SettingsCase settingsCases[] = {
     // long attribute line with a null line ending: loading the file crashes the application.
     { "text before an element with a long attribute line in a stored element",
       settingsWith ("  <VALUE name=\"audioSetup\"><DEVICESETUP>text<MIDIINPUT name=\"" + std::string (70, 'x')
+                    + "\" identifier=\"hw:2,0,0\"/></DEVICESETUP></VALUE>\n" + windowAt),
+      false, "windowX,windowY" },
+    { "the same, a level further down",
+      settingsWith ("  <VALUE name=\"audioSetup\"><DEVICESETUP><GROUP>text<MIDIINPUT name=\"" + std::string (70, 'x')
+                    + "\" identifier=\"hw:2,0,0\"/></GROUP></DEVICESETUP></VALUE>\n" + windowAt),
+      false, "windowX,windowY" },
+    // JUCE drops a text of white space by its own measure, a vertical tab included, so the
+    // element after it is the stored one.
+    { "the same, after a vertical tab",
+      settingsWith ("  <VALUE name=\"audioSetup\">\v <DEVICESETUP>text<MIDIINPUT name=\"" + std::string (70, 'x')
                     + "\" identifier=\"hw:2,0,0\"/></DEVICESETUP></VALUE>\n" + windowAt),
       false, "windowX,windowY" },
     { "a later value of the same name, which is the one JUCE keeps",

@@ -1,4 +1,4 @@
-#include "persistence/BoundedXml.h"
+#include "persistence/OutsideXml.h"
 
 #include "library/KickFixtures.h"
 #include "persistence/StrictUtf8Cases.h"
@@ -26,19 +26,19 @@ juce::String printable (const std::string& bytes)
 template <typename Check>
 void parseBothWays (const std::string& bytes, Check&& check)
 {
-    check (parseBoundedXml (bytes.data(), bytes.size()), "bytes");
+    check (parseOutsideXml (bytes.data(), bytes.size()), "bytes");
 
     KickFixtures::TemporaryFolder folder;
     const auto file = folder.file ("doc.xml");
     ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
-    check (parseBoundedXml (file), "file");
+    check (parseOutsideXml (file), "file");
 }
 } // namespace
 
-// JUCE's reader stops the text at a reference to U+0000 and, when "&#x0" ends the text, walks on
-// past its end; it skips a character after a reference it cannot read. Only references it reads
-// whole get through, and a zero byte anywhere refuses the text.
-TEST (BoundedXml, RefusesZeroBytesAndReferencesTheParserMisreads)
+// pugixml cuts a value at a reference to U+0000 and keeps an "&" it cannot read as text; JUCE's
+// reader (still given the standalone's settings) stops there and can walk past the end. Only
+// references read whole get through, and a zero byte anywhere refuses the text.
+TEST (OutsideXml, RefusesZeroBytesAndReferencesTheParserMisreads)
 {
     const std::string refused[] = {
         "<VORIT-->xx\r&#x0\0\0\0Xxxxxxxxxxx"s + "U\n",  // found by the fuzzer, through ui.xml
@@ -78,7 +78,7 @@ TEST (BoundedXml, RefusesZeroBytesAndReferencesTheParserMisreads)
     }
 }
 
-TEST (BoundedXml, ReadsEveryReferenceItTakesWhole)
+TEST (OutsideXml, ReadsEveryReferenceItTakesWhole)
 {
     const struct { const char* value; juce::String expected; } cases[] = {
         { "&amp;&lt;&gt;&quot;&apos;", "&<>\"'" },
@@ -105,7 +105,7 @@ TEST (BoundedXml, ReadsEveryReferenceItTakesWhole)
 }
 
 // Whatever JUCE's writer makes of any character, in an attribute or in text, reads back.
-TEST (BoundedXml, ReadsBackEveryCharacterTheFrameworkWrites)
+TEST (OutsideXml, ReadsBackEveryCharacterTheFrameworkWrites)
 {
     juce::String all;
 
@@ -122,7 +122,7 @@ TEST (BoundedXml, ReadsBackEveryCharacterTheFrameworkWrites)
     for (const auto& format : { juce::XmlElement::TextFormat(), juce::XmlElement::TextFormat().singleLine() })
     {
         const auto text = root.toString (format).toStdString();
-        const auto xml = parseBoundedXml (text.data(), text.size());
+        const auto xml = parseOutsideXml (text.data(), text.size());
         ASSERT_NE (xml, nullptr);
         EXPECT_EQ (xml->getStringAttribute ("a"), all);
     }
@@ -130,7 +130,7 @@ TEST (BoundedXml, ReadsBackEveryCharacterTheFrameworkWrites)
 
 // JUCE's decoder walks past a cut sequence and its string copies write past their buffers on an
 // overlong form: a text that is not strict UTF-8 anywhere, even in a comment, is refused whole.
-TEST (BoundedXml, ReadsOnlyStrictUtf8)
+TEST (OutsideXml, ReadsOnlyStrictUtf8)
 {
     for (const auto& c : utf8cases::cases())
     {
@@ -148,5 +148,83 @@ TEST (BoundedXml, ReadsOnlyStrictUtf8)
                                }
                            });
         }
+    }
+}
+
+// Depth counts elements inside one another, never their siblings. The root comes first, after
+// nothing but comments and a leading declaration; what follows it is not read. What is taken
+// reads back as written.
+TEST (OutsideXml, TakesTheFirstRootNestedNoDeeperThanTheLimit)
+{
+    const auto repeated = [] (const std::string& s, int times)
+    {
+        std::string r;
+        for (int i = 0; i < times; ++i)
+            r += s;
+        return r;
+    };
+    const auto nested = [&repeated] (int levels, const std::string& inner)
+    { return repeated ("<e>", levels) + inner + repeated ("</e>", levels); };
+
+    const auto attributes = [] (int count)
+    {
+        std::string r = "<r><c";
+        for (int i = 0; i < count; ++i)
+            r += " a" + std::to_string (i) + "=\"\"";
+        return r + "/></r>";
+    };
+
+    const std::string refused;
+    const struct { const char* what; std::string text; std::string root; } cases[] = {
+        { "a thousand siblings", "<r>" + repeated ("<c a=\"1\"/>", 1000) + "</r>", "<r>" + repeated ("<c a=\"1\"/>", 1000) + "</r>" },
+        { "siblings with children of their own", "<r>" + repeated ("<c><d/></c>", 500) + "</r>", "<r>" + repeated ("<c><d/></c>", 500) + "</r>" },
+        { "siblings at the deepest level", nested (maxXmlDepth - 1, repeated ("<c/>", 100)), nested (maxXmlDepth - 1, repeated ("<c/>", 100)) },
+        { "as deep as the limit", nested (maxXmlDepth, "text"), nested (maxXmlDepth, "text") },
+        { "one level deeper", nested (maxXmlDepth, "<c/>"), refused },
+        { "one level deeper, after siblings", nested (maxXmlDepth - 1, repeated ("<c/>", 40) + "<c><d/></c>"), refused },
+        { "far deeper than a stack holds", nested (100000, ""), refused },
+        { "as many attributes as the limit", attributes (maxXmlAttributes), attributes (maxXmlAttributes) },
+        { "one attribute more", attributes (maxXmlAttributes + 1), refused },
+        { "framed by a declaration and comments", "<?xml version=\"1.0\"?>\r\n<!--a--><r a=\"1\"/><!--b-->\r\n", "<r a=\"1\"/>" },
+        { "a second root", "<r/><s><t/></s>", "<r/>" },
+        { "a stray end tag after the root", "<r><c/></r>text</r>", "<r><c/></r>" },
+        { "text before the root", "x<r/>", refused },
+        { "a declaration after a comment", "<!--c--><?xml version=\"1.0\"?><r/>", refused },
+        { "an instruction inside the root", "<r><?x?>text</r>", refused },
+        { "a document type with an internal subset", "<!DOCTYPE r [<!ENTITY e \"x\">]><r/>", refused },
+        { "cut inside the root", "<r><c/>", refused },
+        { "an end tag that does not match", "<r><c></d></r>", refused },
+        { "no root", "<!--c-->", refused },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (isSafeForJuceXmlParser (c.text), ! c.root.empty());
+        parseBothWays (c.text, [&c] (const std::unique_ptr<juce::XmlElement>& xml, const char* how)
+                       {
+                           ASSERT_EQ (xml != nullptr, ! c.root.empty()) << how;
+
+                           if (xml != nullptr)
+                           {
+                               EXPECT_EQ (xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()), juce::String (c.root)) << how;
+                           }
+                       });
+    }
+
+    // Of an attribute named twice the last counts; the framework's parser is never given one.
+    const std::string twice = "<r a=\"1\" a=\"2\"/>";
+    const auto xml = parseOutsideXml (twice.data(), twice.size());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("a"), "2");
+    EXPECT_FALSE (isSafeForJuceXmlParser (twice));
+    EXPECT_FALSE (isSafeForJuceXmlParser ("<r><c b=\"1\" a=\"\" b=\"2\"/></r>"));
+
+    // Names beyond ASCII are read here; what the framework's parser makes of one depends on the
+    // C library's locale.
+    for (const std::string text : { "<r \xc3\xa9=\"1\"/>", "<r><\xc3\xa9/></r>" })
+    {
+        EXPECT_NE (parseOutsideXml (text.data(), text.size()), nullptr) << text;
+        EXPECT_FALSE (isSafeForJuceXmlParser (text)) << text;
     }
 }
