@@ -3,15 +3,19 @@
 window that is either a drop target or a drag source, moved by xdotool like any other window.
 
   gtk_dnd_peer.py receive X Y OUT
-      A 300 x 300 drop target at (X, Y) that takes text/uri-list. For every drop it appends to
-      OUT one line per URI: the URI as it arrived, a tab, and the local path GLib makes of it
-      (or "REFUSED: reason"), then a line "RAW <bytes as a Python literal>".
+      A 300 x 300 drop target at (X, Y) that takes text/uri-list. For the first drop it writes
+      OUT: one line per URI, the URI as it arrived, a tab, and the local path GLib makes of it
+      (or "REFUSED: reason"), then a line "RAW <bytes as a Python literal>"; then it exits.
   gtk_dnd_peer.py send X Y TYPES FILE...
       A 300 x 300 drag source at (X, Y) offering FILE... under TYPES, a comma-separated list in
       the order the source announces them (for example "text/uri-list" or
-      "UTF8_STRING,text/plain,text/uri-list"); text types carry the same URI list as text.
-Both print "ready" once their window is mapped.
+      "UTF8_STRING,text/plain,text/uri-list"); text types carry the same URI list as text. It
+      exits once its first drag has ended.
+Both print "ready" once their window is mapped. Each exits only once the other side has heard the
+drag's end (XdndFinished sent, or received): a drag ended halfway, by a peer killed too soon,
+leaves the other program waiting for it, and the next drag then never starts.
 """
+import os
 import sys
 
 import gi
@@ -48,9 +52,14 @@ def receive(x, y, out_path):
             except GLib.Error as error:
                 lines.append(uri + "\tREFUSED: " + error.message)
         lines.append("RAW " + repr(bytes(raw)))
-        with open(out_path, "a", encoding="utf-8", errors="surrogateescape") as out:
-            out.write("\n".join(lines) + "\n")
+        # The source hears that the drop is over before anyone reads OUT.
         Gtk.drag_finish(context, True, False, time)
+        Gdk.Display.get_default().flush()
+        with open(out_path + ".part", "w", encoding="utf-8", errors="surrogateescape") as out:
+            out.write("\n".join(lines) + "\n")
+        os.replace(out_path + ".part", out_path)
+        print("received", flush=True)
+        Gtk.main_quit()
 
     area.connect("drag-data-received", on_received)
     # What the source said, for a failure's report.
@@ -75,6 +84,13 @@ def send(x, y, types, files):
             data.set(data.get_target(), 8, "".join(u + "\r\n" for u in uris).encode())
 
     area.connect("drag-data-get", on_get)
+
+    def on_end(*_):
+        print("ended", flush=True)
+        Gdk.Display.get_default().flush()
+        Gtk.main_quit()
+
+    area.connect("drag-end", on_end)
     window.show_all()
     Gtk.main()
 

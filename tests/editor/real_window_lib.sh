@@ -144,6 +144,21 @@ rw_expect_colour()
     echo "ok: $5 ($(rw_pixel "$1" "$2"))"
 }
 
+# rw_wait_colour X Y "R G B" TOLERANCE WHAT SHOT [SECONDS]: takes screenshot SHOT again and again
+# until the point has that colour, for up to SECONDS (default 10): the window paints what it
+# was told when its message loop gets there, which on a loaded machine takes a while.
+rw_wait_colour()
+{
+    local end=$(( SECONDS + ${7:-10} ))
+    rw_shot "$6"
+    until rw_colour_is "$1" "$2" "$3" "$4"; do
+        [ "$SECONDS" -lt "$end" ] || rw_fail "$5: pixel at ($1, $2) is $(rw_pixel "$1" "$2"), wanted $3"
+        sleep 0.2
+        rw_shot "$6"
+    done
+    echo "ok: $5 ($(rw_pixel "$1" "$2"))"
+}
+
 # A region of the last screenshot (logical x y w h) as a checksum, to tell states apart.
 rw_region_sum()
 {
