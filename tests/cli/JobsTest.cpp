@@ -1,8 +1,9 @@
-#include "CliRunner.h"
+#include "support/CliRunner.h"
 #include "cli/OrderedWork.h"
 #include "kickgen/KickRecipes.h"
 #include "kickgen/KickSynth.h"
-#include "library/KickFixtures.h"
+#include "support/Files.h"
+#include "support/KickFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <random>
 #include <thread>
 
+using testfiles::bytesOf;
 using KickFixtures::TemporaryFolder;
 
 namespace
@@ -34,13 +36,6 @@ void writeKicks (const juce::File& folder, int count)
     }
 
     ASSERT_TRUE (folder.getChildFile ("Kick 7b.wav").replaceWithText ("not audio"));
-}
-
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    return bytes;
 }
 
 /** Runs a shell command on a pseudo-terminal, as in a terminal window; returns what the terminal showed. */

@@ -1,9 +1,9 @@
 // duvo-cli takes its arguments, the working folder and the names it lists from the system as
 // bytes; none that is not strict UTF-8 may become a juce::String.
 
-#include "CliRunner.h"
-#include "library/KickFixtures.h"
-#include "persistence/StrictUtf8Cases.h"
+#include "support/CliRunner.h"
+#include "support/KickFixtures.h"
+#include "support/StrictUtf8Cases.h"
 
 #include <gtest/gtest.h>
 

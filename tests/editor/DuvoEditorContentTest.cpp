@@ -5,13 +5,13 @@
 #include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
 #include "library/Favourites.h"
-#include "library/FavouritesLockHolder.h"
-#include "library/KickFixtures.h"
+#include "support/FavouritesLockHolder.h"
+#include "support/KickFixtures.h"
 #include "library/KickLibrary.h"
 #include "library/Trash.h"
 #include "ui/Palette.h"
-#include "MessagePump.h"
-#include "ui/WidgetTestSupport.h"
+#include "support/MessagePump.h"
+#include "support/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 

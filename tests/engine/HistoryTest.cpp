@@ -2,7 +2,7 @@
 
 #include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
-#include "library/KickFixtures.h"
+#include "support/KickFixtures.h"
 
 #include <gtest/gtest.h>
 

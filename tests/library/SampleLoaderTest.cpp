@@ -1,5 +1,5 @@
 #include "engine/DuvoAudioProcessor.h"
-#include "library/KickFixtures.h"
+#include "support/KickFixtures.h"
 #include "library/SampleLoader.h"
 #include "pitch/KeyCache.h"
 

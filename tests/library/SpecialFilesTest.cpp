@@ -1,14 +1,14 @@
-#include "cli/CliRunner.h"
+#include "support/CliRunner.h"
 #include "editor/DuvoEditorContent.h"
 #include "editor/MainLayout.h"
 #include "engine/DuvoAudioProcessor.h"
-#include "library/KickFixtures.h"
+#include "support/KickFixtures.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
 #include "pitch/KeyCache.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
-#include "ui/WidgetTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 

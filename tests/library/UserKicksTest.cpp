@@ -4,10 +4,10 @@
 #include "library/Trash.h"
 #include "library/UserKicks.h"
 
-#include "cli/CliRunner.h"
-#include "library/KickFixtures.h"
+#include "support/CliRunner.h"
+#include "support/KickFixtures.h"
 #include "library/OtherUser.h"
-#include "persistence/StrictUtf8Cases.h"
+#include "support/StrictUtf8Cases.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "persistence/BoundedXml.h"
 #include "persistence/RegularFile.h"
 
-#include "library/KickFixtures.h"
+#include "support/KickFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "persistence/UiPreferences.h"
 
 #include "engine/DuvoAudioProcessor.h"
-#include "library/KickFixtures.h"
-#include "persistence/StrictUtf8Cases.h"
+#include "support/KickFixtures.h"
+#include "support/StrictUtf8Cases.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "ui/UpdateService.h"
 
 #include "LocalHttpServer.h"
-#include "MessagePump.h"
+#include "support/MessagePump.h"
 #include "engine/DuvoAudioProcessor.h"
-#include "library/KickFixtures.h"
-#include "persistence/StrictUtf8Cases.h"
+#include "support/KickFixtures.h"
+#include "support/StrictUtf8Cases.h"
 #include "ui/ProductLinks.h"
 
 #include <juce_events/juce_events.h>

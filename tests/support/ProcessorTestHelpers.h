@@ -2,7 +2,7 @@
 
 #include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
-#include "TestKicks.h"
+#include "support/TestKicks.h"
 
 namespace processortest
 {
