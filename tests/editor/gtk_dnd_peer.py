@@ -23,6 +23,7 @@ import gi
 gi.require_version("Gtk", "3.0")
 gi.require_version("Gdk", "3.0")
 from gi.repository import Gdk, GLib, Gtk  # noqa: E402
+import Xlib.display  # noqa: E402
 
 
 def make_window(x, y, title):
@@ -40,9 +41,17 @@ def make_window(x, y, title):
 def receive(x, y, out_path):
     window, area = make_window(x, y, "GTK drop target")
     targets = [Gtk.TargetEntry.new("text/uri-list", 0, 0)]
-    area.drag_dest_set(Gtk.DestDefaults.ALL, targets, Gdk.DragAction.COPY)
+    # The drop itself is taken here, not by GTK's default, so that a refused data request shows.
+    area.drag_dest_set(Gtk.DestDefaults.MOTION | Gtk.DestDefaults.HIGHLIGHT, targets, Gdk.DragAction.COPY)
+
+    def on_drop(widget, context, _x, _y, time):
+        owner = Xlib.display.Display().get_selection_owner(Xlib.display.Display().intern_atom("XdndSelection"))
+        print("drop (data from window %#x)" % (owner.id if owner else 0), flush=True)
+        widget.drag_get_data(context, Gdk.Atom.intern("text/uri-list", False), time)
+        return True
 
     def on_received(_widget, context, _x, _y, data, _info, time):
+        print("data of %d bytes" % data.get_length(), flush=True)
         raw = data.get_data() or b""
         lines = []
         for uri in data.get_uris() or []:
@@ -65,7 +74,7 @@ def receive(x, y, out_path):
     # What the source said, for a failure's report.
     area.connect("drag-motion", lambda *_: print("motion", flush=True) or False)
     area.connect("drag-leave", lambda *_: print("leave", flush=True))
-    area.connect("drag-drop", lambda *_: print("drop", flush=True) or False)
+    area.connect("drag-drop", on_drop)
     window.show_all()
     Gtk.main()
 
@@ -78,6 +87,7 @@ def send(x, y, types, files):
     uris = [GLib.filename_to_uri(f, None) for f in files]
 
     def on_get(_widget, _context, data, info, _time):
+        print("asked for " + names[info], flush=True)
         if names[info] == "text/uri-list":
             data.set_uris(uris)
         else:
@@ -91,6 +101,7 @@ def send(x, y, types, files):
         Gtk.main_quit()
 
     area.connect("drag-end", on_end)
+    area.connect("drag-failed", lambda _w, _c, result: print("failed: " + result.value_nick, flush=True) or False)
     window.show_all()
     Gtk.main()
 

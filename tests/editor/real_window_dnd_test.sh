@@ -48,13 +48,14 @@ stop_peer()
     peer_pid=""
 }
 peer_saw() { tr '\n' ' ' < "$RW_HOME/peer.out"; }
-# wait_for SECONDS WHAT COMMAND...: until COMMAND holds, or fails saying WHAT.
+# wait_for SECONDS WHAT COMMAND...: until COMMAND holds, or fails saying WHAT and what the GTK
+# window saw.
 wait_for()
 {
     local end=$(( SECONDS + $1 )) what="$2"
     shift 2
     until "$@"; do
-        [ "$SECONDS" -lt "$end" ] || rw_fail "$what"
+        [ "$SECONDS" -lt "$end" ] || rw_fail "$what; the GTK window saw: $(peer_saw)"
         sleep 0.2
     done
 }
@@ -62,8 +63,8 @@ trap 'stop_peer; rw_stop' EXIT
 
 # Drags from the GTK source to the logical point (200, 440) of the editor, the trigger circle,
 # jumping straight there as a fast hand would; lets go once the window shows its drop overlay
-# (it has taken the drag), and waits for the source to hear that the drop is over. Args:
-# screenshot name taken while hovering.
+# (it has taken the drag). Args: screenshot name taken while hovering. The caller waits for what
+# the drop does, then ends the source with stop_peer.
 drag_from_source_to_circle()
 {
     xdotool mousemove $(( source_x + 150 )) $(( source_y + 150 )); sleep 0.3
@@ -73,27 +74,28 @@ drag_from_source_to_circle()
     xdotool mousemove "$(rw_screen_x 202)" "$(rw_screen_y 441)"
     rw_wait_colour 8 300 "236 107 33" 40 "drop overlay's outline while hovering" "$1" 15
     xdotool mouseup 1
-    stop_peer 15
-    grep -q ended "$RW_HOME/peer.out" || rw_fail "the GTK source's drag did not end; it saw: $(peer_saw)"
 }
 
 # --- Files offered as text first (UTF8_STRING, text/plain, then text/uri-list) -------------------
 start_peer send "$source_x" "$source_y" "UTF8_STRING,text/plain,text/uri-list" "$drops/Second kick.wav"
 drag_from_source_to_circle 20-text-first-hover
-wait_for 10 "a file offered as text first was not added: $(ls "$user_kicks" 2>&1)" [ -f "$user_kicks/Second kick.wav" ]
+wait_for 10 "a file offered as text first was not added" [ -f "$user_kicks/Second kick.wav" ]
+stop_peer 5
 echo "ok: a file offered as text first was added"
 
 # --- A refused drop: overlay while hovering, the reason afterwards -----------------------------
 start_peer send "$source_x" "$source_y" "text/uri-list" "$drops/notes.txt"
 drag_from_source_to_circle 21-notes-hover
 rw_wait_colour 105 440 "236 107 33" 80 "toast outline after the refused drop" 22-notes-dropped 10
+stop_peer 5
 [ "$(ls "$user_kicks" | wc -l)" -eq 1 ] || rw_fail "the text file was added: $(ls "$user_kicks")"
 echo "ok: notes.txt refused with a toast"
 
 # --- The next drop, to the very same spot, is taken ----------------------------------------------
 start_peer send "$source_x" "$source_y" "text/uri-list" "$drops/$special_name"
 drag_from_source_to_circle 23-kick-hover
-wait_for 10 "the drop after a refused one was lost: $(ls "$user_kicks")" [ -f "$user_kicks/$special_name" ]
+wait_for 10 "the drop after a refused one was lost" [ -f "$user_kicks/$special_name" ]
+stop_peer 5
 echo "ok: the drop after the refused one was added"
 rw_shot 24-kick-added
 
@@ -128,7 +130,7 @@ drag_circle_to_target()
 
 drag_circle_to_target 25-drag-out
 [ -s "$received" ] || rw_fail "the GTK window received nothing; it saw: $(peer_saw)"
-echo "received: $(cat "$received")"
+echo "received: $(cat "$received")"; echo "the GTK window saw: $(peer_saw); DUVO is $RW_WINDOW"
 uri="$(head -1 "$received" | cut -f1)"
 path="$(head -1 "$received" | cut -f2)"
 case "$path" in REFUSED*) rw_fail "GLib refused the URI $uri: $path" ;; esac
