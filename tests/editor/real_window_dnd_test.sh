@@ -104,7 +104,8 @@ drag_exports="$RW_HOME/.config/Quillfen/DUVO/Drag Exports"
 
 target_x=900; target_y=300
 # Drags from the trigger circle down and across to the GTK target and lets go there. Args: the
-# screenshot name taken just after the drag has begun; "no-drag" when no drag may start.
+# screenshot name taken just after the drag has begun; "no-drag" when no drag may start; a
+# command run then, while the button is still held.
 drag_circle_to_target()
 {
     received="$RW_HOME/received.txt"; rm -f "$received"
@@ -113,6 +114,7 @@ drag_circle_to_target()
     xdotool mousedown 1; sleep 0.2
     for y in 470 520 570 620; do xdotool mousemove "$(rw_screen_x 200)" "$(rw_screen_y $y)"; sleep 0.1; done
     rw_shot "$1"
+    [ -z "${3:-}" ] || "$3"
     for x in 500 700 860 $(( target_x + 140 )); do xdotool mousemove "$x" $(( target_y + 150 )); sleep 0.2; done
     # A hand over a target is never quite still: each move asks the target again. The window
     # asks again only once the target has answered, so a second question means the first
@@ -170,9 +172,13 @@ rw_editor_origin 400 710
 rw_shot 30-before-failed-export
 rw_expect_colour 200 423 "34 35 30" 12 "the circle's face where the toast's top edge goes"
 rw_expect_colour 200 457 "34 35 30" 12 "the circle's face where the toast's bottom edge goes"
-drag_circle_to_target 31-failed-export no-drag
-rw_wait_colour 200 423 "154 76 30" 30 "top edge of the toast saying why the export failed" 32-failed-export-toast 10
-rw_expect_colour 200 457 "154 76 30" 30 "bottom edge of the toast saying why the export failed"
+# The toast shows while the drag is tried (it lasts a few seconds).
+failed_export_toast()
+{
+    rw_wait_colour 200 423 "154 76 30" 30 "top edge of the toast saying why the export failed" 31-failed-export 10
+    rw_expect_colour 200 457 "154 76 30" 30 "bottom edge of the toast saying why the export failed"
+}
+drag_circle_to_target 31-failed-export no-drag failed_export_toast
 [ ! -s "$received" ] || rw_fail "a drag started although nothing was written: $(cat "$received")"
 [ -z "$(ls -A "$RW_HOME/.config/Quillfen/DUVO/Drag Exports")" ] || rw_fail "the failed export left: $(ls -A "$RW_HOME/.config/Quillfen/DUVO/Drag Exports")"
 echo "ok: a failed export started no drag and said so in the toast"
