@@ -23,6 +23,7 @@ packages=(
     python3-gi gir1.2-gtk-3.0               # real-window tests: a GTK3 window to drag from and drop on
     openbox python3-xlib                    # the laptop-screen test: a window manager that keeps panels' struts, and a panel
     clang libclang-rt-14-dev                # sanitizer and fuzzer builds
+    clang-format                            # scripts/check-format.sh: the style of .clang-format
     lame                                    # the MP3 seeds of the kick-file fuzzer (tools/kickgen/make-fuzz-seeds.sh)
     jalv jackd2 lilv-utils                  # the installed LV2 in a real host, on a JACK dummy server
     inotify-tools                           # real-window test: which folders the standalone opens

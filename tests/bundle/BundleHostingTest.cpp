@@ -1,7 +1,7 @@
 // Loads the built bundles the way a DAW does and checks what a host sees.
 
-#include "library/KickFixtures.h"
-#include "persistence/StateBlock.h"
+#include "support/KickFixtures.h"
+#include "support/StateBlock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_formats/juce_audio_formats.h>

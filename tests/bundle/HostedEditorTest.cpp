@@ -4,8 +4,8 @@
 // from the preferences file of the test's private home.
 
 #include "editor/MainLayout.h"
-#include "MessagePump.h"
-#include "ui/TextContrast.h"
+#include "support/MessagePump.h"
+#include "support/TextContrast.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -61,7 +61,7 @@ grep -Eq "Author Email: +mailto:[^ ]+@" "$work/lv2info.out" || fail "no mailto: 
 grep -q "Bundle: *file://$LV2_PATH/DUVO.lv2/" "$work/lv2info.out" || fail "lv2info did not find the installed bundle"
 
 # A JACK server of our own, under its own name, so tests and real servers never meet.
-source "$(dirname "$0")/jack_dummy_server.sh"
+source "$(dirname "$0")/../support/jack_dummy_server.sh"
 jack_dummy_server_start "$server" "$work/jackd.log" 120
 jackd_pid="$JACK_DUMMY_PID"
 

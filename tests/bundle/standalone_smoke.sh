@@ -10,17 +10,10 @@ trap 'rm -rf "$home"' EXIT
 HOME="$home" "$app" > "$home/out.log" 2>&1 &
 pid=$!
 
+source "$(dirname "$0")/../support/x11_window.sh"
 found=""
-for _ in $(seq 1 40); do
-    sleep 0.25
-    if ! kill -0 "$pid" 2>/dev/null; then
-        echo "the standalone exited early:"; cat "$home/out.log"; exit 1
-    fi
-    if xwininfo -root -tree 2>/dev/null | grep -q '"DUVO"'; then
-        found=yes
-        break
-    fi
-done
+x11_window_of "$pid" 10 > /dev/null && found=yes
+kill -0 "$pid" 2>/dev/null || { echo "the standalone exited early:"; cat "$home/out.log"; exit 1; }
 
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null

@@ -9,6 +9,7 @@
 set -uo pipefail
 app="$1"
 failures=0
+source "$(dirname "$0")/../support/x11_window.sh"
 
 # A 16-bit mono 44.1 kHz WAV whose header and size say 1 GiB (sparse: it takes no disk).
 huge_wav()
@@ -41,11 +42,7 @@ run_case()
     HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" "$app" > "$home/out.log" 2>&1 &
     local pid=$! found=""
 
-    for _ in $(seq 1 60); do
-        sleep 0.25
-        kill -0 "$pid" 2>/dev/null || break
-        if xwininfo -root -tree 2>/dev/null | grep -q '"DUVO"'; then found=yes; break; fi
-    done
+    x11_window_of "$pid" 15 > /dev/null && found=yes
 
     sleep 1 # the window lists the kicks after it appears
     local rss; rss="$(awk '/VmRSS/ { print $2 }' "/proc/$pid/status" 2>/dev/null)"

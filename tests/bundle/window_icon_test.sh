@@ -17,28 +17,18 @@ fail() {
     exit 1
 }
 
+source "$(dirname "$0")/../support/x11_window.sh"
+
 # A private HOME so the run neither reads nor writes the user's settings.
 HOME="$home" "$app" > "$home/out.log" 2>&1 &
 pid=$!
 
-window=""
-for _ in $(seq 1 60); do
-    sleep 0.25
-    kill -0 "$pid" 2> /dev/null || fail "the standalone exited early: $(cat "$home/out.log")"
-    # This process's own window: other tests may show another DUVO on the same display.
-    window="$(xdotool search --all --pid "$pid" --name '^DUVO$' 2> /dev/null | head -1)"
-    [ -n "$window" ] && break
-done
-[ -n "$window" ] || fail "no window named DUVO appeared"
-
-# The icon may land a moment after the window maps.
-icon=""
-for _ in $(seq 1 20); do
-    icon="$(xprop -id "$window" -notype -f _NET_WM_ICON 32c '=$0+\n' _NET_WM_ICON 2> /dev/null | sed -n 's/^_NET_WM_ICON=//p')"
-    [ -n "$icon" ] && break
-    sleep 0.25
-done
-[ -n "$icon" ] || fail "the DUVO window has no icon"
+# Each property is read from the window the standalone shows by then (it may replace the one it
+# made first); the icon may land a moment after the window maps.
+gone() { kill -0 "$pid" 2> /dev/null || echo ", and the standalone exited: $(cat "$home/out.log")"; }
+x11_window_of "$pid" 15 > /dev/null || fail "no window named DUVO appeared$(gone)"
+icon="$(x11_window_property "$pid" 15 "_NET_WM_ICON=" -notype -f _NET_WM_ICON 32c '=$0+\n' _NET_WM_ICON)" \
+    || fail "the DUVO window has no icon$(gone)"
 mapfile -t values < <(tr -d ' ' <<< "$icon" | tr ',' '\n')
 
 width="${values[0]}" height="${values[1]}"
@@ -80,7 +70,7 @@ for point in "20 64" "64 110" "64 64" "100 30"; do
 done
 
 # The menu entry's StartupWMClass matches the window's class, so docks group the window with it.
-class="$(xprop -id "$window" WM_CLASS | sed -n 's/.*= "\([^"]*\)", "\([^"]*\)"/\2/p')"
+class="$(x11_window_property "$pid" 15 "WM_CLASS(STRING) = " WM_CLASS | sed -n 's/^"\([^"]*\)", "\([^"]*\)"$/\2/p')"
 grep -qx "StartupWMClass=$class" "$desktop_entry" || fail "the window's class is '$class'; the menu entry says $(grep StartupWMClass "$desktop_entry")"
 
 echo "the DUVO window shows the 128 × 128 icon; its class $class matches the menu entry"

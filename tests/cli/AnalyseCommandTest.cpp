@@ -1,5 +1,5 @@
-#include "CliRunner.h"
-#include "library/KickFixtures.h"
+#include "support/CliRunner.h"
+#include "support/KickFixtures.h"
 #include "library/SampleLoader.h"
 #include "pitch/PitchDetection.h"
 

@@ -1,8 +1,8 @@
 // Both commands read their arguments with one set of rules, and a usage error is one line that
 // says what is wrong and where the help is.
 
-#include "CliRunner.h"
-#include "library/KickFixtures.h"
+#include "support/CliRunner.h"
+#include "support/KickFixtures.h"
 
 #include <gtest/gtest.h>
 

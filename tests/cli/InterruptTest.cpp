@@ -2,8 +2,8 @@
 // files, the finished ones stay whole, the progress line is taken away, and the exit code is
 // 128 + the signal, from a process that exited rather than one the signal killed.
 
-#include "CliRunner.h"
-#include "library/KickFixtures.h"
+#include "support/CliRunner.h"
+#include "support/KickFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,22 @@
-#include "CliRunner.h"
+#include "support/CliRunner.h"
 #include "cli/OrderedWork.h"
 #include "kickgen/KickRecipes.h"
 #include "kickgen/KickSynth.h"
-#include "library/KickFixtures.h"
+#include "support/Files.h"
+#include "support/KickFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <random>
+#include <thread>
 
+using testfiles::bytesOf;
 using KickFixtures::TemporaryFolder;
 
 namespace
@@ -33,13 +38,6 @@ void writeKicks (const juce::File& folder, int count)
     ASSERT_TRUE (folder.getChildFile ("Kick 7b.wav").replaceWithText ("not audio"));
 }
 
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    return bytes;
-}
-
 /** Runs a shell command on a pseudo-terminal, as in a terminal window; returns what the terminal showed. */
 cli::Run onTerminal (const juce::String& shellCommand)
 {
@@ -59,44 +57,82 @@ TEST (ConcurrencyCliJobs, ResultsComeBackInOrderWithABoundedNumberInFlight)
         std::mt19937 random { std::random_device{}() };
     };
 
+    // Kept alive by the run itself: a run that loses a result never ends, and is left behind.
+    struct Run
+    {
+        std::atomic<int> taken { 0 }, maxAhead { 0 }, delivered { 0 };
+        std::vector<int> order;
+        std::thread::id callerId; // the thread that runs runInOrder
+        std::atomic<bool> allOnCaller { true }; // written by every worker thread
+        std::promise<void> done;
+    };
+
     for (const auto jobs : { 1, 2, 5 })
     {
-        constexpr int count = 300;
-        std::atomic<int> taken { 0 }, maxAhead { 0 };
-        std::atomic<int> delivered { 0 };
-        std::vector<int> order;
-        const auto caller = std::this_thread::get_id();
-        std::atomic<bool> allOnCaller { true }; // written by every worker thread
+        const auto window = jobs * kicksAheadPerJob;
+        const auto count = jobs == 1 ? 300 : 4 * window;
+        auto run = std::make_shared<Run>();
+        auto finished = run->done.get_future();
 
-        runInOrder<Context, int> (
-            count, jobs,
-            [&] (Context& context, int index)
-            {
-                const auto ahead = ++taken - delivered.load();
-                auto seen = maxAhead.load();
-                while (ahead > seen && ! maxAhead.compare_exchange_weak (seen, ahead)) {}
+        std::thread ([run, jobs, window, count]
+        {
+            run->callerId = std::this_thread::get_id();
+            runInOrder<Context, int> (
+                count, jobs,
+                [run, jobs, window] (Context& context, int index)
+                {
+                    const auto ahead = ++run->taken - run->delivered.load();
+                    auto seen = run->maxAhead.load();
+                    while (ahead > seen && ! run->maxAhead.compare_exchange_weak (seen, ahead)) {}
 
-                if (std::this_thread::get_id() != caller)
-                    allOnCaller = false;
-                // Uneven work, so threads finish out of order.
-                std::this_thread::sleep_for (std::chrono::microseconds (context.random() % 400));
-                return index * 3;
-            },
-            [&] (int index, int result)
-            {
-                EXPECT_EQ (result, index * 3);
-                order.push_back (index);
-                ++delivered;
-            });
+                    if (std::this_thread::get_id() != run->callerId)
+                        run->allOnCaller = false;
 
-        ASSERT_EQ ((int) order.size(), count) << jobs;
+                    // Uneven work, so threads finish out of order; and one early kick lasts until
+                    // the other threads have filled the window behind it, and a little longer, for
+                    // any kick taken beyond the window to show.
+                    if (jobs > 1 && index == 1)
+                    {
+                        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+                        while (run->taken - run->delivered < window && std::chrono::steady_clock::now() < giveUp)
+                            std::this_thread::sleep_for (std::chrono::microseconds (200));
+                        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                    }
+                    else
+                    {
+                        std::this_thread::sleep_for (std::chrono::microseconds (context.random() % 400));
+                    }
+
+                    return index * 3;
+                },
+                [run] (int index, int result)
+                {
+                    EXPECT_EQ (result, index * 3);
+                    run->order.push_back (index);
+                    ++run->delivered;
+                });
+            run->done.set_value();
+        }).detach();
+
+        if (finished.wait_for (std::chrono::seconds (60)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << jobs << " jobs: the run never ended, so a result was lost";
+            continue;
+        }
+
+        ASSERT_EQ ((int) run->order.size(), count) << jobs;
 
         for (int i = 0; i < count; ++i)
-            ASSERT_EQ (order[(size_t) i], i) << jobs;
+            ASSERT_EQ (run->order[(size_t) i], i) << jobs;
 
-        // The window, plus the one being handed back (counted here until `deliver` returns).
-        EXPECT_LE (maxAhead.load(), jobs * kicksAheadPerJob + 1) << jobs;
-        EXPECT_EQ (allOnCaller.load(), jobs == 1) << jobs; // one job: today's single-threaded run
+        // The window is filled, never passed: at most the window, plus the one being handed back
+        // (counted here until `deliver` returns).
+        if (jobs > 1)
+        {
+            EXPECT_GE (run->maxAhead.load(), window) << jobs;
+        }
+        EXPECT_LE (run->maxAhead.load(), window + 1) << jobs;
+        EXPECT_EQ (run->allOnCaller.load(), jobs == 1) << jobs; // one job: today's single-threaded run
     }
 }
 

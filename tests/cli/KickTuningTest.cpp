@@ -3,7 +3,7 @@
 #include "cli/TuneTarget.h"
 #include "kickgen/KickRecipes.h"
 #include "kickgen/KickSynth.h"
-#include "library/KickFixtures.h"
+#include "support/KickFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
-#include "CliRunner.h"
-#include "WavContents.h"
+#include "support/CliRunner.h"
+#include "support/WavContents.h"
 #include "engine/ParameterIds.h"
-#include "library/FavouritesLockHolder.h"
-#include "library/KickFixtures.h"
+#include "support/FavouritesLockHolder.h"
+#include "support/KickFixtures.h"
 #include "plugin/DuvoAudioProcessor.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testfiles::bytesOf;
+using testfiles::namesIn;
 using KickFixtures::TemporaryFolder;
 
 namespace
@@ -35,28 +38,6 @@ juce::AudioBuffer<float> stereoKick()
             kick.setSample (c, i, (float) ((0.8 - 0.1 * c) * std::exp (-i / (rate * 0.08)) * std::sin (juce::MathConstants<double>::twoPi * 50.0 * i / rate)));
 
     return kick;
-}
-
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    return bytes;
-}
-
-/** Every name in `folder`, hidden ones too, so a temporary file left behind shows. */
-juce::StringArray namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false, "*"))
-        names.add (f.getFileName());
-
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, ".*"))
-        names.addIfNotAlreadyThere (f.getFileName());
-
-    names.sort (false);
-    return names;
 }
 
 /** A kick in a temporary folder, with its bytes kept to show that nothing wrote over it. */

@@ -1,8 +1,8 @@
-#include "CliRunner.h"
+#include "support/CliRunner.h"
 #include "TuningFixtures.h"
 #include "kickgen/KickRecipes.h"
 #include "kickgen/KickSynth.h"
-#include "library/KickFixtures.h"
+#include "support/KickFixtures.h"
 #include "library/SampleLoader.h"
 #include "pitch/PitchDetection.h"
 

@@ -2,9 +2,9 @@
 // bytes; none that is not strict UTF-8 may become a juce::String. A kick named so is still read,
 // by its bytes, and shown under a readable name.
 
-#include "CliRunner.h"
-#include "library/KickFixtures.h"
-#include "persistence/StrictUtf8Cases.h"
+#include "support/CliRunner.h"
+#include "support/KickFixtures.h"
+#include "support/StrictUtf8Cases.h"
 
 #include <gtest/gtest.h>
 

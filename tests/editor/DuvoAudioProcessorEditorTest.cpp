@@ -6,9 +6,9 @@
 #include "plugin/DuvoAudioProcessor.h"
 #include "ui/Palette.h"
 #include "ui/Theme.h"
-#include "MessagePump.h"
-#include "ui/TextContrast.h"
-#include "ui/WidgetTestSupport.h"
+#include "support/MessagePump.h"
+#include "support/TextContrast.h"
+#include "support/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 #include "engine/ParameterIds.h"
 #include "library/DragExport.h"
 #include "library/Favourites.h"
-#include "library/FavouritesLockHolder.h"
-#include "library/KickFixtures.h"
+#include "support/FavouritesLockHolder.h"
+#include "support/KickFixtures.h"
 #include "library/KickLibrary.h"
 #include "platform/Trash.h"
 #include "plugin/DuvoAudioProcessor.h"
 #include "ui/Palette.h"
-#include "MessagePump.h"
-#include "ui/WidgetTestSupport.h"
+#include "support/MessagePump.h"
+#include "support/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -753,6 +753,14 @@ TEST_F (ContentFixture, DroppedTextIsReadAsAListOfFiles)
     content->textDropped ("file://" + drops.folder.getFullPathName() + "/100%25%20K%C3%A4ck%20%232.wav\r\nhello\r\n", 5, 5);
     EXPECT_EQ (content->getToastText(), "1 kick added, 1 file skipped");
     EXPECT_EQ (currentName(), kick.getFileName());
+
+    // Text that holds nothing at all is still a drop the window answers.
+    for (const auto* empty : { "", "\r\n", " " })
+    {
+        content->showToast ("before");
+        content->textDropped (empty, 5, 5);
+        EXPECT_EQ (content->getToastText(), "Nothing added: not an audio file") << juce::String (empty).quoted();
+    }
 }
 
 TEST_F (ContentFixture, RemovingAUserKickSendsItToTheTrash)

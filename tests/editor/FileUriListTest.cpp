@@ -1,6 +1,6 @@
 #include "editor/FileUriList.h"
 
-#include "persistence/StrictUtf8Cases.h"
+#include "support/StrictUtf8Cases.h"
 
 #include <gtest/gtest.h>
 

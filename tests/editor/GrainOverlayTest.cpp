@@ -1,6 +1,6 @@
 #include "editor/GrainOverlay.h"
 
-#include "ui/WidgetTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 

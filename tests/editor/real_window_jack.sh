@@ -32,7 +32,7 @@ cleanup()
 }
 trap cleanup EXIT
 
-source "$here/../bundle/jack_dummy_server.sh"
+source "$here/../support/jack_dummy_server.sh"
 jack_dummy_server_start "duvo-standalone-test-$$" "$work/jackd.log" 150
 jackd_pid="$JACK_DUMMY_PID"
 

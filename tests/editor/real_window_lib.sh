@@ -9,6 +9,7 @@
 # and RW_WINDOW then name the latest one, and rw_stop ends them all.
 set -uo pipefail
 RW_STARTED=() # "pid home" of every instance still running
+source "$(dirname "${BASH_SOURCE[0]}")/../support/x11_window.sh"
 
 rw_fail() { echo "FAIL: $*" >&2; rw_shot "failure" || true; exit 1; }
 
@@ -38,14 +39,12 @@ rw_start()
     RW_STARTED+=("$RW_PID $RW_HOME")
     trap 'rw_stop' EXIT
 
-    RW_WINDOW=""
-    for _ in $(seq 1 80); do
-        sleep 0.25
-        kill -0 "$RW_PID" 2>/dev/null || { cat "$RW_HOME/app.log"; rw_fail "the standalone exited early"; }
-        RW_WINDOW="$(xdotool search --all --onlyvisible --pid "$RW_PID" --name '^DUVO$' 2>/dev/null | head -1)"
-        [ -n "$RW_WINDOW" ] && break
-    done
-    [ -n "$RW_WINDOW" ] || rw_fail "no DUVO window appeared"
+    RW_WINDOW="$(x11_window_of "$RW_PID" 20)"
+    case $? in
+        0) ;;
+        2) cat "$RW_HOME/app.log"; rw_fail "the standalone exited early" ;;
+        *) rw_fail "no DUVO window appeared" ;;
+    esac
     sleep "${RW_FIRST_PAINT:-1.5}"
 }
 
@@ -141,6 +140,21 @@ rw_colour_is()
 rw_expect_colour()
 {
     rw_colour_is "$1" "$2" "$3" "$4" || rw_fail "$5: pixel at ($1, $2) is $(rw_pixel "$1" "$2"), wanted $3"
+    echo "ok: $5 ($(rw_pixel "$1" "$2"))"
+}
+
+# rw_wait_colour X Y "R G B" TOLERANCE WHAT SHOT [SECONDS]: takes screenshot SHOT again and again
+# until the point has that colour, for up to SECONDS (default 10): the window paints what it
+# was told when its message loop gets there, which on a loaded machine takes a while.
+rw_wait_colour()
+{
+    local end=$(( SECONDS + ${7:-10} ))
+    rw_shot "$6"
+    until rw_colour_is "$1" "$2" "$3" "$4"; do
+        [ "$SECONDS" -lt "$end" ] || rw_fail "$5: pixel at ($1, $2) is $(rw_pixel "$1" "$2"), wanted $3"
+        sleep 0.2
+        rw_shot "$6"
+    done
     echo "ok: $5 ($(rw_pixel "$1" "$2"))"
 }
 

@@ -1,5 +1,5 @@
-#include "AllocationCounter.h"
-#include "ProcessorTestHelpers.h"
+#include "support/AllocationCounter.h"
+#include "support/ProcessorTestHelpers.h"
 
 #include <gtest/gtest.h>
 

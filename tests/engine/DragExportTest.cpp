@@ -4,8 +4,9 @@
 #include "engine/LengthCurve.h"
 #include "library/KickLibrary.h"
 #include "platform/FileNames.h"
-#include "ProcessorTestHelpers.h"
-#include "WavContents.h"
+#include "support/ProcessorTestHelpers.h"
+#include "support/WavContents.h"
+#include "support/Files.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testfiles::namesIn;
 using namespace processortest;
 
 namespace
@@ -74,18 +76,6 @@ struct ScratchBase
 void setAge (const juce::File& file, juce::RelativeTime age)
 {
     file.setLastModificationTime (juce::Time::getCurrentTime() - age);
-}
-
-/** Every name in `folder`, hidden ones too, sorted. */
-juce::StringArray namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-        names.add (f.getFileName());
-
-    names.sort (false);
-    return names;
 }
 
 juce::AudioBuffer<float> renderOf (DuvoAudioProcessor& p)

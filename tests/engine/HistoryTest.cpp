@@ -1,7 +1,7 @@
 #include "session/History.h"
 
 #include "engine/ParameterIds.h"
-#include "library/KickFixtures.h"
+#include "support/KickFixtures.h"
 #include "plugin/DuvoAudioProcessor.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "engine/KickHandOver.h"
-#include "ProcessorTestHelpers.h"
+#include "support/ProcessorTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "engine/KickVoice.h"
 #include "engine/LengthCurve.h"
-#include "TestKicks.h"
+#include "support/TestKicks.h"
 
 #include <gtest/gtest.h>
 

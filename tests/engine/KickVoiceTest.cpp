@@ -1,6 +1,6 @@
 #include "engine/KickVoice.h"
 #include "engine/LengthCurve.h"
-#include "TestKicks.h"
+#include "support/TestKicks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/ProcessingStages.h"
 
-#include "ProcessorTestHelpers.h"
+#include "support/ProcessorTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Skipping must not be audible in any way: a processor that always runs the whole chain is the
 // reference, and both are driven through the same random sessions.
 
-#include "ProcessorTestHelpers.h"
+#include "support/ProcessorTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ProcessorTestHelpers.h"
+#include "support/ProcessorTestHelpers.h"
 
 #include <gtest/gtest.h>
 

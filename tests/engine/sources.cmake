@@ -1,5 +1,4 @@
 list(APPEND DUVO_TEST_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/AllocationCounter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AudioThreadSafetyTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DragExportTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HistoryTest.cpp

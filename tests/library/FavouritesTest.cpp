@@ -1,9 +1,11 @@
-#include "cli/CliRunner.h"
+#include "support/CliRunner.h"
+#include "plugin/DuvoAudioProcessor.h"
 #include "library/Favourites.h"
-#include "library/FavouritesLockHolder.h"
-#include "library/KickFixtures.h"
+#include "support/FavouritesLockHolder.h"
+#include "support/Files.h"
+#include "support/KickFixtures.h"
 #include "library/OtherUser.h"
-#include "persistence/StrictUtf8Cases.h"
+#include "support/StrictUtf8Cases.h"
 #include "plugin/DuvoAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+using testfiles::bytesOf;
 
 namespace
 {
@@ -52,13 +56,6 @@ struct FileSizeLimit
     rlimit saved {};
     void (*previousHandler) (int) = nullptr;
 };
-
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock data;
-    file.loadFileAsData (data);
-    return data;
-}
 
 juce::String rootName (const juce::File& file)
 {

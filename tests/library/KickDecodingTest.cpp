@@ -3,7 +3,7 @@
 // libmpg123 for MP3): the same rate, channels and frames, and the samples the same to the bit (a
 // 64-bit FNV-1a of their floats), or refused alike and in the same words but for `reworded`.
 
-#include "library/KickFixtures.h"
+#include "support/KickFixtures.h"
 #include "library/SampleLoader.h"
 
 #include <gtest/gtest.h>

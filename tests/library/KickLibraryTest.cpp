@@ -1,5 +1,5 @@
 #include "library/KickLibrary.h"
-#include "library/KickFixtures.h"
+#include "support/KickFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "plugin/DuvoAudioProcessor.h"
-#include "library/KickFixtures.h"
+#include "support/KickFixtures.h"
 #include "library/SampleLoader.h"
 #include "session/KeyCache.h"
 

@@ -1,14 +1,15 @@
-#include "cli/CliRunner.h"
+#include "support/CliRunner.h"
 #include "editor/DuvoEditorContent.h"
 #include "editor/MainLayout.h"
-#include "library/KickFixtures.h"
+#include "support/KickFixtures.h"
+#include "plugin/DuvoAudioProcessor.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
 #include "plugin/DuvoAudioProcessor.h"
 #include "session/KeyCache.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
-#include "ui/WidgetTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "platform/Trash.h"
 #include "library/UserKicks.h"
 
-#include "cli/CliRunner.h"
-#include "library/KickFixtures.h"
+#include "support/CliRunner.h"
+#include "support/KickFixtures.h"
 #include "library/OtherUser.h"
-#include "persistence/StrictUtf8Cases.h"
+#include "support/StrictUtf8Cases.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +230,16 @@ TEST_F (UserKicksTest, ATrashWithoutWritePermissionKeepsTheKick)
               otheruser::giveToUser (trash.getChildFile ("files"));
               ::chmod (trash.getChildFile ("info").getFullPathName().toRawUTF8(), 0555);
           } },
+        // The record is written, then the move fails: the record goes again.
+        { "its files folder is not writable",
+          [] (const juce::File& trash)
+          {
+              trash.getChildFile ("files").createDirectory();
+              trash.getChildFile ("info").createDirectory();
+              otheruser::giveToUser (trash);
+              otheruser::giveToUser (trash.getChildFile ("info"));
+              ::chmod (trash.getChildFile ("files").getFullPathName().toRawUTF8(), 0555);
+          } },
     };
 
     for (const auto& c : cases)
@@ -255,7 +265,8 @@ TEST_F (UserKicksTest, ATrashWithoutWritePermissionKeepsTheKick)
     }
 }
 
-// Full disks: small file systems of their own, in a private mount namespace.
+// Full disks and the trashes of other disks: small file systems of their own, in a private mount
+// namespace.
 TEST_F (UserKicksTest, FullDisksKeepTheKickOrUseTheKicksOwnFileSystem)
 {
     if (cli::runProgram ({ "unshare", "-rm", "true" }).exitCode != 0)
@@ -283,6 +294,14 @@ TEST_F (UserKicksTest, FullDisksKeepTheKickOrUseTheKicksOwnFileSystem)
           "moved $B/Trash", "A: .Trash-0 User Kicks | B: Trash/files/Kick.wav Trash/info/Kick.wav.trashinfo" },
         { "the kick's own disk has a link of that name", "mkdir -m 777 $A/open; ln -s open $A/.Trash-0; T=$B",
           "moved $B/Trash", "A: .Trash-0 User Kicks open | B: Trash/files/Kick.wav Trash/info/Kick.wav.trashinfo" },
+        { "the kick's own disk has a shared .Trash with the sticky bit", "mkdir -m 1777 $A/.Trash; T=$B",
+          "moved $A/.Trash/0", "A: .Trash/0/files/Kick.wav .Trash/0/info/Kick.wav.trashinfo User Kicks | B:" },
+        { "the kick's own disk has a shared .Trash without the sticky bit", "mkdir -m 777 $A/.Trash; T=$B",
+          "moved $A/.Trash-0", "A: .Trash .Trash-0/files/Kick.wav .Trash-0/info/Kick.wav.trashinfo User Kicks | B:" },
+        // Room on the other disk for the record, not for the kick: the copy fails after the
+        // record is written, and the record goes again.
+        { "another disk with room for the record only", "echo no > $A/.Trash-0; fill $B; truncate -s -4096 $B/fill; T=$B",
+          "kept disk full", "A: .Trash-0 User Kicks/Kick.wav | B: Trash/files Trash/info fill" },
     };
 
     for (const auto& c : cases)
@@ -302,7 +321,7 @@ mkdir "$A/User Kicks" && cp "$3" "$A/User Kicks/Kick.wav" || exit 98
 XDG_DATA_HOME="$T" "$4" "$A/User Kicks/Kick.wav" "$A/User Kicks"
 leaves() { (cd "$1" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | awk '{ if (p != "" && index($0, p "/") != 1) printf " %s", p; p = $0 } END { if (p != "") printf " %s", p }'); }
 printf 'A:%s | B:%s\n' "$(leaves "$A")" "$(leaves "$B")"
-cat "$A"/.Trash-0/info/*.trashinfo 2>/dev/null
+cat "$A"/.Trash-0/info/*.trashinfo "$A"/.Trash/0/info/*.trashinfo 2>/dev/null
 )sh";
 
         const auto run = cli::runProgram ({ "unshare", "-rm", "sh", "-c", script, "sh", a.getFullPathName(), b.getFullPathName(),
@@ -318,7 +337,7 @@ cat "$A"/.Trash-0/info/*.trashinfo 2>/dev/null
         EXPECT_EQ (lines[1], c.listing) << run.output;
 
         // The kick's own trash records the path from the top of its disk.
-        if (juce::String (c.expected).contains (".Trash-0"))
+        if (juce::String (c.expected).contains ("$A/.Trash"))
         {
             EXPECT_TRUE (run.output.contains ("Path=User%20Kicks/Kick.wav")) << run.output;
         }

@@ -75,6 +75,27 @@ check_metadata() {
     for library in libc6 libstdc++6 libasound2 libfreetype6 libcurl3-gnutls libflac12 libvorbis0a libmpg123-0 libsndfile1 libx11-6; do
         [[ $names == *" $library "* ]] || fail "Depends lacks $library: $depends"
     done
+
+    # JUCE opens the X libraries itself (dlopen), out of dpkg-shlibdeps' sight: each one a packaged
+    # program names without linking it comes from a package in Depends. libXss is the exception:
+    # JUCE opens it only when asked to keep the screen saver off, which DUVO never asks.
+    local binary soname package opened=()
+    while IFS= read -r -d '' binary; do
+        readelf -h "$binary" > /dev/null 2>&1 || continue
+        mapfile -t -O "${#opened[@]}" opened < <(comm -23 \
+            <(strings -a "$binary" | grep -E '^libX[A-Za-z0-9]*\.so\.[0-9]+$' | sort -u) \
+            <(readelf -d "$binary" | sed -n 's/.*Shared library: \[\(.*\)\]$/\1/p' | sort -u))
+    done < <(find "$unpacked" -type f -print0)
+    mapfile -t opened < <(printf '%s\n' "${opened[@]}" | sort -u)
+    [[ " ${opened[*]} " == *" libX11.so.6 "*" libXext.so.6 "* ]] \
+        || fail "the X libraries JUCE opens were not found in the programs: ${opened[*]:-none}"
+    for soname in "${opened[@]}"; do
+        [ "$soname" != libXss.so.1 ] || continue
+        package="$(dpkg -S "*/$soname" 2> /dev/null | sed -n '1s/:.*//p')"
+        [ -n "$package" ] || fail "no installed package holds $soname, which the programs open"
+        [[ $names == *" $package "* ]] || fail "Depends lacks $package, for $soname that JUCE opens: $depends"
+    done
+    echo "Depends names the packages of the X libraries JUCE opens: ${opened[*]}"
     # The desktop's own file dialog, which JUCE runs when it finds one of these.
     [ "$(dpkg-deb -f "$deb" Recommends)" = "zenity | kdialog" ] || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 

@@ -1,7 +1,7 @@
 #include "persistence/OutsideXml.h"
 
-#include "library/KickFixtures.h"
-#include "persistence/StrictUtf8Cases.h"
+#include "support/KickFixtures.h"
+#include "support/StrictUtf8Cases.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,11 @@
 #include "engine/ApproximatelyEqual.h"
 #include "engine/LengthCurve.h"
 #include "engine/ParameterIds.h"
-#include "library/KickFixtures.h"
-#include "persistence/StateBlock.h"
-#include "persistence/StrictUtf8Cases.h"
+#include "support/KickFixtures.h"
+#include "support/StateBlock.h"
+#include "support/StrictUtf8Cases.h"
 #include "plugin/DuvoAudioProcessor.h"
+#include "support/ProcessorTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 
 using namespace std::string_literals;
+using processortest::setPlain;
 
 namespace
 {
@@ -26,12 +28,6 @@ const char* const parameterIds[] = { ParameterIds::transientAmount, ParameterIds
 float plain (DuvoAudioProcessor& p, const char* id)
 {
     return p.parameters().getRawParameterValue (id)->load();
-}
-
-void setPlain (DuvoAudioProcessor& p, const char* id, float value)
-{
-    auto* parameter = p.parameters().getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
 juce::MemoryBlock wrap (const std::string& text)

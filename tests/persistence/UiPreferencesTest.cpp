@@ -1,7 +1,7 @@
 #include "persistence/UiPreferences.h"
 
-#include "library/KickFixtures.h"
-#include "persistence/StrictUtf8Cases.h"
+#include "support/KickFixtures.h"
+#include "support/StrictUtf8Cases.h"
 #include "plugin/DuvoAudioProcessor.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "session/KeyCache.h"
 #include "kickgen/KickSynth.h"
-#include "library/KickFixtures.h"
-#include "MessagePump.h"
+#include "support/KickFixtures.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
-#include "library/KickFixtures.h"
+#include "support/Files.h"
+#include "support/KickFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +10,10 @@
 #include <functional>
 #include <sys/stat.h>
 
+using testfiles::namesIn;
+
 namespace
 {
-juce::StringArray namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-        names.add (f.getFileName()); // hidden ones too
-
-    names.sort (false);
-    return names;
-}
-
 int permissionsOf (const juce::File& file)
 {
     struct stat info {};

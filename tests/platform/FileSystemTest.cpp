@@ -2,7 +2,7 @@
 #include "platform/Process.h"
 #include "platform/Terminal.h"
 
-#include "library/KickFixtures.h"
+#include "support/KickFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/QuitSignalListener.h"
 
-#include "MessagePump.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "persistence/OutsideXml.h"
 #include "platform/RegularFile.h"
 
-#include "library/KickFixtures.h"
+#include "support/KickFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/StrictUtf8.h"
 
-#include "persistence/StrictUtf8Cases.h"
+#include "support/StrictUtf8Cases.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "standalone/SettingsFileCheck.h"
 
-#include "library/KickFixtures.h"
-#include "persistence/StrictUtf8Cases.h"
+#include "support/KickFixtures.h"
+#include "support/StrictUtf8Cases.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -2,10 +2,11 @@
 
 #include "kickgen/KickSynth.h"
 #include "library/Favourites.h"
-#include "library/KickFixtures.h"
+#include "support/KickFixtures.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
-#include "MessagePump.h"
+#include "support/MessagePump.h"
+#include "support/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,10 @@ bool near (juce::Colour a, juce::Colour b, int tolerance)
         && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
 }
 
+// Rendered text and lines here come within 2 of their colour unless a test says otherwise.
 ::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected, int tolerance = 2)
 {
-    if (near (actual, expected, tolerance))
-        return ::testing::AssertionSuccess();
-
-    return ::testing::AssertionFailure() << "got 0x" << actual.toDisplayString (true) << ", expected 0x"
-                                         << expected.toDisplayString (true);
+    return widgettest::colourNear (actual, expected, tolerance);
 }
 
 int distance (juce::Colour a, juce::Colour b)

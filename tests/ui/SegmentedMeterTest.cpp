@@ -1,7 +1,7 @@
 #include "ui/SegmentedMeter.h"
 
-#include "engine/AllocationCounter.h"
-#include "ui/WidgetTestSupport.h"
+#include "support/AllocationCounter.h"
+#include "support/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 #include "ui/SettingsPanel.h"
 
 #include "LocalHttpServer.h"
-#include "MessagePump.h"
-#include "library/KickFixtures.h"
+#include "support/MessagePump.h"
+#include "support/KickFixtures.h"
+#include "support/WidgetTestSupport.h"
 #include "ui/Palette.h"
 #include "ui/ProductLinks.h"
 #include "ui/QFXLookAndFeel.h"
@@ -11,6 +12,8 @@
 
 #include <cstdlib>
 #include <memory>
+
+using widgettest::colourNear;
 
 namespace
 {
@@ -44,18 +47,6 @@ juce::Image paintOver (juce::Component& component, juce::Colour background)
     g.fillAll (background);
     component.paintEntireComponent (g, false);
     return image;
-}
-
-::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected, int tolerance)
-{
-    const auto near = [tolerance] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= tolerance; };
-
-    if (near (actual.getAlpha(), expected.getAlpha()) && near (actual.getRed(), expected.getRed())
-        && near (actual.getGreen(), expected.getGreen()) && near (actual.getBlue(), expected.getBlue()))
-        return ::testing::AssertionSuccess();
-
-    return ::testing::AssertionFailure() << "got " << actual.toDisplayString (true) << ", expected "
-                                         << expected.toDisplayString (true) << " (+-" << tolerance << ")";
 }
 
 juce::Colour textColour (const juce::Label& label) { return label.findColour (juce::Label::textColourId); }

@@ -1,9 +1,9 @@
 #include "session/UpdateService.h"
 
 #include "LocalHttpServer.h"
-#include "MessagePump.h"
-#include "library/KickFixtures.h"
-#include "persistence/StrictUtf8Cases.h"
+#include "support/MessagePump.h"
+#include "support/KickFixtures.h"
+#include "support/StrictUtf8Cases.h"
 #include "plugin/DuvoAudioProcessor.h"
 #include "ui/ProductLinks.h"
 

@@ -1,7 +1,7 @@
 #include "ui/WaveformDisplay.h"
 
 #include "ui/Palette.h"
-#include "ui/WidgetTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 

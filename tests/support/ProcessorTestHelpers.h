@@ -2,7 +2,7 @@
 
 #include "engine/ParameterIds.h"
 #include "plugin/DuvoAudioProcessor.h"
-#include "TestKicks.h"
+#include "support/TestKicks.h"
 
 namespace processortest
 {
