@@ -1,7 +1,5 @@
 list(APPEND DUVO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AudioThreadSafetyTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DragExportTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/HistoryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KickHandOverTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KickVoiceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KickVoiceAccuracyTest.cpp

@@ -1,4 +1,5 @@
 list(APPEND DUVO_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/DragExportTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FavouritesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KickDecodingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KickFileFaultsTest.cpp

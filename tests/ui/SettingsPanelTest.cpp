@@ -1,6 +1,6 @@
 #include "ui/SettingsPanel.h"
 
-#include "LocalHttpServer.h"
+#include "support/LocalHttpServer.h"
 #include "support/MessagePump.h"
 #include "support/KickFixtures.h"
 #include "support/WidgetTestSupport.h"

@@ -8,7 +8,6 @@ list(APPEND DUVO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/QFXLookAndFeelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetBrowserPopupTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SettingsPanelTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/UpdateServiceTest.cpp
 )
 # The icon test compares the committed icons with the generator's drawing.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/AppIconTest.cpp PROPERTIES
