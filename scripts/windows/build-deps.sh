@@ -5,7 +5,7 @@
 #   scripts/windows/build-deps.sh BUILD_DIR      -> BUILD_DIR/deps/prefix
 #
 # Each library is built only when its stamp is missing, so a second run does nothing. zlib is
-# Debian's libz-mingw-w64-dev; nlohmann-json and CLI11 are header-only and taken from the host.
+# Debian's libz-mingw-w64-dev.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -98,13 +98,38 @@ cmake_lib sndfile libsndfile . -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD
 cmake_lib soxr libsoxr . -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DWITH_OPENMP=OFF -DWITH_LSR_BINDINGS=OFF
 cmake_lib png libpng1.6 . -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_TOOLS=OFF
 cmake_lib jpeg libjpeg-turbo . -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+# The window's text is drawn from our own font files through FreeType on every system, so it
+# looks the same on Windows as on Linux.
+cmake_lib freetype freetype . -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 cmake_lib pugixml pugixml . -DPUGIXML_BUILD_TESTS=OFF
 cmake_lib googletest googletest . -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+# Header-only, but installed here too: the host's copies live in /usr/include, which must never
+# be on a Windows compile's include path.
+cmake_lib nlohmann-json nlohmann-json3 . -DJSON_BuildTests=OFF -DJSON_Install=ON
+cmake_lib cli11 cli11 . -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF -DCLI11_BUILD_DOCS=OFF
 
 # JUCE includes jpeglib inside a namespace and needs the private header and the `boolean` type,
 # which libjpeg-turbo's jconfig.h hides from MinGW (it assumes rpcndr.h defines it).
 jpeg_src="$(unpack libjpeg-turbo)"
 cp "$jpeg_src/jpegint.h" "$prefix/include/"
 sed -i "s|^#ifndef __RPCNDR_H__.*|#if 1 /* jpeglib sits in a namespace of its own in JUCE: boolean must be there */|" "$prefix/include/jconfig.h"
+
+# What pkg-config must say for static Windows libraries: FLAC's headers declare dllimport
+# unless told otherwise, mpg123 calls the shell's path functions, and soxr installs no .pc file.
+pc="$prefix/lib/pkgconfig"
+grep -q FLAC__NO_DLL "$pc/flac.pc" || sed -i 's|^Cflags: \(.*\)|Cflags: \1 -DFLAC__NO_DLL|' "$pc/flac.pc"
+grep -q lshlwapi "$pc/libmpg123.pc" || sed -i 's|^Libs: \(.*\)|Libs: \1 -lshlwapi|' "$pc/libmpg123.pc"
+cat > "$pc/soxr.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: soxr
+Description: High quality, one-dimensional sample-rate conversion library
+Version: 0.1.3
+Libs: -L\${libdir} -lsoxr
+Cflags: -I\${includedir}
+PC
 
 echo "build-deps: libraries in $prefix"
