@@ -1,6 +1,6 @@
 #include "editor/FileUriList.h"
 
-#include "persistence/StrictUtf8.h"
+#include "platform/StrictUtf8.h"
 
 namespace
 {

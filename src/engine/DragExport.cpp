@@ -4,21 +4,19 @@
 #include "engine/DuvoAudioProcessor.h"
 #include "engine/KickVoice.h"
 #include "engine/ProcessingStages.h"
-#include "library/FileErrors.h"
-#include "library/FileNames.h"
 #include "library/KickLibrary.h"
-#include "persistence/AtomicFile.h"
-#include "persistence/RegularFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileErrors.h"
+#include "platform/FileNames.h"
+#include "platform/FileSystem.h"
+#include "platform/RegularFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -86,14 +84,13 @@ std::vector<std::pair<int, juce::File>> exportsOfTheKick (const juce::File& fold
 
         const auto name = juce::String::fromUTF8 (raw.data(), (int) raw.size());
         const auto number = exportNumber (name);
-        struct stat info {};
 
         if (number < 1 || name != dragFileName (samplePath, number))
             continue;
 
         const auto file = folder.getChildFile (name);
 
-        if (::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
+        if (fileKind (file, false) == FileKind::regular)
             found.emplace_back (number, file);
     }
 
@@ -122,52 +119,6 @@ juce::File dragFolder()
 {
     // Beside "User Kicks": Quillfen/DUVO in the per-user application-data folder.
     return userKicksFolder().getSiblingFile (dragFolderName);
-}
-
-juce::String prepareDragFolder (const juce::File& folder)
-{
-    if (const auto error = makeFolders (folder.getParentDirectory()); error != 0)
-        return describeFileError (error);
-
-    const auto pathText = folder.getFullPathName();
-    const auto* path = pathText.toRawUTF8();
-
-    // Whoever owns the folder above could swap ours for something else.
-    if (struct stat above {}; ::stat (folder.getParentDirectory().getFullPathName().toRawUTF8(), &above) != 0)
-        return describeFileError (errno);
-    else if (above.st_uid != ::geteuid())
-        return "the folder holding " + folder.getFileName() + " belongs to another user";
-
-    if (::mkdir (path, 0700) != 0 && errno != EEXIST)
-        return describeFileError (errno);
-
-    // Checked on the folder itself, opened without following a link: what is verified and
-    // tightened is what the exports go into.
-    const auto fd = ::open (path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-
-    if (fd < 0)
-    {
-        const auto error = errno;
-        struct stat info {};
-
-        if (::lstat (path, &info) == 0 && S_ISLNK (info.st_mode))
-            return folder.getFileName() + " is a link, not a folder";
-
-        return error == ENOTDIR ? folder.getFileName() + " is not a folder" : describeFileError (error);
-    }
-
-    struct stat info {};
-    juce::String whyNot;
-
-    if (::fstat (fd, &info) != 0)
-        whyNot = describeFileError (errno);
-    else if (info.st_uid != ::geteuid())
-        whyNot = folder.getFileName() + " belongs to another user";
-    else if ((info.st_mode & 077) != 0 && ::fchmod (fd, 0700) != 0)
-        whyNot = describeFileError (errno);
-
-    ::close (fd);
-    return whyNot;
 }
 
 juce::String dragFileName (const juce::String& samplePath, int number)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/LoadedSample.h"
+#include "platform/DragFolder.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -39,12 +40,6 @@ bool renderKickOffline (const LoadedSample& kick, const OfflineRenderSettings& s
 
 /** "Drag Exports" in the per-user application-data folder. Looks at nothing and creates nothing. */
 juce::File dragFolder();
-
-/** Makes `folder` usable for exports: its parents are created as needed, the one holding it
-    must belong to the current user, and the folder itself is created with mode 0700; an
-    existing one must be a real directory of the current user, and is tightened to 0700. Returns
-    an empty string, or why it cannot be used ("Drag Exports is not a folder", ...). */
-juce::String prepareDragFolder (const juce::File& folder);
 
 /** The export's file name for a kick path: the cleaned kick name (or "DUVO Kick"), " (DUVO)",
     for `number` above 1 that number in brackets, and ".wav", with the characters file names

@@ -1,14 +1,13 @@
 #include "library/Favourites.h"
 
-#include "library/FileErrors.h"
-#include "persistence/AtomicFile.h"
-#include "persistence/RegularFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileErrors.h"
+#include "platform/FileSystem.h"
+#include "platform/RegularFile.h"
 
 #include <cerrno>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 juce::File favouritesFile()
 {
@@ -21,12 +20,6 @@ juce::File favouritesFile()
 //==============================================================================
 namespace
 {
-bool existsAtAll (const juce::File& file)
-{
-    struct stat info {};
-    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
-}
-
 /** A free name beside `file` for keeping it: name.bak, then name.<date>.bak, then numbered. */
 juce::File backupName (const juce::File& file, int attempt)
 {
@@ -45,17 +38,15 @@ enum class Kept { none, linked, renamed };
 
 Kept keepOriginal (const juce::File& file, juce::File& backup, int& error)
 {
-    const auto path = file.getFullPathName();
-
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         backup = backupName (file, attempt);
-        const auto backupPath = backup.getFullPathName();
+        const auto linked = linkFile (file, backup);
 
-        if (::link (path.toRawUTF8(), backupPath.toRawUTF8()) == 0)
+        if (linked == 0)
             return Kept::linked;
 
-        if (errno == EEXIST)
+        if (linked == EEXIST)
             continue;
 
         // No second link here (a folder, a file system without links): move it aside instead,
@@ -63,11 +54,8 @@ Kept keepOriginal (const juce::File& file, juce::File& backup, int& error)
         if (existsAtAll (backup))
             continue;
 
-        if (::rename (path.toRawUTF8(), backupPath.toRawUTF8()) == 0)
-            return Kept::renamed;
-
-        error = errno;
-        return Kept::none;
+        error = renameFile (file, backup);
+        return error == 0 ? Kept::renamed : Kept::none;
     }
 
     error = EEXIST;
@@ -181,7 +169,7 @@ FavouritesWriteResult writeFavouritesFile (const juce::StringArray& ids, const j
         if (kept == Kept::linked)
             result.keptOriginal.deleteFile();
         else if (kept == Kept::renamed)
-            ::rename (result.keptOriginal.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8());
+            renameFile (result.keptOriginal, file);
 
         result.keptOriginal = juce::File();
         result.error = describeFileError (writer.error());
@@ -294,20 +282,13 @@ FavouritesFileStamp FavouritesFileStamp::of (const juce::File& file)
 {
     FavouritesFileStamp stamp;
     stamp.taken = true;
-    struct stat info {};
-
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-    {
-        stamp.error = errno;
-        return stamp;
-    }
-
-    const auto nanoseconds = [] (const timespec& t) { return (juce::int64) t.tv_sec * 1000000000 + (juce::int64) t.tv_nsec; };
-    stamp.device = (juce::int64) info.st_dev;
-    stamp.inode = (juce::int64) info.st_ino;
-    stamp.size = (juce::int64) info.st_size;
-    stamp.modifiedNs = nanoseconds (info.st_mtim);
-    stamp.changedNs = nanoseconds (info.st_ctim); // also a change of permissions
+    const auto identity = fileIdentity (file);
+    stamp.error = identity.error;
+    stamp.device = identity.device;
+    stamp.inode = identity.inode;
+    stamp.size = identity.size;
+    stamp.modifiedNs = identity.modifiedNs;
+    stamp.changedNs = identity.changedNs;
     return stamp;
 }
 

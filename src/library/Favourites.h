@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/FavouritesDocument.h"
-#include "library/FavouritesLock.h"
+#include "platform/FavouritesLock.h"
 
 #include <juce_core/juce_core.h>
 

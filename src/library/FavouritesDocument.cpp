@@ -1,6 +1,6 @@
 #include "library/FavouritesDocument.h"
 
-#include "persistence/StrictUtf8.h"
+#include "platform/StrictUtf8.h"
 
 #include <algorithm>
 #include <cstring>

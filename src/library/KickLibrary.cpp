@@ -1,7 +1,7 @@
 #include "library/KickLibrary.h"
 
-#include "library/FileNames.h"
-#include "persistence/RegularFile.h"
+#include "platform/FileNames.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "library/KickChunks.h"
 #include "library/KickLibrary.h"
 #include "library/Mp3Format.h"
-#include "persistence/RegularFile.h"
+#include "platform/RegularFile.h"
 
 #include <cmath>
 #include <limits>

@@ -1,20 +1,18 @@
 #include "library/UserKicks.h"
 
 #include "engine/DragExport.h"
-#include "library/FileErrors.h"
-#include "library/FileNames.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
-#include "library/Trash.h"
-#include "persistence/AtomicFile.h"
-#include "persistence/RegularFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileErrors.h"
+#include "platform/FileNames.h"
+#include "platform/FileSystem.h"
+#include "platform/RegularFile.h"
+#include "platform/Trash.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 bool hasKickExtension (const juce::String& path)
 {
@@ -79,9 +77,7 @@ juce::String makeUserFolder (const juce::File& folder)
     if (error == 0)
         return {};
 
-    struct stat info {};
-
-    if (::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode))
+    if (fileKind (folder, false) == FileKind::link)
         return folder.getFileName() + " is a link to a missing folder";
 
     return describeFileError (error);
@@ -224,9 +220,8 @@ int giveUserKicksReadableNames (const juce::File& userFolder)
 
         const auto from = folderPath + name;
         const auto readable = readableFileName (name);
-        struct stat info {};
 
-        if (! hasKickExtension (readable) || ::stat (from.c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
+        if (! hasKickExtension (readable) || fileKind (from, true) != FileKind::regular)
             continue;
 
         const auto dot = readable.lastIndexOfChar ('.');
@@ -236,13 +231,15 @@ int giveUserKicksReadableNames (const juce::File& userFolder)
         {
             const auto target = userFolder.getNonexistentChildFile (readable.substring (0, dot), readable.substring (dot), false);
 
-            if (::renameat2 (AT_FDCWD, from.c_str(), AT_FDCWD, target.getFullPathName().toRawUTF8(), RENAME_NOREPLACE) == 0)
+            const auto error = renameWithoutReplacing (from, target);
+
+            if (error == 0)
             {
                 ++renamed;
                 break;
             }
 
-            if (errno != EEXIST)
+            if (error != EEXIST)
                 break;
         }
     }

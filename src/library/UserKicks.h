@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/Trash.h"
+#include "platform/Trash.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
 #include "persistence/BoundedXml.h"
 
-#include "persistence/RegularFile.h"
-#include "persistence/StrictUtf8.h"
+#include "platform/RegularFile.h"
+#include "platform/StrictUtf8.h"
 
 #include <algorithm>
 #include <string_view>

@@ -6,7 +6,7 @@
 #include "engine/ParameterIds.h"
 #include "persistence/BoundedXml.h"
 #include "persistence/StrictNumber.h"
-#include "persistence/StrictUtf8.h"
+#include "platform/StrictUtf8.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,6 +5,7 @@
 #include "persistence/BoundedXml.h"
 #include "persistence/PluginState.h"
 #include "persistence/StrictNumber.h"
+#include "platform/AtomicFile.h"
 
 juce::File uiPrefsFile()
 {
@@ -45,8 +46,10 @@ bool saveUiPrefs (const juce::File& file, float scale, bool dark)
     root.setAttribute ("uiScale", (double) scale);
     root.setAttribute ("uiDarkMode", dark ? 1 : 0);
 
-    // XmlElement writes a temporary file beside the target and then moves it into place.
-    return root.writeTo (file);
+    // The text XmlElement::writeTo would write, written whole or not at all.
+    juce::MemoryOutputStream text;
+    root.writeTo (text);
+    return replaceFileWhole (file, text.getData(), text.getDataSize()) == 0;
 }
 
 bool saveUiPrefs (float scale, bool dark)

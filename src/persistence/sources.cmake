@@ -1,9 +1,6 @@
 list(APPEND DUVO_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/AtomicFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BoundedXml.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginState.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/RegularFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StrictNumber.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/StrictUtf8.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UiPreferences.cpp
 )

@@ -1,7 +1,7 @@
 #include "editor/DuvoAudioProcessorEditor.h"
 #include "editor/MainLayout.h"
 #include "standalone/JackServer.h"
-#include "standalone/QuitSignalListener.h"
+#include "platform/QuitSignalListener.h"
 #include "standalone/SettingsFileCheck.h"
 #include "standalone/WindowPlacement.h"
 #include "standalone/X11Desktop.h"

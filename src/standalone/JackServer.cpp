@@ -1,8 +1,8 @@
 #include "standalone/JackServer.h"
 
-#include <jack/jack.h>
+#include "platform/Process.h"
 
-#include <dlfcn.h>
+#include <jack/jack.h>
 
 namespace
 {
@@ -11,17 +11,14 @@ void ignoreJackMessage (const char*) {}
 template <typename Function>
 Function* jackFunction (void* library, const char* name)
 {
-    return reinterpret_cast<Function*> (::dlsym (library, name));
+    return reinterpret_cast<Function*> (sharedLibrarySymbol (library, name));
 }
 } // namespace
 
 std::optional<std::string> runningJackPlaybackClient()
 {
     // Never closed: the silenced messages are libjack's state, which JUCE's later use shares.
-    static void* const library = [] {
-        auto* handle = ::dlopen ("libjack.so.0", RTLD_LAZY);
-        return handle != nullptr ? handle : ::dlopen ("libjack.so", RTLD_LAZY);
-    }();
+    static void* const library = openSharedLibrary ("libjack.so.0", "libjack.so");
 
     if (library == nullptr)
         return std::nullopt;

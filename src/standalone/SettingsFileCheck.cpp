@@ -1,8 +1,8 @@
 #include "standalone/SettingsFileCheck.h"
 
 #include "persistence/BoundedXml.h"
-#include "persistence/RegularFile.h"
 #include "persistence/StrictNumber.h"
+#include "platform/RegularFile.h"
 
 namespace
 {

@@ -1,49 +1,26 @@
 #include "standalone/X11Desktop.h"
 
+#include "platform/Terminal.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace
 {
 constexpr const char* advice = "start it from a desktop session or set DISPLAY";
 
-/** Runs `open` with stderr caught, and gives back what it printed there: Xlib prints a server's
-    reason for refusing a client (no authorisation, say) on stderr, which becomes part of our one
-    line. A pipe that fills up loses the rest rather than blocking. */
+/** Runs `open` with stderr caught, and gives back what it printed there as one line: Xlib prints
+    a server's reason for refusing a client (no authorisation, say) on stderr, which becomes part
+    of our one line. */
 template <typename Fn>
 std::string printedOnStderrBy (Fn&& open)
 {
-    int ends[2];
-
-    if (::pipe2 (ends, O_CLOEXEC | O_NONBLOCK) != 0)
-    {
-        open();
-        return {};
-    }
-
-    std::fflush (stderr);
-    const int kept = ::dup (STDERR_FILENO);
-    ::dup2 (ends[1], STDERR_FILENO);
-    open();
-    std::fflush (stderr);
-    ::dup2 (kept, STDERR_FILENO);
-    ::close (kept);
-    ::close (ends[1]);
-
-    std::string printed;
-    char chunk[512];
-
-    for (ssize_t got; (got = ::read (ends[0], chunk, sizeof (chunk))) > 0 && printed.size() < 4096;)
-        printed.append (chunk, (size_t) got);
-
-    ::close (ends[0]);
+    auto printed = printedOnStandardErrorBy (open);
 
     // One line: the reason's own line breaks become spaces, and its ends are trimmed.
     for (auto& c : printed)
@@ -98,7 +75,7 @@ std::optional<std::string> x11DisplayProblem()
     for (int attempt = 0; attempt < 3 && display == nullptr; ++attempt)
     {
         if (attempt > 0)
-            ::usleep (100 * 1000);
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
 
         reason = printedOnStderrBy ([&] { display = XOpenDisplay (name); });
     }

@@ -1,7 +1,8 @@
 #include "ui/UpdateService.h"
 
 #include "persistence/BoundedXml.h"
-#include "persistence/StrictUtf8.h"
+#include "platform/AtomicFile.h"
+#include "platform/StrictUtf8.h"
 
 #include <juce_events/juce_events.h>
 
@@ -158,8 +159,10 @@ void writeRemembered (const juce::File& file, const UpdateAnnouncement& announce
     root.setAttribute ("version", announcement.version);
     root.setAttribute ("url", announcement.url);
 
-    // XmlElement writes a temporary file beside the target and then moves it into place.
-    root.writeTo (file);
+    // The text XmlElement::writeTo would write, written whole or not at all.
+    juce::MemoryOutputStream text;
+    root.writeTo (text);
+    replaceFileWhole (file, text.getData(), text.getDataSize());
 }
 } // namespace
 

@@ -8,7 +8,7 @@
 #include "library/FavouritesLockHolder.h"
 #include "library/KickFixtures.h"
 #include "library/KickLibrary.h"
-#include "library/Trash.h"
+#include "platform/Trash.h"
 #include "ui/Palette.h"
 #include "MessagePump.h"
 #include "ui/WidgetTestSupport.h"

@@ -2,8 +2,8 @@
 
 #include "engine/KickVoice.h"
 #include "engine/LengthCurve.h"
-#include "library/FileNames.h"
 #include "library/KickLibrary.h"
+#include "platform/FileNames.h"
 #include "ProcessorTestHelpers.h"
 #include "WavContents.h"
 

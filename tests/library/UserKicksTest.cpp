@@ -1,7 +1,7 @@
 #include "engine/DuvoAudioProcessor.h"
-#include "library/FileNames.h"
+#include "platform/FileNames.h"
 #include "library/KickLibrary.h"
-#include "library/Trash.h"
+#include "platform/Trash.h"
 #include "library/UserKicks.h"
 
 #include "cli/CliRunner.h"

@@ -3,10 +3,11 @@
 #include "OrderedWork.h"
 #include "ProgressLine.h"
 
-#include "library/FileNames.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
 #include "pitch/PitchDetection.h"
+#include "platform/FileNames.h"
+#include "platform/Terminal.h"
 
 #include <cmath>
 #include <iomanip>
@@ -16,7 +17,6 @@
 #include <new>
 #include <optional>
 #include <sstream>
-#include <unistd.h>
 
 namespace
 {
@@ -371,7 +371,7 @@ int runAnalyse (const juce::StringArray& args)
     }
 
     // Lines appear as kicks are measured, in the order of the list.
-    const TablePrinter table (::isatty (STDOUT_FILENO) != 0, kicks);
+    const TablePrinter table (standardOutputIsTerminal(), kicks);
     std::optional<JsonPrinter> jsonOut;
 
     if (json)

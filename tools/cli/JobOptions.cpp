@@ -1,16 +1,14 @@
 #include "JobOptions.h"
 
-#include <sched.h>
+#include "platform/Process.h"
+
 #include <thread>
 
 int defaultJobs()
 {
     // The cores this process is allowed on (a container or taskset may give fewer than the machine has).
-    cpu_set_t allowed;
-
-    if (::sched_getaffinity (0, sizeof (allowed), &allowed) == 0)
-        if (const auto count = CPU_COUNT (&allowed); count > 0)
-            return juce::jmin (count, maximumJobs);
+    if (const auto count = allowedCores(); count > 0)
+        return juce::jmin (count, maximumJobs);
 
     return (int) juce::jlimit (1u, (unsigned int) maximumJobs, std::thread::hardware_concurrency());
 }

@@ -1,15 +1,13 @@
 #include "Commands.h"
 
-#include "persistence/StrictUtf8.h"
+#include "platform/FileSystem.h"
+#include "platform/StrictUtf8.h"
 
 #include <juce_core/juce_core.h>
 
-#include <cerrno>
 #include <iostream>
 #include <string>
 #include <string_view>
-
-#include <unistd.h>
 
 namespace
 {
@@ -58,17 +56,8 @@ std::string escapedForMessage (std::string_view bytes)
     against it; says why not otherwise. */
 bool workingFolderIsUtf8()
 {
-    std::string path (4096, '\0');
-
-    while (::getcwd (path.data(), path.size()) == nullptr)
-    {
-        if (errno != ERANGE)
-            return true; // JUCE finds no folder either, and resolves against nothing
-
-        path.resize (path.size() * 2);
-    }
-
-    path.resize (std::char_traits<char>::length (path.c_str()));
+    // No working folder at all: JUCE finds none either, and resolves against nothing.
+    const auto path = workingFolderPath();
 
     if (isStrictUtf8 (path))
         return true;

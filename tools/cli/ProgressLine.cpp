@@ -1,7 +1,8 @@
 #include "ProgressLine.h"
 
+#include "platform/Terminal.h"
+
 #include <cstdio>
-#include <unistd.h>
 
 namespace
 {
@@ -19,8 +20,8 @@ juce::String minutesAndSeconds (double seconds)
 ProgressLine::ProgressLine (const juce::String& verbToShow, int totalKicks, bool quiet)
     : verb (verbToShow),
       total (totalKicks),
-      enabled (! quiet && totalKicks > minimumKicks && ::isatty (STDERR_FILENO) != 0),
-      stdoutOnTerminal (::isatty (STDOUT_FILENO) != 0),
+      enabled (! quiet && totalKicks > minimumKicks && standardErrorIsTerminal()),
+      stdoutOnTerminal (standardOutputIsTerminal()),
       startMs (juce::Time::getMillisecondCounter())
 {
 }

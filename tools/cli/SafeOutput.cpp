@@ -1,13 +1,10 @@
 #include "SafeOutput.h"
 
-#include "persistence/AtomicFile.h"
-#include "persistence/StrictUtf8.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileErrors.h"
+#include "platform/StrictUtf8.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -29,33 +26,19 @@ juce::String describeError (int error, const juce::File& folder)
         case EDQUOT:  return "disk full";
         case EROFS:   return "read-only file system";
         case EISDIR:  return "a folder of that name is in the way";
-        default:      return juce::String (std::strerror (error)).toLowerCase();
+        default:      return systemErrorText (error);
     }
 }
 } // namespace
-
-bool isSameFile (const juce::File& a, const juce::File& b)
-{
-    struct stat first, second;
-
-    if (::stat (a.getFullPathName().toRawUTF8(), &first) != 0 || ::stat (b.getFullPathName().toRawUTF8(), &second) != 0)
-        return false;
-
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
 
 juce::File resolveOutputTarget (const juce::File& output)
 {
     if (! output.isSymbolicLink())
         return output;
 
-    if (auto* resolved = ::realpath (output.getFullPathName().toRawUTF8(), nullptr))
-    {
-        const auto utf8 = isStrictUtf8 (resolved);
-        const auto target = utf8 ? juce::File (juce::String::fromUTF8 (resolved)) : juce::File();
-        std::free (resolved);
-        return target;
-    }
+    if (const auto resolved = resolvedPath (output); ! resolved.empty())
+        return isStrictUtf8 (resolved) ? juce::File (juce::String::fromUTF8 (resolved.data(), (int) resolved.size()))
+                                       : juce::File();
 
     return output; // a dangling link is replaced, as any other file would be
 }
@@ -66,14 +49,12 @@ juce::String writeFileAtomically (const juce::File& target, const void* bytes, s
 
     // Renaming over a file needs only the folder's permission; a file the user made read-only is
     // left alone, as writing into it would be refused.
-    if (target.exists() && ::access (target.getFullPathName().toRawUTF8(), W_OK) != 0 && errno == EACCES)
+    if (target.exists() && writeAccessError (target) == EACCES)
         return "permission denied: " + quoted (target) + " is read-only";
 
     // An existing target keeps its permissions.
-    AtomicFileWriter writer (target);
+    if (const auto error = replaceFileWhole (target, bytes, numBytes); error != 0)
+        return describeError (error, folder);
 
-    if (writer.write (bytes, numBytes) && writer.replaceTarget())
-        return {};
-
-    return describeError (writer.error(), folder);
+    return {};
 }

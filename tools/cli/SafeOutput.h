@@ -1,14 +1,12 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <juce_core/juce_core.h>
 
 /* Writing duvo-cli's output without ever destroying a user's file: the output is checked against
    the inputs by what the paths lead to, not by how they are spelled, and new files are written
    beside their target and moved over it only once complete. */
-
-/** True when both paths exist and lead to the same file, whatever the spelling: links, "..",
-    another mount of the same file system or a hard link. */
-bool isSameFile (const juce::File& a, const juce::File& b);
 
 /** Where a write to `output` really goes: the file a link leads to when the link resolves,
     otherwise `output` itself. Writing there keeps the user's link in place. An empty File when

@@ -1,4 +1,4 @@
-#include "persistence/StrictUtf8.h"
+#include "platform/StrictUtf8.h"
 
 #include "persistence/StrictUtf8Cases.h"
 

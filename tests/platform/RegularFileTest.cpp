@@ -1,5 +1,5 @@
 #include "persistence/BoundedXml.h"
-#include "persistence/RegularFile.h"
+#include "platform/RegularFile.h"
 
 #include "library/KickFixtures.h"
 

@@ -1,7 +1,8 @@
-#include "persistence/RegularFile.h"
+#include "platform/RegularFile.h"
+
+#include "platform/FileErrors.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -30,7 +31,7 @@ juce::String describeRegularFileStatus (RegularFileStatus status, int errorNumbe
         case RegularFileStatus::unreadable:
             if (errorNumber == EACCES || errorNumber == EPERM)
                 return "permission denied";
-            return errorNumber != 0 ? juce::String (std::strerror (errorNumber)).toLowerCase() : juce::String ("unreadable");
+            return errorNumber != 0 ? systemErrorText (errorNumber) : juce::String ("unreadable");
     }
 
     return "unreadable";

@@ -1,4 +1,6 @@
-#include "persistence/AtomicFile.h"
+#include "platform/AtomicFile.h"
+
+#include "platform/PosixFiles.h"
 
 #include <atomic>
 #include <cerrno>
@@ -88,23 +90,8 @@ bool AtomicFileWriter::write (const void* data, size_t numBytes)
     if (failure != 0 || fd < 0)
         return fail (EBADF);
 
-    const auto* next = static_cast<const char*> (data);
-
-    while (numBytes > 0)
-    {
-        const auto written = ::write (fd, next, numBytes);
-
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-
-            return fail (errno);
-        }
-
-        next += written;
-        numBytes -= (size_t) written;
-    }
+    if (const auto error = writeAll (fd, data, numBytes); error != 0)
+        return fail (error);
 
     return true;
 }
@@ -199,4 +186,40 @@ bool AtomicFileWriter::createAs (const juce::File& file)
     named = true;
     syncFolder (file.getParentDirectory());
     return true;
+}
+
+int writeAll (int fd, const void* data, size_t numBytes)
+{
+    const auto* next = static_cast<const char*> (data);
+
+    while (numBytes > 0)
+    {
+        const auto written = ::write (fd, next, numBytes);
+
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+
+            return errno;
+        }
+
+        if (written == 0)
+            return ENOSPC;
+
+        next += written;
+        numBytes -= (size_t) written;
+    }
+
+    return 0;
+}
+
+int replaceFileWhole (const juce::File& target, const void* data, size_t numBytes)
+{
+    AtomicFileWriter writer (target);
+
+    if (writer.write (data, numBytes) && writer.replaceTarget())
+        return 0;
+
+    return writer.error();
 }

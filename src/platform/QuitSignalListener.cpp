@@ -1,4 +1,4 @@
-#include "standalone/QuitSignalListener.h"
+#include "platform/QuitSignalListener.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,4 +1,4 @@
-#include "persistence/AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include "library/KickFixtures.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "persistence/StrictUtf8.h"
+#include "platform/StrictUtf8.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "library/FileNames.h"
+#include "platform/FileNames.h"
 
 #include <dirent.h>
 

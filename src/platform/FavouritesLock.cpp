@@ -1,4 +1,4 @@
-#include "library/FavouritesLock.h"
+#include "platform/FavouritesLock.h"
 
 #include <cerrno>
 #include <fcntl.h>

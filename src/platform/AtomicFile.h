@@ -58,3 +58,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AtomicFileWriter)
 };
+
+/** The whole of `data` as the new content of `target`, through an AtomicFileWriter: `target`
+    holds either its old content or all of the new one, and keeps its permissions. Returns 0, or
+    the error number of the step that failed. */
+int replaceFileWhole (const juce::File& target, const void* data, size_t numBytes);

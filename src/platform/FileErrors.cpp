@@ -1,4 +1,4 @@
-#include "library/FileErrors.h"
+#include "platform/FileErrors.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,6 +18,11 @@ juce::String describeFileError (int errorNumber)
         default: break;
     }
 
+    return systemErrorText (errorNumber);
+}
+
+juce::String systemErrorText (int errorNumber)
+{
     return juce::String (std::strerror (errorNumber)).toLowerCase();
 }
 

@@ -1,7 +1,8 @@
-#include "library/Trash.h"
+#include "platform/Trash.h"
 
-#include "library/FileErrors.h"
-#include "persistence/RegularFile.h"
+#include "platform/FileErrors.h"
+#include "platform/PosixFiles.h"
+#include "platform/RegularFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -130,8 +131,7 @@ juce::String reserveName (const juce::File& files, const juce::File& info, const
 
         const auto* bytes = contents.toRawUTF8();
         const auto size = contents.getNumBytesAsUTF8();
-        const auto written = ::write (fd, bytes, size);
-        error = written == (ssize_t) size ? 0 : (written < 0 ? errno : ENOSPC);
+        error = writeAll (fd, bytes, size);
 
         if (error == 0 && ::fsync (fd) != 0)
             error = errno;
@@ -178,17 +178,7 @@ int copyFile (const juce::File& source, const juce::File& target)
         if (got <= 0)
             break;
 
-        for (auto* p = buffer.get(); p < buffer.get() + got && error == 0;)
-        {
-            const auto written = ::write (fd, p, (size_t) (buffer.get() + got - p));
-
-            if (written < 0 && errno != EINTR)
-                error = errno;
-            else if (written > 0)
-                p += written;
-        }
-
-        if (error != 0)
+        if ((error = writeAll (fd, buffer.get(), (size_t) got)) != 0)
             break;
     }
 

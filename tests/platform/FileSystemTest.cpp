@@ -1,0 +1,159 @@
+#include "platform/FileSystem.h"
+#include "platform/Process.h"
+#include "platform/Terminal.h"
+
+#include "library/KickFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TEST (PlatformFiles, TellsWhatEachKindOfPathLeadsTo)
+{
+    KickFixtures::TemporaryFolder folder;
+    const auto file = folder.file ("kick.wav");
+    ASSERT_TRUE (file.replaceWithText ("RIFF"));
+    const auto fifo = folder.file ("fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto linkToFile = folder.file ("link");
+    const auto dangling = folder.file ("dangling");
+    ASSERT_TRUE (file.createSymbolicLink (linkToFile, true));
+    ASSERT_TRUE (folder.file ("gone").createSymbolicLink (dangling, true));
+
+    const struct
+    {
+        juce::File path;
+        FileKind followed, notFollowed;
+    } cases[] = {
+        { file, FileKind::regular, FileKind::regular },
+        { folder.folder, FileKind::folder, FileKind::folder },
+        { fifo, FileKind::other, FileKind::other },
+        { linkToFile, FileKind::regular, FileKind::link },
+        { dangling, FileKind::missing, FileKind::link },
+        { folder.file ("nothing"), FileKind::missing, FileKind::missing },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto name = c.path.getFileName();
+        EXPECT_EQ (fileKind (c.path, true), c.followed) << name;
+        EXPECT_EQ (fileKind (c.path, false), c.notFollowed) << name;
+        EXPECT_EQ (existsAtAll (c.path), c.notFollowed != FileKind::missing) << name;
+    }
+}
+
+TEST (PlatformFiles, RenamesWithoutReplacingOnlyToAFreeName)
+{
+    KickFixtures::TemporaryFolder folder;
+    const auto taken = folder.file ("Kick.wav");
+    ASSERT_TRUE (taken.replaceWithText ("the user's kick"));
+
+    // A name that is not UTF-8 (a juce::File cannot hold it), given as its raw bytes.
+    const auto rawSource = folder.folder.getFullPathName().toStdString() + "/Kick \xe9.wav";
+    if (auto* f = std::fopen (rawSource.c_str(), "w"))
+    {
+        std::fputs ("another kick", f);
+        std::fclose (f);
+    }
+    ASSERT_EQ (fileKind (rawSource, false), FileKind::regular);
+
+    EXPECT_EQ (renameWithoutReplacing (rawSource, taken), EEXIST);
+    EXPECT_EQ (taken.loadFileAsString(), "the user's kick");
+    EXPECT_EQ (fileKind (rawSource, false), FileKind::regular);
+
+    const auto free = folder.file ("Kick 2.wav");
+    EXPECT_EQ (renameWithoutReplacing (rawSource, free), 0);
+    EXPECT_EQ (free.loadFileAsString(), "another kick");
+    EXPECT_EQ (fileKind (rawSource, false), FileKind::missing);
+}
+
+TEST (PlatformFiles, LinksASecondNameOnlyWhereNoneIsTaken)
+{
+    KickFixtures::TemporaryFolder folder;
+    const auto favourites = folder.file ("favorites.xml");
+    const auto backup = folder.file ("favorites.xml.bak");
+    ASSERT_TRUE (favourites.replaceWithText ("new"));
+    ASSERT_TRUE (backup.replaceWithText ("an older backup"));
+
+    EXPECT_EQ (linkFile (favourites, backup), EEXIST); // the caller then tries the next name
+    EXPECT_EQ (backup.loadFileAsString(), "an older backup");
+    EXPECT_FALSE (isSameFile (favourites, backup));
+
+    const auto next = folder.file ("favorites.xml.2.bak");
+    EXPECT_EQ (linkFile (favourites, next), 0);
+    EXPECT_TRUE (isSameFile (favourites, next));
+    EXPECT_EQ (favourites.loadFileAsString(), "new"); // still in place until a new file replaces it
+}
+
+TEST (PlatformFiles, AFilesIdentityChangesWithItsPermissions)
+{
+    KickFixtures::TemporaryFolder folder;
+    const auto file = folder.file ("favorites.xml");
+    ASSERT_TRUE (file.replaceWithText ("<FAVORITES/>"));
+
+    const auto missing = fileIdentity (folder.file ("nothing"));
+    EXPECT_EQ (missing.error, ENOENT);
+
+    const auto before = fileIdentity (file);
+    ASSERT_EQ (before.error, 0);
+    EXPECT_EQ (before.size, 12);
+    EXPECT_NE (before.inode, fileIdentity (folder.folder).inode);
+
+    // Past the file system's clock tick, so a change can show in the times at all.
+    juce::Thread::sleep (20);
+    ASSERT_TRUE (file.setReadOnly (true));
+    const auto after = fileIdentity (file);
+
+    EXPECT_EQ (after.inode, before.inode);
+    EXPECT_EQ (after.modifiedNs, before.modifiedNs);
+    EXPECT_GT (after.changedNs, before.changedNs);
+}
+
+TEST (PlatformProcess, CountsOnlyTheCoresTheProcessMayRunOn)
+{
+    cpu_set_t before;
+    ASSERT_EQ (::sched_getaffinity (0, sizeof (before), &before), 0);
+    EXPECT_EQ (allowedCores(), CPU_COUNT (&before));
+
+    // As `taskset -c N` does: one core of those allowed.
+    size_t first = 0;
+    while (! CPU_ISSET (first, &before))
+        ++first;
+
+    cpu_set_t one;
+    CPU_ZERO (&one);
+    CPU_SET (first, &one);
+    ASSERT_EQ (::sched_setaffinity (0, sizeof (one), &one), 0);
+    const auto cores = allowedCores();
+    ::sched_setaffinity (0, sizeof (before), &before);
+
+    EXPECT_EQ (cores, 1);
+}
+
+TEST (PlatformTerminal, CatchesStandardErrorOnlyWhileTheCallRunsAndNeverBlocks)
+{
+    struct stat before {}, after {};
+    ASSERT_EQ (::fstat (STDERR_FILENO, &before), 0);
+
+    const auto printed = printedOnStandardErrorBy ([] {
+        std::fputs ("Xlib: connection refused\n", stderr); // buffered by stdio: flushed before it goes back
+    });
+    EXPECT_EQ (printed, "Xlib: connection refused\n");
+
+    // Far more than a pipe holds: the rest is lost, the call is not stalled.
+    const auto flood = printedOnStandardErrorBy ([] {
+        const std::string line (1000, 'x');
+        for (int i = 0; i < 1000; ++i)
+            [[maybe_unused]] const auto written = ::write (STDERR_FILENO, line.data(), line.size());
+    });
+    EXPECT_GE (flood.size(), (size_t) 4096);
+    EXPECT_LT (flood.size(), (size_t) 1000 * 1000);
+
+    ASSERT_EQ (::fstat (STDERR_FILENO, &after), 0);
+    EXPECT_EQ (after.st_dev, before.st_dev);
+    EXPECT_EQ (after.st_ino, before.st_ino);
+}
