@@ -39,7 +39,7 @@ struct BenchLibrary
 
     ~BenchLibrary() { folder.deleteRecursively(); }
 
-    int countMeasured (qfx::KeyCache& cache) const
+    int countMeasured (KeyCache& cache) const
     {
         int measured = 0;
         PitchInfo pitch;
@@ -50,7 +50,7 @@ struct BenchLibrary
         return measured;
     }
 
-    void waitUntilMeasured (qfx::KeyCache& cache) const
+    void waitUntilMeasured (KeyCache& cache) const
     {
         while (countMeasured (cache) < paths.size())
             juce::Thread::sleep (1);
@@ -75,7 +75,7 @@ void keyCacheThroughput (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        auto cache = std::make_unique<qfx::KeyCache>();
+        auto cache = std::make_unique<KeyCache>();
         cache->startThread (juce::Thread::Priority::low);
         state.ResumeTiming();
 
@@ -94,7 +94,7 @@ void keyCacheThroughput (benchmark::State& state)
 void keyCacheLookupHit (benchmark::State& state)
 {
     const auto& kicks = library();
-    qfx::KeyCache cache;
+    KeyCache cache;
     cache.startThread (juce::Thread::Priority::low);
     kicks.countMeasured (cache);
     kicks.waitUntilMeasured (cache);

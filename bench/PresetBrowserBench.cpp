@@ -114,7 +114,7 @@ struct Browser
     }
 
     juce::StringArray favourites;
-    qfx::KeyCache keyCache;
+    KeyCache keyCache;
     qfx::PresetBrowserPopup popup { favourites, keyCache };
     juce::Image image { juce::Image::ARGB, 400, 710, true };
 };

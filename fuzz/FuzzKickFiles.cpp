@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             std::abort(); // a refusal always says why
         }
 
-        checkPitch (qfx::KeyCache::analyseKick (openKickReader (formats, std::make_unique<BytesAsFile> (data, size), name)));
+        checkPitch (KeyCache::analyseKick (openKickReader (formats, std::make_unique<BytesAsFile> (data, size), name)));
     }
 
     return 0;

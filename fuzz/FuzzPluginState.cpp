@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             std::abort();
     }
 
-    if (! (qfx::approximatelyEqual (p.uiScale, 0.75f) || qfx::approximatelyEqual (p.uiScale, 1.0f)))
+    if (! (approximatelyEqual (p.uiScale, 0.75f) || approximatelyEqual (p.uiScale, 1.0f)))
         std::abort();
 
     return 0;

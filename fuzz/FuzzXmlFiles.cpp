@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     bool dark = false;
     loadUiPrefs (file, scale, dark);
 
-    if (! (qfx::approximatelyEqual (scale, 0.75f) || qfx::approximatelyEqual (scale, 1.0f)))
+    if (! (approximatelyEqual (scale, 0.75f) || approximatelyEqual (scale, 1.0f)))
         std::abort();
 
     for (const auto& id : readFavouritesFile (file).ids)

@@ -15,6 +15,7 @@ packages=(
     libvorbis-dev libogg-dev libflac-dev    # system codecs JUCE links against
     libmpg123-dev                           # .mp3 kicks (src/library/Mp3Format.h)
     libsoxr-dev                             # duvo-cli render --tune-to: the resampler
+    libcli11-dev                            # duvo-cli: its command-line parser
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils                    # GUI tests and the standalone smoke test without a display
     xdotool x11-apps imagemagick            # real-window tests: drive the standalone, capture the screen

@@ -1,10 +1,17 @@
 #pragma once
 
 #include "editor/BackgroundTexture.h"
+#include "editor/ChooserBar.h"
 #include "editor/ClickCatcher.h"
 #include "editor/GearButton.h"
 #include "editor/GrainOverlay.h"
-#include "editor/HeaderIconButton.h"
+#include "editor/HeaderButtons.h"
+#include "editor/KickDrop.h"
+#include "editor/KnobUnit.h"
+#include "editor/LibraryActions.h"
+#include "editor/OutputUnit.h"
+#include "editor/Toast.h"
+#include "editor/WheelTurn.h"
 #include "library/Favourites.h"
 #include "library/KickLibrary.h"
 #include "ui/FineSlider.h"
@@ -27,6 +34,11 @@ class DuvoAudioProcessor;
 /** The whole main screen in its fixed logical 400 x 710 space: kick chooser, four knobs, the
     trigger circle, OUTPUT with its meter, the header buttons and the two overlays (kick browser
     and settings). The editor shell scales it; everything here is in logical coordinates.
+
+    It lays the screen out, wires its parts, paints what lies under them and keeps the chosen
+    kick, the star and the history buttons in step with the processor. The parts with a job of
+    their own are classes beside it: the chooser bar, the knobs, OUTPUT, the header buttons, the
+    toast, the drop, adding and removing kicks (LibraryActions) and the keys (MainScreenKeys).
 
     Its timer runs only while something moves (a trigger flash, a toast waiting to expire); at
     rest it stops, and the display's refresh, which the window's peer runs anyway, looks for a
@@ -137,21 +149,21 @@ public:
     qfx::SettingsPanel& getSettingsPanel() noexcept { return settingsPanel; }
     qfx::PresetBrowserPopup& getBrowser() noexcept { return browser; }
     qfx::WaveformDisplay& getWaveform() noexcept { return waveform; }
-    qfx::SegmentedMeter& getOutputMeter() noexcept { return outputMeter; }
-    juce::Label& getKickNameLabel() noexcept { return kickNameLabel; }
-    juce::Label& getOutputValueLabel() noexcept { return outputValueLabel; }
-    qfx::FineSlider& getOutputSlider() noexcept { return outputSlider; }
+    qfx::SegmentedMeter& getOutputMeter() noexcept { return output.meter; }
+    juce::Label& getKickNameLabel() noexcept { return chooserBar.kickNameLabel; }
+    juce::Label& getOutputValueLabel() noexcept { return output.valueLabel; }
+    qfx::FineSlider& getOutputSlider() noexcept { return output.slider; }
     qfx::FineSlider& getKnobSlider (int index) noexcept { return knobs[(size_t) index]->slider; }
     juce::Label& getKnobValueLabel (int index) noexcept { return knobs[(size_t) index]->valueLabel; }
-    juce::Button& getHeaderButton (int index) noexcept { return headerButtons[(size_t) index]; }
+    juce::Button& getHeaderButton (int index) noexcept { return headerButtons[index]; }
     juce::Button& getGearButton() noexcept { return gearButton; }
-    ClickCatcher& getBrowserCatcher() noexcept { return browserCatcher; }
-    ClickCatcher& getFavouriteCatcher() noexcept { return favouriteCatcher; }
+    ClickCatcher& getBrowserCatcher() noexcept { return chooserBar.browserCatcher; }
+    ClickCatcher& getFavouriteCatcher() noexcept { return chooserBar.favouriteCatcher; }
     const BackgroundTexture& getBackgroundTexture() const noexcept { return backgroundTexture; }
-    const juce::String& getToastText() const noexcept { return toastText; }
-    bool isFavouriteShown() const noexcept { return isFavourite; }
-    bool isDragHovering() const noexcept { return dragHover; }
-    const std::map<int, juce::String>& getKickPaths() const noexcept { return kickPaths; }
+    const juce::String& getToastText() const noexcept { return toast.getText(); }
+    bool isFavouriteShown() const noexcept { return chooserBar.isFavourite; }
+    bool isDragHovering() const noexcept { return drop.isHovering(); }
+    const std::map<int, juce::String>& getKickPaths() const noexcept { return chooserBar.getKickPaths(); }
 
     /** The knob value texts: TRANSIENT, PUNCH and LENGTH as "n%", TONE signed ("+25%", "0"). */
     static juce::String knobValueText (int knobIndex, double value);
@@ -159,71 +171,34 @@ public:
     static juce::String outputValueText (double decibels);
 
 private:
-    struct KnobUnit
-    {
-        qfx::FineSlider slider;
-        juce::Label nameLabel, valueLabel;
-        std::unique_ptr<juce::SliderParameterAttachment> attachment;
-    };
-
     void timerCallback() override;
     void startAnimating();
     void onKickSelected();
     void openAddKicksChooser();
     void showWaveformOfCurrentKick();
-    void addKnob (int index, const juce::String& name, const juce::String& parameterId);
     /** A knob's or OUTPUT's drag start: an undo point, unless it is a wheel notch that goes on
         turning the same control as the notch before. */
     void recordUndoPointFor (const qfx::FineSlider& slider);
     void applyChildColours();
     void repaintChooserBar();
-    /** A long toast text wrapped to the widest toast, lines centred. */
-    static juce::GlyphArrangement wrappedToastText (const juce::String& text);
-    static constexpr float wideToastWidth = 360.0f, toastPadding = 12.0f;
 
-    void drawCornerScrew (juce::Graphics&, juce::Point<float> centre, float diameter) const;
-    void drawChooserArrow (juce::Graphics&, juce::Rectangle<int> area, bool pointsLeft, bool hovered, bool enabled) const;
-    static void drawOutlinedText (juce::Graphics&, const juce::String& text, juce::Rectangle<float> area,
-                                  const juce::Font& font, juce::Colour colour, float angleDegrees);
-
-    std::unique_ptr<juce::FileChooser> addKicksChooser;
-    bool dragHover = false;
-    juce::String toastText;
-    juce::uint32 toastExpiry = 0;
+    KickDrop drop;
+    Toast toast;
     bool chosenKickNotLoaded = false; // the header names a kick that did not load: no note
     qfx::QFXLookAndFeel lookAndFeel;
     DuvoAudioProcessor& processor;
+    LibraryActions libraryActions;
     BackgroundTexture backgroundTexture;
-    juce::ComboBox kickSelector;
-    juce::Label kickNameLabel;
-    ClickCatcher browserCatcher;
-    juce::Rectangle<int> prevArrowArea, nextArrowArea;
-    std::map<int, juce::String> kickPaths;
-    ClickCatcher favouriteCatcher;
-    bool isFavourite = false, favouriteHover = false;
+    ChooserBar chooserBar;
     FavouritesFileStamp favouritesSeen;     // the favourites file as the stars last followed it
     juce::uint32 lastFavouritesLook = 0;
     qfx::PresetBrowserPopup browser;
-    bool prevArrowHover = false, nextArrowHover = false;
     std::array<std::unique_ptr<KnobUnit>, 4> knobs;
     qfx::WaveformDisplay waveform;
     bool flashActive = false;
-    qfx::FineSlider outputSlider;
-    std::unique_ptr<juce::SliderParameterAttachment> outputAttachment;
-    juce::Label outputValueLabel;
-    qfx::SegmentedMeter outputMeter;
-    std::array<HeaderIconButton, 4> headerButtons { HeaderIconButton (0), HeaderIconButton (1),
-                                                    HeaderIconButton (2), HeaderIconButton (3) };
-    bool undoEnabled = false, redoEnabled = false;
-
-    /** The wheel turn the last undo point was recorded for, while it may go on. */
-    struct WheelTurn
-    {
-        const juce::Component* control = nullptr;
-        juce::Time lastNotch;
-        std::uint64_t historyRevision = 0;
-    };
-    WheelTurn wheelTurn;
+    OutputUnit output;
+    HeaderButtons headerButtons;
+    WheelTurn wheelTurn; // the wheel turn the last undo point was recorded for, while it may go on
     GearButton gearButton;
     qfx::SettingsPanel settingsPanel;
     GrainOverlay grainOverlay;

@@ -4,7 +4,17 @@ list(APPEND DUVO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ClickCatcher.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GearButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GrainOverlay.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HeaderButtons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HeaderIconButton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ChooserBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DuvoEditorContent.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileUriList.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KickDrop.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KnobUnit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LibraryActions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MainScreenKeys.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OutputUnit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PanelArt.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Toast.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WheelTurn.cpp
 )

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <limits>
 
-namespace qfx
-{
 /** Float comparison with an absolute tolerance of the smallest normal value and a relative
     tolerance of epsilon against the larger magnitude.
 
@@ -26,4 +24,3 @@ bool approximatelyEqual (Type a, Type b) noexcept
     return diff <= std::numeric_limits<Type>::min()
            || diff <= std::numeric_limits<Type>::epsilon() * std::max (std::abs (a), std::abs (b));
 }
-} // namespace qfx

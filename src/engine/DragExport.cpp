@@ -285,7 +285,7 @@ bool renderKickOffline (const LoadedSample& kick, const OfflineRenderSettings& s
     bool identical = true;
 
     for (int i = 0; i < kept && identical; ++i)
-        identical = qfx::approximatelyEqual (left[i], right[i]);
+        identical = approximatelyEqual (left[i], right[i]);
 
     if (identical)
         buffer.setSize (1, kept, true);

@@ -197,7 +197,7 @@ void DuvoAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, float gain,
 {
     const auto numSamples = buffer.getNumSamples();
 
-    if (qfx::approximatelyEqual (compareMix, previousCompareMix))
+    if (approximatelyEqual (compareMix, previousCompareMix))
     {
         chainStep (buffer, lastOutputGain, gain, compareMix, silent);
     }

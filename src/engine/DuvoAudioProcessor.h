@@ -149,7 +149,7 @@ public:
     juce::StringArray favourites;           // favourite kick ids, refreshed from the shared favourites file
     juce::String favouritesNotice;          // why the favourites could not be read at start-up; shown once by the editor
     juce::String kickNotice;                // what a restore could not use of the project's kick; shown once by the editor
-    qfx::KeyCache keyCache;                 // pitches of the library kicks, measured in the background
+    KeyCache keyCache;                 // pitches of the library kicks, measured in the background
     qfx::UpdateService updates;             // asks the product's web service for a newer version
     float uiScale = 1.0f;
     bool uiDarkMode = false;

@@ -292,7 +292,7 @@ void ToneStage::reset() noexcept
 
 void ToneStage::updateCoefficients() noexcept
 {
-    if (qfx::approximatelyEqual (tone, lastTone))
+    if (approximatelyEqual (tone, lastTone))
         return;
 
     const auto decibels = tone * 6.0f;
@@ -315,7 +315,7 @@ bool ToneStage::begin (float toneIn) noexcept
 {
     tone = juce::jlimit (-1.0f, 1.0f, toneIn);
 
-    if (qfx::approximatelyEqual (tone, 0.0f))
+    if (approximatelyEqual (tone, 0.0f))
         return false;
 
     updateCoefficients();
@@ -626,9 +626,9 @@ void runProcessingChain (juce::AudioBuffer<float>& buffer,
         toneStage.process (buffer, amounts.tone * m);
     }
 
-    if (qfx::approximatelyEqual (gainStart, gainEnd))
+    if (approximatelyEqual (gainStart, gainEnd))
     {
-        if (! qfx::approximatelyEqual (gainEnd, 1.0f))
+        if (! approximatelyEqual (gainEnd, 1.0f))
             buffer.applyGain (gainEnd);
     }
     else if (! buffer.hasBeenCleared())

@@ -199,13 +199,13 @@ juce::Array<juce::File> copyKicksToUserFolder (const juce::Array<juce::File>& fi
     return copyKicksToUserFolder (files, userKicksFolder(), dragFolder());
 }
 
-qfx::trash::Result removeUserKickFile (const juce::File& file, const juce::File& userFolder)
+trash::Result removeUserKickFile (const juce::File& file, const juce::File& userFolder)
 {
     if (file.getFullPathName().isEmpty() || ! file.isAChildOf (userFolder)
         || file.isDirectory() || ! file.existsAsFile())
         return { false, {}, "not a user kick" };
 
-    return qfx::trash::moveToTrash (file);
+    return trash::moveToTrash (file);
 }
 
 int giveUserKicksReadableNames (const juce::File& userFolder)

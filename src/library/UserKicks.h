@@ -49,7 +49,7 @@ bool hasKickExtension (const juce::String& path);
 /** Moves a user kick to the desktop's trash, where it can be restored. Only regular files inside
     `userFolder` are touched. When the trash cannot take it, the kick stays where it is (it is
     never deleted for good) and the result says why. */
-qfx::trash::Result removeUserKickFile (const juce::File& file, const juce::File& userFolder);
+trash::Result removeUserKickFile (const juce::File& file, const juce::File& userFolder);
 
 /** Renames the kicks in the user folder whose names are not UTF-8 (copied in by hand from an
     old archive, say) to a readable form of the name ("Kick \xe9.wav" becomes "Kick é.wav", with a

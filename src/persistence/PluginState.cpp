@@ -166,7 +166,7 @@ std::string withUnreadableKickPathsEmptied (std::string_view text)
 //==============================================================================
 float snapUiScale (float requested) noexcept
 {
-    if (qfx::approximatelyEqual (requested, 0.75f) || qfx::approximatelyEqual (requested, 1.0f))
+    if (approximatelyEqual (requested, 0.75f) || approximatelyEqual (requested, 1.0f))
         return requested;
 
     return 1.0f;

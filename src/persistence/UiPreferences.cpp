@@ -62,7 +62,7 @@ void DuvoAudioProcessor::setUiScale (float requestedScale)
 {
     const auto scale = snapUiScale (requestedScale);
 
-    if (qfx::approximatelyEqual (scale, uiScale))
+    if (approximatelyEqual (scale, uiScale))
         return;
 
     uiScale = scale;

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <limits>
 
-namespace qfx
-{
 namespace
 {
 constexpr double maxSecondsMeasured = 1.5;           // a kick's body is well inside this
@@ -196,5 +194,3 @@ PitchInfo KeyCache::analyseKick (const KickReader& kick)
 
     return detectPitch (buffer, reader.sampleRate);
 }
-
-} // namespace qfx

@@ -11,9 +11,6 @@
 #include <map>
 #include <memory>
 
-namespace qfx
-{
-
 /** A measured kick and the file attributes it was measured with. */
 struct KeyCacheEntry
 {
@@ -74,5 +71,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyCache)
 };
-
-} // namespace qfx

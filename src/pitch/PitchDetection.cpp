@@ -205,8 +205,8 @@ namespace
         return pitchFromCorrelation (r.data(), c, n, lags, rate, nsdf);
     }
 
-    constexpr double lowestHz = 30.0;
-    constexpr double highestHz = 160.0;
+    constexpr double lowestHz = PitchRange::lowestHz;
+    constexpr double highestHz = PitchRange::highestHz;
     constexpr double analysisRate = 11025.0;    // the body lies below 200 Hz, so ~11 kHz is plenty
     constexpr double frameMs = 80.0;            // two periods of the lowest note
     constexpr double hopMs = 8.0;

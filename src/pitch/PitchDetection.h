@@ -32,6 +32,13 @@ struct PitchFrame
     double rms = 0.0;
 };
 
+/** The pitches detectPitch measures, in Hz. */
+namespace PitchRange
+{
+constexpr double lowestHz = 30.0;
+constexpr double highestHz = 160.0;
+} // namespace PitchRange
+
 /** Note names from C upward, sharps only. */
 extern const std::array<const char*, 12> noteNames;
 

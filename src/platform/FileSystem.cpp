@@ -55,9 +55,14 @@ FileIdentity fileIdentity (const juce::File& file)
 
 bool isSameFile (const juce::File& a, const juce::File& b)
 {
+    return isSameFile (a.getFullPathName().toStdString(), b.getFullPathName().toStdString());
+}
+
+bool isSameFile (const std::string& rawA, const std::string& rawB)
+{
     struct stat first, second;
 
-    if (::stat (a.getFullPathName().toRawUTF8(), &first) != 0 || ::stat (b.getFullPathName().toRawUTF8(), &second) != 0)
+    if (::stat (rawA.c_str(), &first) != 0 || ::stat (rawB.c_str(), &second) != 0)
         return false;
 
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;

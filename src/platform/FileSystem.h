@@ -38,6 +38,7 @@ FileIdentity fileIdentity (const juce::File& file);
 /** True when both paths exist and lead to the same file, whatever the spelling: links, "..",
     another mount of the same file system or a hard link. */
 bool isSameFile (const juce::File& a, const juce::File& b);
+bool isSameFile (const std::string& rawA, const std::string& rawB);
 
 /** A second name for an existing file; EEXIST when the new name is taken. */
 int linkFile (const juce::File& existing, const juce::File& newName);

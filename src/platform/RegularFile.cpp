@@ -213,3 +213,29 @@ RegularFileStatus readRegularFile (const juce::File& file, size_t maxBytes, juce
     data.setSize (used);
     return RegularFileStatus::ok;
 }
+
+std::unique_ptr<RegularFileInputStream> openRegularFileAtRawPath (const std::string& rawPath, RegularFileStatus* status,
+                                                                  int* errorNumber)
+{
+    // A juce::File cannot hold these bytes, but it can hold the name of a descriptor opened with
+    // them: O_PATH opens nothing of the file itself (a FIFO does not block, a device does not
+    // act), and openRegularFile then checks and opens what the descriptor leads to.
+    const auto fd = ::open (rawPath.c_str(), O_PATH | O_CLOEXEC);
+
+    if (fd < 0)
+    {
+        const auto error = errno;
+
+        if (status != nullptr)
+            *status = error == ENOENT || error == ENOTDIR ? RegularFileStatus::missing : RegularFileStatus::unreadable;
+
+        if (errorNumber != nullptr)
+            *errorNumber = error;
+
+        return nullptr;
+    }
+
+    auto stream = openRegularFile (juce::File ("/proc/self/fd/" + juce::String (fd)), status, errorNumber);
+    ::close (fd);
+    return stream;
+}

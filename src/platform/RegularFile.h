@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <string>
 
 /*  Reading files that come from outside (kicks, our own XML files, states handed over as files)
     without trusting their names. A path may name a FIFO, whose open() blocks until a writer
@@ -64,6 +65,12 @@ bool isRegularFile (const juce::File& file);
     On failure returns nullptr and sets `status` and the system's `errorNumber` when given. */
 std::unique_ptr<RegularFileInputStream> openRegularFile (const juce::File& file, RegularFileStatus* status = nullptr,
                                                          int* errorNumber = nullptr);
+
+/** The same for a path given as the system's raw bytes, which need not be UTF-8 (and so cannot
+    be a juce::File): a name from the command line or a folder listing. */
+std::unique_ptr<RegularFileInputStream> openRegularFileAtRawPath (const std::string& rawPath,
+                                                                  RegularFileStatus* status = nullptr,
+                                                                  int* errorNumber = nullptr);
 
 /** The whole file, when it is a regular file of at most `maxBytes` bytes actually read. On any
     other status `data` is left empty. */

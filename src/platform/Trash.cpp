@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace qfx::trash
+namespace trash
 {
 juce::File homeTrashFolder()
 {
@@ -342,4 +342,4 @@ Result moveToTrash (const juce::File& file)
 
     return moveToTrash (file, home);
 }
-} // namespace qfx::trash
+} // namespace trash

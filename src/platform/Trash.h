@@ -9,7 +9,7 @@
     cannot be restored. A file that cannot be moved stays where it was: nothing here deletes.
     (JUCE 7's File::moveToTrash writes no .trashinfo and only works when the trash already exists.)
 */
-namespace qfx::trash
+namespace trash
 {
 /** Where a move went, or why it did not happen. */
 struct Result
@@ -46,4 +46,4 @@ Result moveToTrash (const juce::File& file);
 /** The file's path as a .trashinfo "Path=" value: UTF-8 bytes, every byte other than letters,
     digits, "-", "_", ".", "~" and "/" written as %XX. */
 juce::String escapedPath (const juce::String& path);
-} // namespace qfx::trash
+} // namespace trash

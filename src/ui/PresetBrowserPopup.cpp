@@ -1,6 +1,7 @@
 #include "ui/PresetBrowserPopup.h"
 
 #include "library/Favourites.h"
+#include "ui/FavouriteStar.h"
 #include "ui/Palette.h"
 
 #include <algorithm>
@@ -51,45 +52,20 @@ constexpr int emptyTextInsetX = 26;
 constexpr int emptyTextInsetY = 10;
 constexpr int emptyTextMaxLines = 3;
 
-constexpr int dialogInsetX = 12;        // each side, from the card
-constexpr int dialogHeight = 148;
-constexpr int dialogPadding = 16;
-constexpr int dialogMessageHeight = 38;
-constexpr int dialogNameTop = 42;
-constexpr int dialogNameHeight = 20;
-constexpr int dialogButtonHeight = 34;
-constexpr int dialogButtonGap = 10;
-constexpr float dialogCorner = 8.0f;
-constexpr float dialogOutline = 1.3f;
-constexpr float dialogButtonCorner = 6.0f;
-constexpr float dialogButtonKerning = 0.08f;
-
 // Tints with a fixed alpha.
 constexpr juce::uint32 tabHoverTint = 0x0affffff;
 constexpr juce::uint32 rowHoverTint = 0x0bffffff;
 constexpr juce::uint8 currentRowAlpha = 0x29;
-constexpr juce::uint8 dimAlpha = 0x8c;
 constexpr juce::uint8 thumbAlpha = 0x8c;
 constexpr juce::uint8 separatorAlpha = 0x99;
-constexpr juce::uint8 quietIconAlpha = 0xa6;     // idle star outline and remove cross
-constexpr juce::uint8 dialogOutlineAlpha = 0xbf;
-constexpr juce::uint8 primaryIdleAlpha = 0xd9;
-constexpr juce::uint32 starHoverColour = 0xffb1aaa2;
 
 const char* const tabLabels[numTabs] = { "ALL KICKS", "FAVORITES", "USER" };
 
-const char* const removalQuestion = "Are you sure you want to remove this sample from your DUVO library?";
-
-// The text after the last path separator.
-juce::String fileNamePart (const juce::String& path)
-{
-    return path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
-}
 } // namespace
 
 //==============================================================================
 PresetBrowserPopup::PresetBrowserPopup (juce::StringArray& favouritesToUse, KeyCache& keyCacheToUse)
-    : favourites (favouritesToUse),
+    : model (favouritesToUse),
       keyCache (keyCacheToUse),
       typefaceCache (Fonts::acquireCache())
 {
@@ -111,7 +87,7 @@ PresetBrowserPopup::~PresetBrowserPopup() = default;
 //==============================================================================
 void PresetBrowserPopup::setEntries (std::vector<KickEntry> newEntries)
 {
-    entries = std::move (newEntries);
+    model.setEntries (std::move (newEntries));
     clampScrollOffset();
 
     if (isVisible())
@@ -120,12 +96,8 @@ void PresetBrowserPopup::setEntries (std::vector<KickEntry> newEntries)
 
 void PresetBrowserPopup::setCurrentKick (const juce::String& path)
 {
-    const auto name = fileNamePart (path);
-
-    if (name == currentFileName)
+    if (! model.setCurrentKick (path))
         return;
-
-    currentFileName = name;
 
     if (isVisible())
         repaint();
@@ -133,7 +105,7 @@ void PresetBrowserPopup::setCurrentKick (const juce::String& path)
 
 void PresetBrowserPopup::show()
 {
-    const auto loaded = loadFavourites (favourites);
+    const auto loaded = loadFavourites (model.favourites);
 
     if (auto* parent = getParentComponent())
         setBounds (parent->getLocalBounds());
@@ -164,11 +136,11 @@ void PresetBrowserPopup::dismiss()
 
 void PresetBrowserPopup::showUserView()
 {
-    if (view == BrowserView::user)
+    if (model.getView() == BrowserView::user)
         return;
 
     setPendingRemoval ({}, {});
-    view = BrowserView::user;
+    model.setView (BrowserView::user);
     scrollOffset = 0;
     hoverRow = hoverStar = -1;
     layout();
@@ -178,12 +150,14 @@ void PresetBrowserPopup::showUserView()
 
 void PresetBrowserPopup::scrollToCurrent()
 {
+    const auto& currentFileName = model.getCurrentFileName();
+
     if (! isVisible() || currentFileName.isEmpty())
         return;
 
     const auto& rows = refreshVisible();
     const auto found = std::find_if (rows.begin(), rows.end(),
-                                     [this] (const KickEntry* entry) { return entry->fileName == currentFileName; });
+                                     [&currentFileName] (const KickEntry* entry) { return entry->fileName == currentFileName; });
 
     if (found == rows.end())
         return;
@@ -201,52 +175,12 @@ void PresetBrowserPopup::scrollToCurrent()
 
 juce::String PresetBrowserPopup::neighbourPath (const juce::String& path, int delta) const
 {
-    const auto& rows = refreshVisible();
-
-    if (rows.empty())
-        return {};
-
-    const auto count = (int) rows.size();
-    const auto row = rowOfPath (rows, path);
-
-    if (row < 0)
-        return rows[delta < 0 ? (size_t) count - 1 : 0]->path.getFullPathName();
-
-    auto target = row + delta;
-
-    if (target < 0)
-        target = count - 1;
-    else if (target >= count)
-        target = 0;
-
-    return rows[(size_t) target]->path.getFullPathName();
+    return model.neighbourPath (path, delta);
 }
 
 juce::String PresetBrowserPopup::listKeyPath (const juce::String& path, const juce::KeyPress& key) const
 {
-    const auto code = key.getKeyCode();
-
-    if (code != juce::KeyPress::homeKey && code != juce::KeyPress::endKey
-        && code != juce::KeyPress::pageUpKey && code != juce::KeyPress::pageDownKey)
-        return {};
-
-    const auto& rows = refreshVisible();
-
-    if (rows.empty())
-        return {};
-
-    const auto last = (int) rows.size() - 1;
-    const auto row = rowOfPath (rows, path);
-    int target = 0;
-
-    if (code == juce::KeyPress::endKey)
-        target = last;
-    else if (code == juce::KeyPress::pageDownKey)
-        target = row < 0 ? 0 : juce::jmin (row + rowsPerPage(), last);
-    else if (code == juce::KeyPress::pageUpKey)
-        target = row < 0 ? last : juce::jmax (row - rowsPerPage(), 0);
-
-    return rows[(size_t) target]->path.getFullPathName();
+    return model.listKeyPath (path, key, rowsPerPage());
 }
 
 int PresetBrowserPopup::rowsPerPage() const noexcept
@@ -254,48 +188,9 @@ int PresetBrowserPopup::rowsPerPage() const noexcept
     return juce::jmax (1, listHeight() / rowHeight);
 }
 
-int PresetBrowserPopup::rowOfPath (const std::vector<const KickEntry*>& rows, const juce::String& path)
-{
-    const auto name = fileNamePart (path);
-    const auto found = std::find_if (rows.begin(), rows.end(),
-                                     [&name] (const KickEntry* entry) { return entry->fileName == name; });
-    return found != rows.end() ? (int) std::distance (rows.begin(), found) : -1;
-}
-
 std::vector<const KickEntry*> PresetBrowserPopup::visibleEntries() const
 {
     return refreshVisible();
-}
-
-const std::vector<const KickEntry*>& PresetBrowserPopup::refreshVisible() const
-{
-    favouriteIndex.clear();
-
-    for (const auto& id : favourites)
-        favouriteIndex.push_back (&id);
-
-    std::sort (favouriteIndex.begin(), favouriteIndex.end(),
-               [] (const juce::String* a, const juce::String* b) { return a->compare (*b) < 0; });
-
-    visible.clear();
-
-    for (const auto& entry : entries)
-    {
-        const auto shown = view == BrowserView::allKicks
-                        || (view == BrowserView::favourites && isIndexedFavourite (entry))
-                        || (view == BrowserView::user && entry.isUser);
-        if (shown)
-            visible.push_back (&entry);
-    }
-
-    return visible;
-}
-
-bool PresetBrowserPopup::isIndexedFavourite (const KickEntry& entry) const
-{
-    const auto found = std::lower_bound (favouriteIndex.begin(), favouriteIndex.end(), entry.fileName,
-                                         [] (const juce::String* id, const juce::String& name) { return id->compare (name) < 0; });
-    return found != favouriteIndex.end() && **found == entry.fileName;
 }
 
 void PresetBrowserPopup::applyColours()
@@ -308,14 +203,7 @@ void PresetBrowserPopup::applyColours()
 
 juce::String PresetBrowserPopup::emptyViewText() const
 {
-    switch (view)
-    {
-        case BrowserView::favourites: return "Tap a star to keep your favourite kicks here.";
-        case BrowserView::user:       return "Drop your own kicks anywhere on DUVO, or use the button below.";
-        case BrowserView::allKicks:   break;
-    }
-
-    return "No kicks installed.";
+    return model.emptyViewText();
 }
 
 //==============================================================================
@@ -355,25 +243,17 @@ juce::Rectangle<int> PresetBrowserPopup::tabBounds (int tab) const noexcept
 
 juce::Rectangle<int> PresetBrowserPopup::confirmationBox() const noexcept
 {
-    const auto width = cardArea.getWidth() - 2 * dialogInsetX;
-    return { cardArea.getX() + cardArea.getWidth() / 2 - width / 2,
-             cardArea.getY() + cardArea.getHeight() / 2 - dialogHeight / 2,
-             width, dialogHeight };
+    return RemovalDialog::confirmationBox (cardArea);
 }
 
 juce::Rectangle<int> PresetBrowserPopup::cancelButtonBox() const noexcept
 {
-    const auto inner = confirmationBox().reduced (dialogPadding);
-    const auto height = juce::jmin (inner.getHeight(), dialogButtonHeight);
-    const auto width = juce::jmin (inner.getWidth(), (inner.getWidth() - dialogButtonGap) / 2);
-    return { inner.getX(), inner.getBottom() - height, width, height };
+    return RemovalDialog::cancelButtonBox (cardArea);
 }
 
 juce::Rectangle<int> PresetBrowserPopup::removeButtonBox() const noexcept
 {
-    const auto inner = confirmationBox().reduced (dialogPadding);
-    const auto cancel = cancelButtonBox();
-    return cancel.withX (inner.getRight() - cancel.getWidth());
+    return RemovalDialog::removeButtonBox (cardArea);
 }
 
 int PresetBrowserPopup::contentHeight (int numVisible) const noexcept
@@ -404,7 +284,7 @@ juce::Rectangle<int> PresetBrowserPopup::scrollThumbFor (int numVisible) const n
 //==============================================================================
 void PresetBrowserPopup::layout()
 {
-    const auto userView = view == BrowserView::user;
+    const auto userView = model.getView() == BrowserView::user;
 
     cardArea = cardBounds;
     tabArea = tabBarBounds;
@@ -425,19 +305,17 @@ void PresetBrowserPopup::clampScrollOffset()
 
 void PresetBrowserPopup::setPendingRemoval (const juce::String& path, const juce::String& name)
 {
-    pendingRemovalPath = path;
-    pendingRemovalName = name;
-    hoverDialogButton = -1;
+    removal.ask (path, name);
     addButton.setEnabled (path.isEmpty());
     repaint();
 }
 
 void PresetBrowserPopup::selectView (BrowserView newView)
 {
-    if (newView == view)
+    if (newView == model.getView())
         return;
 
-    view = newView;
+    model.setView (newView);
     scrollOffset = 0;
     hoverRow = hoverStar = -1;
     layout();
@@ -472,13 +350,8 @@ void PresetBrowserPopup::mouseMove (const juce::MouseEvent& e)
 
     if (isConfirmingRemoval())
     {
-        const auto button = cancelButtonBox().contains (point) ? 0 : removeButtonBox().contains (point) ? 1 : -1;
-
-        if (button != hoverDialogButton)
-        {
-            hoverDialogButton = button;
+        if (removal.hoverAt (cardArea, point))
             repaint();
-        }
 
         return;
     }
@@ -496,7 +369,7 @@ void PresetBrowserPopup::mouseMove (const juce::MouseEvent& e)
         if (row >= 0 && starBox (row).contains (point))
             star = row;
 
-        if (row >= 0 && view == BrowserView::user && removeBox (row).contains (point))
+        if (row >= 0 && model.getView() == BrowserView::user && removeBox (row).contains (point))
             remove = row;
     }
 
@@ -534,7 +407,7 @@ void PresetBrowserPopup::mouseDown (const juce::MouseEvent& e)
 
         if (removeButtonBox().contains (point))
         {
-            const auto path = pendingRemovalPath;
+            const auto path = removal.getPendingRemovalPath();
             setPendingRemoval ({}, {});
 
             if (onRemoveKick)
@@ -567,7 +440,7 @@ void PresetBrowserPopup::mouseDown (const juce::MouseEvent& e)
 
     const auto& entry = *refreshVisible()[(size_t) row];
 
-    if (view == BrowserView::user && entry.isUser && removeBox (row).contains (point))
+    if (model.getView() == BrowserView::user && entry.isUser && removeBox (row).contains (point))
     {
         ignoreRestOfClickSequence = true;
         setPendingRemoval (entry.path.getFullPathName(), entry.displayName);
@@ -575,7 +448,7 @@ void PresetBrowserPopup::mouseDown (const juce::MouseEvent& e)
     else if (starBox (row).contains (point))
     {
         // What the star shows decides: another instance may have changed the file since.
-        const auto result = setFavouriteId (favourites, entry.fileName, ! isIndexedFavourite (entry));
+        const auto result = setFavouriteId (model.favourites, entry.fileName, ! model.isIndexedFavourite (entry));
         clampScrollOffset(); // the FAVORITES list may have shrunk
         repaint();
 
@@ -659,7 +532,7 @@ void PresetBrowserPopup::paint (juce::Graphics& g)
     paintScrollBar (g, (int) rows.size());
 
     if (isConfirmingRemoval())
-        paintConfirmation (g);
+        removal.paint (g, cardArea, dark);
 }
 
 void PresetBrowserPopup::paintTabs (juce::Graphics& g)
@@ -670,7 +543,7 @@ void PresetBrowserPopup::paintTabs (juce::Graphics& g)
     for (int i = 0; i < numTabs; ++i)
     {
         const auto tab = tabBounds (i);
-        const auto selected = i == (int) view;
+        const auto selected = i == (int) model.getView();
 
         if (selected)
         {
@@ -700,7 +573,7 @@ void PresetBrowserPopup::paintTabs (juce::Graphics& g)
         const auto groupLeft = (float) tab.getX() + ((float) tab.getWidth() - (textWidth + tabStarGap)) * 0.5f;
         const auto centreY = (float) tab.getY() + (float) tab.getHeight() * 0.5f;
         drawFavouriteStar (g, { groupLeft, centreY - 1.0f - tabStarSize * 0.5f, tabStarSize, tabStarSize },
-                           view == BrowserView::favourites, false);
+                           model.getView() == BrowserView::favourites, false);
 
         // Exactly as wide as the text: no ellipsis, or rounding down would cut the last letter.
         g.setColour (textColour);
@@ -740,6 +613,7 @@ void PresetBrowserPopup::paintList (juce::Graphics& g, const std::vector<const K
     const auto quiet = palette::mutedText().withAlpha (quietIconAlpha);
     const auto separator = palette::panelDivider (dark).withAlpha (separatorAlpha);
 
+    const auto& currentFileName = model.getCurrentFileName();
     const auto count = (int) rows.size();
     const auto first = juce::jmax (scrollOffset / rowHeight, 0);
     const auto last = juce::jmin ((scrollOffset + listHeight()) / rowHeight, count - 1);
@@ -774,9 +648,9 @@ void PresetBrowserPopup::paintList (juce::Graphics& g, const std::vector<const K
             g.drawText (pitchText (pitch), pitchBox (i), juce::Justification::centredRight, false);
         }
 
-        drawFavouriteStar (g, starBox (i).toFloat(), isIndexedFavourite (entry), i == hoverStar);
+        drawFavouriteStar (g, starBox (i).toFloat(), model.isIndexedFavourite (entry), i == hoverStar);
 
-        if (view == BrowserView::user && entry.isUser && i == hoverRow)
+        if (model.getView() == BrowserView::user && entry.isUser && i == hoverRow)
         {
             const auto box = removeBox (i).toFloat().reduced (removeCrossInset);
             const auto hot = i == hoverRemove;
@@ -811,85 +685,9 @@ void PresetBrowserPopup::paintScrollBar (juce::Graphics& g, int numVisible)
     g.fillRoundedRectangle (thumb.toFloat(), scrollCorner);
 }
 
-void PresetBrowserPopup::paintConfirmation (juce::Graphics& g)
-{
-    const auto dark = isDarkTheme (*this);
-    g.setColour (juce::Colours::black.withAlpha (dimAlpha));
-    g.fillRect (cardArea);
-
-    const auto box = confirmationBox();
-    g.setColour (palette::panel (dark).brighter (0.1f));
-    g.fillRoundedRectangle (box.toFloat(), dialogCorner);
-    g.setColour (palette::accent().withAlpha (dialogOutlineAlpha));
-    g.drawRoundedRectangle (box.toFloat(), dialogCorner, dialogOutline);
-
-    const auto inner = box.reduced (dialogPadding);
-    const auto font = Fonts::semiBold (15.5f);
-    g.setFont (font);
-
-    g.setColour (palette::panelText (dark));
-    g.drawFittedText (removalQuestion, inner.withHeight (dialogMessageHeight), juce::Justification::centredTop, 2);
-
-    g.setColour (palette::accent());
-    g.drawText (pendingRemovalName, inner.getX(), inner.getY() + dialogNameTop, inner.getWidth(), dialogNameHeight,
-                juce::Justification::centred, true);
-
-    drawDialogButton (g, cancelButtonBox(), "CANCEL", false, hoverDialogButton == 0, dark);
-    drawDialogButton (g, removeButtonBox(), "REMOVE", true, hoverDialogButton == 1, dark);
-}
-
-void PresetBrowserPopup::drawDialogButton (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& text,
-                                           bool primary, bool hovered, bool dark)
-{
-    if (primary)
-        g.setColour (hovered ? palette::accent() : palette::accent().withAlpha (primaryIdleAlpha));
-    else
-        g.setColour (hovered ? palette::panelOutline (dark).brighter (0.25f) : palette::panelOutline (dark));
-
-    g.fillRoundedRectangle (box.toFloat(), dialogButtonCorner);
-
-    g.setColour (primary ? palette::accentInk() : palette::panelText (dark));
-    g.setFont (Fonts::semiBold (13.0f).withExtraKerningFactor (dialogButtonKerning));
-    g.drawText (text, box, juce::Justification::centred, true);
-}
-
 void PresetBrowserPopup::drawFavouriteStar (juce::Graphics& g, juce::Rectangle<float> box, bool filled, bool hovered)
 {
-    constexpr int numPoints = 10;
-    constexpr float outerFactor = 0.48f;  // of the box width
-    constexpr float innerFactor = 0.42f;  // of the outer radius
-    constexpr float outlineThickness = 1.3f;
-
-    const auto centre = box.getCentre();
-    const auto outer = outerFactor * box.getWidth();
-    const auto inner = innerFactor * outer;
-
-    juce::Path star;
-
-    for (int k = 0; k < numPoints; ++k)
-    {
-        // The first point is straight up; y grows downwards.
-        const auto angle = (float) k * juce::MathConstants<float>::pi / 5.0f - juce::MathConstants<float>::halfPi;
-        const auto radius = k % 2 == 0 ? outer : inner;
-        const juce::Point<float> point (centre.x + radius * std::cos (angle), centre.y + radius * std::sin (angle));
-
-        if (k == 0)
-            star.startNewSubPath (point);
-        else
-            star.lineTo (point);
-    }
-
-    star.closeSubPath();
-
-    if (filled)
-    {
-        g.setColour (palette::accent());
-        g.fillPath (star);
-        return;
-    }
-
-    g.setColour (hovered ? juce::Colour (starHoverColour) : palette::mutedText().withAlpha (quietIconAlpha));
-    g.strokePath (star, juce::PathStrokeType (outlineThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    qfx::drawFavouriteStar (g, box, filled, hovered);
 }
 
 } // namespace qfx

@@ -3,6 +3,8 @@
 #include "library/KickLibrary.h"
 #include "pitch/KeyCache.h"
 #include "ui/Fonts.h"
+#include "ui/KickListModel.h"
+#include "ui/RemovalDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,14 +14,6 @@
 
 namespace qfx
 {
-
-/** The three lists the browser can show. */
-enum class BrowserView
-{
-    allKicks = 0,   // "ALL KICKS"
-    favourites = 1, // "FAVORITES"
-    user = 2        // "USER"
-};
 
 /** The kick browser: a card over the main screen with the library as a scrolling list of rows
     (name, measured pitch, favourite star), in three views.
@@ -32,7 +26,9 @@ enum class BrowserView
 
     The popup covers its parent's whole 400 x 710 logical area; the card itself has a fixed
     place. It is given the processor's favourites list and key cache, and reports what the user
-    does through the on... callbacks. Message thread only.
+    does through the on... callbacks. What it lists is its KickListModel; the removal question
+    is its RemovalDialog; it is the list view itself: tabs, rows, scrolling, pointer and keys.
+    Message thread only.
 */
 class PresetBrowserPopup : public juce::Component
 {
@@ -97,16 +93,16 @@ public:
     std::vector<const KickEntry*> visibleEntries() const;
 
     /** True while the removal confirmation box is showing. */
-    bool isConfirmingRemoval() const noexcept { return pendingRemovalPath.isNotEmpty(); }
+    bool isConfirmingRemoval() const noexcept { return removal.isAsking(); }
 
     /** Recolours the add button for the theme its look-and-feel carries; called after a theme change. */
     void applyColours();
 
     //==============================================================================
-    BrowserView getView() const noexcept { return view; }
+    BrowserView getView() const noexcept { return model.getView(); }
     int getScrollOffset() const noexcept { return scrollOffset; }
-    const juce::String& getCurrentFileName() const noexcept { return currentFileName; }
-    const juce::String& getPendingRemovalPath() const noexcept { return pendingRemovalPath; }
+    const juce::String& getCurrentFileName() const noexcept { return model.getCurrentFileName(); }
+    const juce::String& getPendingRemovalPath() const noexcept { return removal.getPendingRemovalPath(); }
 
     /** The text shown when the current view has no kicks. */
     juce::String emptyViewText() const;
@@ -157,49 +153,27 @@ private:
     void setPendingRemoval (const juce::String& path, const juce::String& name);
     void selectView (BrowserView newView);
 
-    /** Rebuilds `visible` for the current view and `favouriteIndex` from `favourites`, reusing
-        their storage. */
-    const std::vector<const KickEntry*>& refreshVisible() const;
-
-    /** Whether the entry is a favourite, through the index the last refreshVisible built. */
-    bool isIndexedFavourite (const KickEntry& entry) const;
+    const std::vector<const KickEntry*>& refreshVisible() const { return model.refreshVisible(); }
     juce::Rectangle<int> scrollThumbFor (int numVisible) const noexcept;
     int rowAt (juce::Point<int> point) const;
-    /** The row of the kick with this path's file name in `rows`, or -1. */
-    static int rowOfPath (const std::vector<const KickEntry*>& rows, const juce::String& path);
     int tabAt (juce::Point<int> point) const;
 
     void paintTabs (juce::Graphics& g);
     void paintList (juce::Graphics& g, const std::vector<const KickEntry*>& rows);
     void paintScrollBar (juce::Graphics& g, int numVisible);
-    void paintConfirmation (juce::Graphics& g);
-    static void drawDialogButton (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& text, bool primary,
-                                  bool hovered, bool dark);
 
-    juce::StringArray& favourites;
+    KickListModel model;
     KeyCache& keyCache;
-    std::vector<KickEntry> entries;
-    BrowserView view = BrowserView::allKicks;
     juce::TextButton addButton { "+  ADD KICKS" };
-    juce::String currentFileName;
     int scrollOffset = 0;
     juce::Rectangle<int> cardArea, tabArea, listArea, addArea;
     int hoverRow = -1, hoverStar = -1, hoverRemove = -1, hoverTab = -1;
-    juce::String pendingRemovalPath, pendingRemovalName;
-    int hoverDialogButton = -1;
+    RemovalDialog removal;
 
     // A click that opens or closes the confirmation box ends its click sequence: the second
     // click of a double click must neither confirm a removal it just asked for nor choose the
     // row lying under the box's buttons.
     bool ignoreRestOfClickSequence = false;
-
-    // Scratch list of the current view, rebuilt for every paint and hit test so it can never
-    // go stale; kept as a member only so its storage is reused.
-    mutable std::vector<const KickEntry*> visible;
-
-    // The favourite ids sorted, so filtering a large library against many favourites costs a
-    // binary search per kick instead of a scan of the whole list. Rebuilt with `visible`.
-    mutable std::vector<const juce::String*> favouriteIndex;
 
     // Keeps the embedded typefaces parsed while the browser exists, even with no look and feel.
     std::shared_ptr<Fonts::TypefaceCache> typefaceCache;

@@ -216,8 +216,8 @@ SettingsPanel::~SettingsPanel() = default;
 //==============================================================================
 void SettingsPanel::setScaleToggles (float scale)
 {
-    scale75Button.setToggleState (qfx::approximatelyEqual (scale, 0.75f), juce::dontSendNotification);
-    scale100Button.setToggleState (qfx::approximatelyEqual (scale, 1.0f), juce::dontSendNotification);
+    scale75Button.setToggleState (approximatelyEqual (scale, 0.75f), juce::dontSendNotification);
+    scale100Button.setToggleState (approximatelyEqual (scale, 1.0f), juce::dontSendNotification);
 }
 
 void SettingsPanel::setThemeToggles (bool dark)

@@ -14,15 +14,22 @@ using cli::runCli;
 juce::StringArray lines (const juce::String& text)
 {
     juce::StringArray result;
-    result.addLines (text.trimEnd());
+    result.addLines (text.trimCharactersAtEnd ("\n")); // a last empty field ends in a tab
     return result;
 }
 
+/** The fields between tabs, an empty last one included. */
 juce::StringArray columns (const juce::String& line)
 {
     juce::StringArray result;
-    result.addTokens (line, "\t", {});
-    return result;
+
+    for (auto rest = line;; rest = rest.fromFirstOccurrenceOf ("\t", false, false))
+    {
+        result.add (rest.upToFirstOccurrenceOf ("\t", false, false));
+
+        if (! rest.containsChar ('\t'))
+            return result;
+    }
 }
 
 /** A folder with two pitched kicks, one broken file, a text file and a kick one level down. */
@@ -55,28 +62,40 @@ TEST (AnalyseCommand, PrintsOneLinePerKickAndGoesOnPastUnreadableFiles)
 
     const auto rows = lines (run.output);
     ASSERT_EQ (rows.size(), 4) << run.output;
-    EXPECT_EQ (rows[0], "path\tname\tpitch\thz\tnote\tcents\tglide\tsettled\tapprox");
+    EXPECT_EQ (rows[0], "path\tname\tpitch\thz\tnote\tcents\tglide\tsettled\tapprox\terror");
 
-    struct Expected { const char* file; const char* name; const char* pitch; const char* note; };
+    // The error column tells a file that could not be read from one with no pitch.
+    struct Expected { const char* file; const char* name; const char* pitch; const char* note; const char* error; };
     const Expected expected[] = {
-        { "broken.wav", "BROKEN", "--", "" },
-        { "Kick 2.wav", "KICK 02", "A1", "33" },
-        { "Kick 10.wav", "KICK 10", "D2", "38" },
+        { "broken.wav", "BROKEN", "--", "", "not a readable audio file" },
+        { "Kick 2.wav", "KICK 02", "A1", "33", "" },
+        { "Kick 10.wav", "KICK 10", "D2", "38", "" },
     };
 
     for (int i = 0; i < 3; ++i)
     {
         const auto& e = expected[i];
         const auto c = columns (rows[i + 1]);
-        ASSERT_EQ (c.size(), 9) << rows[i + 1];
+        ASSERT_EQ (c.size(), 10) << rows[i + 1];
         EXPECT_EQ (c[0], kicks.path (e.file));
         EXPECT_EQ (c[1], e.name);
         EXPECT_EQ (c[2], e.pitch);
         EXPECT_EQ (c[4], e.note);
+        EXPECT_EQ (c[9], e.error);
     }
 
     EXPECT_NEAR (columns (rows[2])[3].getDoubleValue(), 55.0, 0.5);
     EXPECT_EQ (columns (rows[2])[8], "false");
+
+    // A kick that reads but has no pitch: no numbers, and no error.
+    const TemporaryFolder other;
+    const auto silence = other.file ("Silence.wav");
+    juce::AudioBuffer<float> nothing (1, 4410);
+    nothing.clear();
+    ASSERT_TRUE (KickFixtures::writeWav (silence, nothing, 44100.0));
+    const auto silent = runCli ({ "analyse", silence.getFullPathName() });
+    EXPECT_EQ (silent.exitCode, 0) << silent.output;
+    EXPECT_EQ (lines (silent.output)[1], silence.getFullPathName() + "\tSILENCE\t--\t\t\t\t\t\t\t");
 
     // On stderr: the kick one level down that was skipped, and why broken.wav could not be read.
     const auto errors = runCli ({ "analyse", kicks.tmp.folder.getFullPathName() }, juce::ChildProcess::wantStdErr);
@@ -167,13 +186,16 @@ TEST (AnalyseCommand, AlignsColumnsOnATerminalOnly)
     ASSERT_EQ (rows.size(), 4) << onTerminal.output;
     EXPECT_FALSE (onTerminal.output.containsChar ('\t'));
 
-    // Text columns start, and number columns end, at the same place on every line.
+    // The name first, the path after the numbers, as it was given. Text columns start, and
+    // number columns end, at the same place on every line.
     const auto header = rows[0];
-    EXPECT_TRUE (header.startsWith ("path "));
-    const auto nameStart = header.indexOf ("name");
+    EXPECT_TRUE (header.startsWith ("name ")) << header;
     const auto pitchStart = header.indexOf ("pitch");
     const auto hzEnd = header.indexOf ("hz") + 2;
     const auto noteEnd = header.indexOf ("note") + 4;
+    const auto pathStart = header.indexOf ("path");
+    EXPECT_GT (pathStart, header.indexOf ("approx")) << header;
+    EXPECT_TRUE (header.endsWith ("  error")) << header;
 
     const struct { const char* file; const char* name; const char* pitch; const char* note; } expected[] = {
         { "broken.wav", "BROKEN", "--", "" }, { "Kick 2.wav", "KICK 02", "A1", "33" }, { "Kick 10.wav", "KICK 10", "D2", "38" },
@@ -182,17 +204,28 @@ TEST (AnalyseCommand, AlignsColumnsOnATerminalOnly)
     for (int i = 0; i < 3; ++i)
     {
         const auto& row = rows[i + 1];
-        EXPECT_TRUE (row.startsWith (kicks.path (expected[i].file) + " ")) << row;
-        EXPECT_EQ (row.substring (nameStart).upToFirstOccurrenceOf ("  ", false, false), expected[i].name) << row;
+        EXPECT_TRUE (row.startsWith (juce::String (expected[i].name) + " ")) << row;
         EXPECT_EQ (row.substring (pitchStart).upToFirstOccurrenceOf (" ", false, false), expected[i].pitch) << row;
         EXPECT_EQ (row.substring (0, noteEnd).fromLastOccurrenceOf (" ", false, false), expected[i].note) << row;
+        EXPECT_TRUE (row.substring (pathStart).startsWith (kicks.path (expected[i].file))) << row;
 
         if (i > 0)
         {
             EXPECT_EQ (row[hzEnd], ' ') << row;
             EXPECT_TRUE (juce::CharacterFunctions::isDigit (row[hzEnd - 1])) << row;
+            EXPECT_TRUE (row.endsWith (kicks.path (expected[i].file))) << row;
+        }
+        else
+        {
+            EXPECT_TRUE (row.endsWith ("  not a readable audio file")) << row;
         }
     }
+
+    // Paths as they were given: relative to the working folder when the folder was named so.
+    const auto relative = cli::runProgram ({ "script", "-qec", "cd " + cli::shellQuoted (folder) + " && "
+                                             + cli::shellQuoted (DUVO_CLI_PATH) + " analyse . 2>/dev/null", "/dev/null" });
+    EXPECT_TRUE (relative.output.contains ("  ./Kick 2.wav")) << relative.output;
+    EXPECT_FALSE (relative.output.contains (folder)) << relative.output;
 
     // The same run piped stays tab-separated.
     const auto piped = runCli ({ "analyse", folder });
@@ -269,5 +302,6 @@ TEST (AnalyseCommand, UsageHelpAndVersion)
         }
     }
 
-    EXPECT_TRUE (runCli ({ "analyse" }, juce::ChildProcess::wantStdErr).output.contains ("Usage: duvo-cli analyse"));
+    EXPECT_EQ (runCli ({ "analyse" }, juce::ChildProcess::wantStdErr).output,
+               "duvo-cli analyse: no file or folder given; see 'duvo-cli help analyse'\n");
 }

@@ -583,15 +583,13 @@ TEST (RenderCommand, RendersSeveralKicksAndFoldersIntoAFolder)
     EXPECT_TRUE (partlyRun.output.contains ("cannot read kick")) << partlyRun.output;
     EXPECT_EQ (namesIn (partly), juce::StringArray ({ "Third.wav" }));
 
-    // Refused before anything is written: two kicks that would share a name, an output that is
-    // not an existing folder, and a format without a writer.
-    ASSERT_TRUE (KickFixtures::writeWav (k.tmp.file ("Other/Deep Kick.wav"), stereoKick(), 44100.0));
+    // Refused before anything is written: an output that is not an existing folder, and a format
+    // without a writer.
     const auto empty = k.tmp.file ("Empty");
     ASSERT_TRUE (empty.createDirectory());
 
     struct Refusal { juce::StringArray args; const char* expectedText; };
     const Refusal refusals[] = {
-        { { folder.getFullPathName(), k.tmp.file ("Other/Deep Kick.wav").getFullPathName(), "-o", empty.getFullPathName() }, "would both be written to" },
         { { k.kick.getFullPathName(), third.getFullPathName(), "-o", k.tmp.folder.getChildFile ("New").getFullPathName() }, "is not an existing folder" },
         { { k.kick.getFullPathName(), third.getFullPathName(), "-o", third.getFullPathName() }, "is not an existing folder" },
         { { folder.getFullPathName(), "-o", empty.getFullPathName(), "--format", "mp3" }, "--format wants wav, aif, aiff or flac" },
@@ -612,4 +610,106 @@ TEST (RenderCommand, RendersSeveralKicksAndFoldersIntoAFolder)
     const auto none = runCli ({ empty.getFullPathName(), "-o", out.getFullPathName() });
     EXPECT_EQ (none.exitCode, 1);
     EXPECT_TRUE (none.output.contains ("no kick files in")) << none.output;
+}
+
+// Kicks that would get the same name are all written, each later one under a name that says
+// which kick it came from; no kick is written over, and each file is that kick's render.
+TEST (RenderCommand, KicksThatWouldShareANameAreAllWritten)
+{
+    TemporaryFolder tmp;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    const auto aif = tmp.file ("In/bd.aif"), flacFile = tmp.file ("In/bd.flac"), other = tmp.file ("Other/bd.wav");
+    ASSERT_TRUE (KickFixtures::write (aif, aiff, KickFixtures::sine (1, 9000, 48000.0, 50.0), 48000.0, 16));
+    ASSERT_TRUE (KickFixtures::write (flacFile, flac, KickFixtures::sine (1, 8000, 44100.0, 60.0), 44100.0, 16));
+    ASSERT_TRUE (KickFixtures::writeWav (other, stereoKick(), 44100.0));
+    const auto out = tmp.file ("Out");
+    ASSERT_TRUE (out.createDirectory());
+
+    const auto run = runCli ({ tmp.file ("In").getFullPathName(), other.getFullPathName(), "-o", out.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (namesIn (out), juce::StringArray ({ "bd (from bd.flac).wav", "bd (from bd.wav).wav", "bd.wav" }));
+
+    const struct { juce::File kick; const char* written; } expected[] = {
+        { aif, "bd.wav" }, { flacFile, "bd (from bd.flac).wav" }, { other, "bd (from bd.wav).wav" },
+    };
+
+    for (const auto& e : expected)
+    {
+        const auto alone = tmp.file ("alone.wav");
+        ASSERT_EQ (runCli ({ e.kick.getFullPathName(), "-o", alone.getFullPathName() }).exitCode, 0);
+        EXPECT_EQ (bytesOf (out.getChildFile (e.written)), bytesOf (alone)) << e.written;
+    }
+
+    // The lines of the renamed ones say why.
+    for (const auto* renamed : { "bd (from bd.flac).wav", "bd (from bd.wav).wav" })
+        EXPECT_TRUE (run.output.contains (out.getChildFile (renamed).getFullPathName() + ": ")
+                     && run.output.fromFirstOccurrenceOf (out.getChildFile (renamed).getFullPathName(), false, false)
+                            .upToFirstOccurrenceOf ("\n", false, false)
+                            .endsWith (" (renamed: 'bd.wav' is the render of '" + aif.getFullPathName() + "')"))
+            << run.output;
+
+    EXPECT_FALSE (run.output.fromFirstOccurrenceOf (out.getChildFile ("bd.wav").getFullPathName() + ": ", false, false)
+                      .upToFirstOccurrenceOf ("\n", false, false)
+                      .contains ("renamed"))
+        << run.output;
+
+    // A renamed file still never goes over a kick: here the name it would take is another name
+    // (a hard link) of one of the kicks.
+    const auto trap = tmp.file ("Trap/x").getParentDirectory();
+    ASSERT_TRUE (trap.createDirectory());
+    const auto linked = trap.getChildFile ("bd (from bd.wav).wav");
+    ASSERT_EQ (::link (flacFile.getFullPathName().toRawUTF8(), linked.getFullPathName().toRawUTF8()), 0);
+    const auto before = bytesOf (flacFile);
+    const auto refused = runCli ({ aif.getFullPathName(), other.getFullPathName(), flacFile.getFullPathName(), "-o", trap.getFullPathName() });
+    EXPECT_EQ (refused.exitCode, 2) << refused.output;
+    EXPECT_TRUE (refused.output.contains ("'" + linked.getFullPathName() + "' is the kick '" + flacFile.getFullPathName()
+                                          + "' itself: choose another output")) << refused.output;
+    EXPECT_EQ (bytesOf (flacFile), before);
+    EXPECT_EQ (namesIn (trap), juce::StringArray ({ "bd (from bd.wav).wav" }));
+}
+
+// --recursive reads sub-folders as analyse does and writes the same sub-folders under the output.
+TEST (RenderCommand, RecursiveWritesTheSameSubFoldersUnderTheOutput)
+{
+    TemporaryFolder tmp;
+    juce::AiffAudioFormat aiff;
+    const auto in = tmp.file ("In/x").getParentDirectory();
+    ASSERT_TRUE (KickFixtures::writeWav (tmp.file ("In/Top.wav"), stereoKick(), 44100.0));
+    ASSERT_TRUE (KickFixtures::writeWav (tmp.file ("In/Vol 1/A.wav"), KickFixtures::sine (1, 6000, 44100.0, 60.0), 44100.0));
+    ASSERT_TRUE (KickFixtures::write (tmp.file ("In/Vol 1/Deep/B.aif"), aiff, KickFixtures::sine (1, 9000, 48000.0, 50.0), 48000.0, 16));
+    ASSERT_TRUE (tmp.file ("In/Empty/notes.txt").replaceWithText ("not a kick"));
+    ASSERT_TRUE (in.createSymbolicLink (in.getChildFile ("Loop"), true)); // never entered
+
+    const struct { const char* kick; const char* written; } expected[] = {
+        { "In/Top.wav", "Top.wav" }, { "In/Vol 1/A.wav", "Vol 1/A.wav" }, { "In/Vol 1/Deep/B.aif", "Vol 1/Deep/B.wav" },
+    };
+
+    for (const auto* recursive : { "--recursive", "-rj2" })
+    {
+        const auto out = tmp.file (juce::String ("Out ") + recursive + "/x").getParentDirectory();
+        ASSERT_TRUE (out.createDirectory());
+        const auto run = runCli ({ recursive, in.getFullPathName(), "-o", out.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        juce::StringArray written;
+        for (const auto& f : out.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+            written.add (f.getRelativePathFrom (out));
+        written.sort (false);
+        EXPECT_EQ (written, juce::StringArray ({ "Top.wav", "Vol 1", "Vol 1/A.wav", "Vol 1/Deep", "Vol 1/Deep/B.wav" })) << recursive;
+
+        for (const auto& e : expected)
+        {
+            const auto alone = tmp.file ("alone.wav");
+            ASSERT_EQ (runCli ({ tmp.file (e.kick).getFullPathName(), "-o", alone.getFullPathName() }).exitCode, 0);
+            EXPECT_EQ (bytesOf (out.getChildFile (e.written)), bytesOf (alone)) << e.written;
+            EXPECT_TRUE (run.output.contains (out.getChildFile (e.written).getFullPathName() + ": ")) << run.output;
+        }
+    }
+
+    // Without it, only the folder's own kicks, and no sub-folder is made.
+    const auto flat = tmp.file ("Flat/x").getParentDirectory();
+    ASSERT_TRUE (flat.createDirectory());
+    ASSERT_EQ (runCli ({ in.getFullPathName(), "-o", flat.getFullPathName() }).exitCode, 0);
+    EXPECT_EQ (namesIn (flat), juce::StringArray ({ "Top.wav" }));
 }

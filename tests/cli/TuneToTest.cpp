@@ -1,4 +1,5 @@
 #include "CliRunner.h"
+#include "TuningFixtures.h"
 #include "kickgen/KickRecipes.h"
 #include "kickgen/KickSynth.h"
 #include "library/KickFixtures.h"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 using KickFixtures::TemporaryFolder;
 
@@ -221,6 +223,141 @@ TEST (TuneTo, EveryFactoryKickLandsOnTheTarget)
     }
 }
 
+// Folders of kicks as they come: the factory kicks and synthesised glides, some settling slowly
+// from far above and some never settling (analyse shows "~"), at several rates, to several
+// targets. Every kick with a pitch in reach is written, and judged by a measurement that shares
+// nothing with DUVO's detector: resampling moves every partial by the ratio applied, so the
+// strongest partial of the written file over that of the original gives the ratio, and the
+// kick's known pitch (where a kick never settles, its steadiest stretch) times it the true pitch.
+TEST (TuneTo, FoldersOfGlidingKicksAreTunedAndLandOnTheTarget)
+{
+    TemporaryFolder tmp;
+    const juce::File factory (DUVO_FACTORY_KICKS_DIR);
+    const auto glides = tmp.file ("glides/x").getParentDirectory();
+
+    struct Kick
+    {
+        juce::File file;
+        double knownHz; // 0: never settles
+        PitchInfo own;
+        double partialHz = 0.0;
+    };
+
+    std::vector<Kick> kicks;
+
+    for (const auto& recipe : kickgen::factoryKicks)
+        kicks.push_back ({ factory.getChildFile (recipe.fileName), kickgen::noteHz (recipe.midiNote), {} });
+
+    for (const auto& g : TuningFixtures::testGlides)
+        for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+        {
+            const auto file = glides.getChildFile ("glide " + juce::String (g.endHz) + " Hz " + juce::String (g.driftSemitones)
+                                                   + " st " + juce::String ((int) rate) + ".wav");
+            ASSERT_TRUE (KickFixtures::writeWav (file, TuningFixtures::glideKick (g, rate, rate == 48000.0 ? 2 : 1), rate));
+            kicks.push_back ({ file, g.driftSemitones == 0.0 ? g.endHz : 0.0, {} });
+        }
+
+    bool someUnsteady = false;
+
+    for (auto& k : kicks)
+    {
+        juce::AudioFormatManager formats;
+        registerKickFormats (formats);
+        const auto decoded = decodeKickFile (formats, k.file);
+        ASSERT_NE (decoded, nullptr) << k.file.getFullPathName();
+        k.own = detectPitch (decoded->buffer, decoded->sampleRate);
+        k.partialHz = TuningFixtures::strongestPartialHz (decoded->buffer, decoded->sampleRate);
+        someUnsteady = someUnsteady || k.own.approx;
+    }
+
+    ASSERT_TRUE (someUnsteady) << "the glides must include kicks analyse shows with ~";
+
+    int inReach = 0, written = 0, withinThree = 0, warned = 0;
+    double worst = 0.0;
+
+    for (const auto* target : { "F1", "A1", "F" })
+    {
+        SCOPED_TRACE (target);
+        const auto out = tmp.file (juce::String ("out-") + target + "/x").getParentDirectory();
+        const auto run = render ({ factory.getFullPathName(), glides.getFullPathName(), "-o", out.getFullPathName(), "--tune-to", target });
+
+        for (const auto& k : kicks)
+        {
+            const auto name = k.file.getFileNameWithoutExtension();
+            SCOPED_TRACE (name.toStdString());
+            ASSERT_TRUE (k.own.valid);
+
+            // A pitch class alone: the nearest of its octaves that lie within 30 to 160 Hz.
+            const auto ownNote = 69.0 + 12.0 * std::log2 (k.own.hz / 440.0);
+            auto note = juce::String (target) == "F1" ? 29 : 33;
+
+            if (juce::String (target) == "F")
+            {
+                auto distance = 1.0e9;
+
+                for (const auto candidate : { 17, 29, 41, 53 })
+                    if (noteHz (candidate) >= 30.0 && noteHz (candidate) <= 160.0 && std::abs (candidate - ownNote) < distance)
+                        note = candidate, distance = std::abs (candidate - ownNote);
+            }
+
+            const auto noteText = juce::String (noteNames[(size_t) (note % 12)]) + juce::String (note / 12 - 1);
+
+            const auto result = out.getChildFile (name + ".wav");
+
+            if (std::abs (note - ownNote) > 12.0)
+            {
+                EXPECT_FALSE (result.exists());
+                EXPECT_TRUE (run.output.contains ("cannot tune " + juce::String ("'") + k.file.getFullPathName() + "'")) << run.output;
+                continue;
+            }
+
+            ++inReach;
+
+            if (! result.exists())
+            {
+                ADD_FAILURE() << "not written\n" << run.output;
+                continue;
+            }
+
+            ++written;
+            juce::AudioFormatManager formats;
+            registerKickFormats (formats);
+            const auto decoded = decodeKickFile (formats, result);
+            ASSERT_NE (decoded, nullptr);
+            const auto ratio = TuningFixtures::strongestPartialHz (decoded->buffer, decoded->sampleRate) / k.partialHz;
+            const auto cents = centsBetween (noteHz (note), (k.knownHz > 0.0 ? k.knownHz : k.own.hz) * ratio);
+            withinThree += std::abs (cents) <= 3.0 ? 1 : 0;
+            worst = juce::jmax (worst, std::abs (cents));
+
+            // The line tells the kick's own pitch ("~" when it moves), the ratio and what DUVO reads.
+            const auto reading = detectPitch (decoded->buffer, decoded->sampleRate);
+            const auto signedTenths = [] (double c)
+            {
+                const auto tenths = std::round (c * 10.0) / 10.0;
+                return (tenths >= 0.0 ? "+" : "") + juce::String (tenths == 0.0 ? 0.0 : tenths, 1);
+            };
+            const auto line = run.output.fromFirstOccurrenceOf (result.getFullPathName() + ": ", false, false).upToFirstOccurrenceOf ("\n", false, false);
+            EXPECT_TRUE (line.endsWith (", tuned " + pitchText (k.own) + " " + signedTenths (k.own.cents) + " (" + juce::String (k.own.hz, 2)
+                                        + " Hz) to " + noteText + ": x" + juce::String (ratio, 3) + "; reads "
+                                        + pitchText (reading) + " " + signedTenths (reading.cents)))
+                << line;
+
+            // Read more than 3 cents off by DUVO itself: said on stderr, with the reason.
+            const auto readCents = centsBetween (noteHz (note), reading.hz);
+            const auto warning = "warning: '" + k.file.getFullPathName() + "' tuned to " + noteText + " reads ";
+            EXPECT_EQ (run.output.contains (warning), std::abs (readCents) > 3.0) << readCents << " cents\n" << run.output;
+            warned += std::abs (readCents) > 3.0 ? 1 : 0;
+        }
+    }
+
+    std::cout << "[ tuned    ] " << written << " of " << inReach << " kicks in reach written, " << withinThree
+              << " within 3 cents of the target by the independent measurement, worst " << juce::String (worst, 1) << " cents; "
+              << warned << " read more than 3 cents off by DUVO's own reading\n";
+    EXPECT_EQ (written, inReach);
+    EXPECT_GE (withinThree, 0.8 * inReach);
+    EXPECT_LE (worst, 100.0);
+}
+
 TEST (TuneTo, APitchClassTakesTheOctaveNearestTheKick)
 {
     TemporaryFolder tmp;
@@ -244,8 +381,9 @@ TEST (TuneTo, APitchClassTakesTheOctaveNearestTheKick)
     }
 }
 
-// Kicks that cannot be tuned fail on their own, with the reason; the others are still written.
-TEST (TuneTo, KicksWithoutAReliablePitchOrTooFarAwayFailAlone)
+// Kicks that cannot be tuned fail on their own, with the reason; the others are still written,
+// unsteady ones included.
+TEST (TuneTo, KicksWithoutAPitchOrTooFarAwayFailAlone)
 {
     TemporaryFolder tmp;
     const auto in = tmp.file ("in/x").getParentDirectory();
@@ -255,7 +393,7 @@ TEST (TuneTo, KicksWithoutAReliablePitchOrTooFarAwayFailAlone)
     silence.clear();
     ASSERT_TRUE (KickFixtures::writeWav (in.getChildFile ("Silence.wav"), silence, 44100.0));
 
-    // Noise: no pitch worth the name.
+    // Noise: no pitch worth the name, though the detector finds an unsteady one in it.
     juce::AudioBuffer<float> noise (1, 22050);
     juce::Random random (7);
     for (int i = 0; i < noise.getNumSamples(); ++i)
@@ -286,16 +424,25 @@ TEST (TuneTo, KicksWithoutAReliablePitchOrTooFarAwayFailAlone)
 
     EXPECT_TRUE (run.output.contains ("cannot tune '" + in.getChildFile ("Silence.wav").getFullPathName() + "': it has no pitch"))
         << run.output;
-    EXPECT_TRUE (run.output.contains ("cannot tune '" + in.getChildFile ("Noise.wav").getFullPathName() + "': ")) << run.output;
-    EXPECT_TRUE (run.output.contains ("cannot tune '" + wobbleFile.getFullPathName() + "': its pitch is not steady (analyse shows ~"))
-        << run.output;
     EXPECT_TRUE (run.output.contains ("cannot tune '" + in.getChildFile ("High.wav").getFullPathName() + "': from C3"))
         << run.output;
     EXPECT_TRUE (run.output.contains ("19.0 semitones down; tuning moves a kick 12 semitones at most")) << run.output;
 
-    // Only the good kick was written, and it is on F1.
-    EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    // The good kick is on F1; the unsteady ones are tuned too, their lines saying their pitch
+    // moves; the others are not written.
     EXPECT_EQ (pitchOfFile (out.getChildFile ("Good.wav")).note, 29);
+
+    for (const auto* unsteady : { "Noise.wav", "Wobble.wav" })
+    {
+        EXPECT_TRUE (out.getChildFile (unsteady).existsAsFile()) << unsteady;
+        EXPECT_TRUE (run.output.contains (out.getChildFile (unsteady).getFullPathName() + ": ")) << run.output;
+        EXPECT_TRUE (run.output.fromFirstOccurrenceOf (out.getChildFile (unsteady).getFullPathName() + ": ", false, false)
+                         .upToFirstOccurrenceOf ("\n", false, false)
+                         .contains (", tuned ~"))
+            << run.output;
+    }
+
+    EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3);
 }
 
 // Shaping follows the tuning: the voice plays the tuned kick and the chain shapes it, and the
@@ -312,8 +459,8 @@ TEST (TuneTo, ShapingAppliesToTheTunedKick)
     const auto run = render ({ kick.getFullPathName(), "-o", shaped.getFullPathName(), "--tune-to", "G1", "--punch", "0.8",
                                "--length", "0.4", "--tone", "0.5" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_TRUE (run.output.contains ("tuned from A#1")) << run.output;
-    EXPECT_TRUE (run.output.contains ("to G1 (")) << run.output;
+    EXPECT_TRUE (run.output.contains (", tuned A#1 ")) << run.output;
+    EXPECT_TRUE (run.output.contains (" to G1: x")) << run.output;
 
     int plainLength = 0, shapedLength = 0;
     const auto p = pitchOfFile (plain, nullptr, &plainLength);

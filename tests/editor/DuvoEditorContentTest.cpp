@@ -774,10 +774,10 @@ TEST_F (ContentFixture, RemovingAUserKickSendsItToTheTrash)
     EXPECT_EQ (currentName(), "Kick A.wav");            // the first kick of the list takes over
     EXPECT_EQ (processor.undoHistory.size(), depth + 1);
 
-    const auto trash = qfx::trash::homeTrashFolder();
+    const auto trash = trash::homeTrashFolder();
     EXPECT_TRUE (trash.getChildFile ("files/Gone.wav").existsAsFile());
     EXPECT_TRUE (trash.getChildFile ("info/Gone.wav.trashinfo").loadFileAsString()
-                     .contains ("Path=" + qfx::trash::escapedPath (added.getFullPathName())));
+                     .contains ("Path=" + trash::escapedPath (added.getFullPathName())));
     trash.deleteRecursively();
 
     // Factory kicks and files outside the user folder stay.

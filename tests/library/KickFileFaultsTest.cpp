@@ -82,7 +82,7 @@ constexpr bool sanitized = false;
 TEST (SampleLoaderFaults, KicksThatMadeJuceFaultLoadOrAreRefusedAsOthers)
 {
     DuvoAudioProcessor processor;
-    qfx::KeyCache cache;
+    KeyCache cache;
 
     for (const auto& c : faultCases)
     {
@@ -118,7 +118,7 @@ TEST (SampleLoaderFaults, HeadersPromisingGigabytesCostNoMemory)
     // Without the guard, JUCE's calloc of the bext chunk's 3 GB fails under the limit and the
     // reader writes through the null pointer; the smpl chunk's loops throw std::bad_alloc.
     DuvoAudioProcessor processor;
-    qfx::KeyCache cache;
+    KeyCache cache;
     const AddressSpaceLimit limit ((size_t) 512 << 20);
 
     EXPECT_FALSE (processor.loadSample (seed ("wav-bext-3gb-calloc.wav")));

@@ -378,7 +378,7 @@ TEST (LoadSample, DamagedFloatKicksAreRefusedWithTheReason)
 {
     TemporaryFolder tmp;
     DuvoAudioProcessor processor;
-    qfx::KeyCache cache;
+    KeyCache cache;
 
     const auto sine = KickFixtures::sine (1, 44100, 44100.0, sineHz);
     const auto sineWith = [&sine] (float spike)

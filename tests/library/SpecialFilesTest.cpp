@@ -144,7 +144,7 @@ TEST (SpecialFiles, AreNeitherListedNorOpenedByTheWindowTheKeyCacheOrDuvoCli)
             EXPECT_NE (listed, path);
 
         // The key cache: no pitch, and the worker's own reader returns at once.
-        qfx::KeyCache cache;
+        KeyCache cache;
         EXPECT_FALSE (cache.analyseFile (path).valid);
         EXPECT_TRUE (cache.analyseFile (library.good.getFullPathName()).valid);
 
@@ -202,7 +202,7 @@ TEST (SpecialFiles, AKickLongerThanAMinuteIsRefusedFromItsHeader)
     EXPECT_EQ (notePixels (content), 0);
 
     // The key cache.
-    qfx::KeyCache cache;
+    KeyCache cache;
     EXPECT_FALSE (cache.analyseFile (huge.getFullPathName()).valid);
 
     // duvo-cli.

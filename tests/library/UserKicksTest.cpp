@@ -130,7 +130,7 @@ TEST_F (UserKicksTest, TrashKeepsWhatADesktopNeedsToRestore)
     const auto first = kick ("home/User Kicks/My Kick #1.wav");
     const auto before = juce::Time::getCurrentTime();
 
-    ASSERT_TRUE (qfx::trash::moveToTrash (first, trash).moved);
+    ASSERT_TRUE (trash::moveToTrash (first, trash).moved);
     EXPECT_FALSE (first.exists());
 
     const auto trashed = trash.getChildFile ("files/My Kick #1.wav");
@@ -153,7 +153,7 @@ TEST_F (UserKicksTest, TrashKeepsWhatADesktopNeedsToRestore)
 
     // A second kick of the same name gets a free name, and both stay restorable.
     const auto second = kick ("home/User Kicks/My Kick #1.wav", 3000);
-    ASSERT_TRUE (qfx::trash::moveToTrash (second, trash).moved);
+    ASSERT_TRUE (trash::moveToTrash (second, trash).moved);
     EXPECT_TRUE (trash.getChildFile ("files/My Kick #1.2.wav").existsAsFile());
     EXPECT_EQ (readTrashInfo (trash.getChildFile ("info/My Kick #1.2.wav.trashinfo"))["Path"],
                info["Path"]);
@@ -163,8 +163,8 @@ TEST_F (UserKicksTest, TrashKeepsWhatADesktopNeedsToRestore)
 TEST_F (UserKicksTest, TrashRefusesWhatItCannotTake)
 {
     const auto trash = temp.folder.getChildFile ("Trash");
-    EXPECT_EQ (qfx::trash::moveToTrash (temp.folder.getChildFile ("missing.wav"), trash).reason, "no such file or directory");
-    EXPECT_EQ (qfx::trash::moveToTrash (temp.file ("dir/x").getParentDirectory(), trash).reason, "not a regular file");
+    EXPECT_EQ (trash::moveToTrash (temp.folder.getChildFile ("missing.wav"), trash).reason, "no such file or directory");
+    EXPECT_EQ (trash::moveToTrash (temp.file ("dir/x").getParentDirectory(), trash).reason, "not a regular file");
 
     // A file where the trash or one of its folders should be leaves the kick alone.
     const auto file = kick ("keep.wav");
@@ -173,7 +173,7 @@ TEST_F (UserKicksTest, TrashRefusesWhatItCannotTake)
     {
         const auto blocker = text (blocked);
         const auto trashFolder = juce::String (blocked).contains ("/") ? blocker.getParentDirectory() : blocker;
-        const auto result = qfx::trash::moveToTrash (file, trashFolder);
+        const auto result = trash::moveToTrash (file, trashFolder);
         EXPECT_FALSE (result.moved) << blocked;
         EXPECT_EQ (result.reason, "the trash is not a folder") << blocked;
         EXPECT_TRUE (file.existsAsFile()) << blocked;
@@ -186,7 +186,7 @@ TEST_F (UserKicksTest, TrashRefusesWhatItCannotTake)
         const auto theirs = top.getChildFile (".Trash-0");
         ASSERT_TRUE (theirs.createDirectory());
         ASSERT_EQ (::chown (theirs.getFullPathName().toRawUTF8(), 65534, 65534), 0);
-        const auto result = qfx::trash::moveToTrash (file, theirs, top);
+        const auto result = trash::moveToTrash (file, theirs, top);
         EXPECT_FALSE (result.moved);
         EXPECT_EQ (result.reason, "the trash belongs to someone else");
         EXPECT_TRUE (file.existsAsFile());
@@ -195,8 +195,8 @@ TEST_F (UserKicksTest, TrashRefusesWhatItCannotTake)
 
 TEST_F (UserKicksTest, PathsAreEscapedByteWise)
 {
-    EXPECT_EQ (qfx::trash::escapedPath ("/a b/Kick_1-x.~wav"), "/a%20b/Kick_1-x.~wav");
-    EXPECT_EQ (qfx::trash::escapedPath (juce::String (juce::CharPointer_UTF8 ("/k\xc3\xa9%.wav"))), "/k%C3%A9%25.wav");
+    EXPECT_EQ (trash::escapedPath ("/a b/Kick_1-x.~wav"), "/a%20b/Kick_1-x.~wav");
+    EXPECT_EQ (trash::escapedPath (juce::String (juce::CharPointer_UTF8 ("/k\xc3\xa9%.wav"))), "/k%C3%A9%25.wav");
 }
 
 TEST_F (UserKicksTest, RemovalOnlyTouchesFilesInsideTheUserFolder)

@@ -676,7 +676,7 @@ TEST_F (PluginStateTest, DamagedBlocksNeverCrashNorApplyHalfway)
             ASSERT_TRUE (std::isfinite (value) && value >= range.start && value <= range.end) << what << " " << id;
         }
 
-        ASSERT_TRUE (qfx::approximatelyEqual (processor.uiScale, 0.75f) || qfx::approximatelyEqual (processor.uiScale, 1.0f)) << what;
+        ASSERT_TRUE (approximatelyEqual (processor.uiScale, 0.75f) || approximatelyEqual (processor.uiScale, 1.0f)) << what;
         // An accepted block may leave its own tag, attributes and children in the tree.
         setCurrentState();
         current = save (processor);

@@ -38,7 +38,7 @@ struct KeyCacheTest : ::testing::Test
     }
 
     KickFixtures::TemporaryFolder temp;
-    std::unique_ptr<qfx::KeyCache> cache = std::make_unique<qfx::KeyCache>();
+    std::unique_ptr<KeyCache> cache = std::make_unique<KeyCache>();
     int notifications = 0;
 };
 } // namespace
@@ -254,8 +254,8 @@ TEST (KeyCacheLifetime, NotificationInFlightNeverReachesADestroyedCache)
 
     // Built in storage we keep, so that a successor takes the exact address: a message meant for
     // the first cache must not arrive at the second.
-    alignas (qfx::KeyCache) unsigned char storage[sizeof (qfx::KeyCache)];
-    auto* first = new (storage) qfx::KeyCache();
+    alignas (KeyCache) unsigned char storage[sizeof (KeyCache)];
+    auto* first = new (storage) KeyCache();
     first->startThread (juce::Thread::Priority::low);
     int calls = 0;
     first->onChange = [&calls] { ++calls; };
@@ -272,7 +272,7 @@ TEST (KeyCacheLifetime, NotificationInFlightNeverReachesADestroyedCache)
     juce::Thread::sleep (200);
     first->~KeyCache();
 
-    auto* second = new (storage) qfx::KeyCache();
+    auto* second = new (storage) KeyCache();
     second->startThread (juce::Thread::Priority::low);
     second->onChange = [&calls] { ++calls; };
     testpump::forMs (300);

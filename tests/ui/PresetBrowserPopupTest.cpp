@@ -171,7 +171,7 @@ struct PresetBrowserPopupTest : ::testing::Test
     KickFixtures::TemporaryFolder temp;
     juce::Component parent;
     juce::StringArray favourites;
-    qfx::KeyCache keyCache; // not started: lookups only queue unless a test starts it
+    KeyCache keyCache; // not started: lookups only queue unless a test starts it
     PresetBrowserPopup popup { favourites, keyCache };
     juce::StringArray chosen, removed;
     int favouritesChanged = 0;

@@ -1,5 +1,8 @@
+#include "CommandLine.h"
 #include "Commands.h"
+#include "platform/Interrupt.h"
 #include "JobOptions.h"
+#include "KickFiles.h"
 #include "OrderedWork.h"
 #include "ProgressLine.h"
 
@@ -12,6 +15,7 @@
 #include <cmath>
 #include <iomanip>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <locale>
 #include <new>
@@ -43,63 +47,34 @@ void printAnalyseUsage (std::ostream& out)
            "  glide       the pitch range over the loud part of the kick, in semitones\n"
            "  settled     the pitch range inside its steadiest stretch, in semitones\n"
            "  approx      true when settled is above 0.33 semitone (the pitch shows as ~)\n"
-           "The numbers are empty (null in JSON) when no pitch was found. On a terminal the columns\n"
-           "are aligned; piped, they are tab-separated. On a terminal, a run of more than 50 kicks\n"
-           "shows its progress on one line of stderr.\n"
+           "  error       why the file could not be read; empty when it was\n"
+           "The numbers are empty (null in JSON) when no pitch was found or the file could not be\n"
+           "read. Paths are shown as they were given (relative ones stay relative). On a terminal the\n"
+           "columns are aligned, the name first and the path after the numbers; piped, they are\n"
+           "tab-separated in the order above. On a terminal, a run of more than 50 kicks shows its\n"
+           "progress on one line of stderr.\n"
            "\n"
-           "Exit code: 0 all analysed, 1 some could not be read or a folder held none, 2 bad usage.\n";
+           "Values go after a space or an '=' ('-j 4', '-j4', '--jobs=4'), short options bundle\n"
+           "('-rj4'), and after '--' every argument is a path, even one that starts with '-'.\n"
+           "\n"
+           "Exit code: 0 all analysed, 1 some could not be read or a folder held none, 2 bad usage,\n"
+           "130 / 143 stopped by Ctrl-C / SIGTERM (the output is then left unfinished).\n";
 }
 
 struct Analysis
 {
-    juce::File file;
+    KickPath kick;
     juce::String name;
     PitchInfo pitch;
-    juce::String error; // empty when the kick was decoded
+    juce::String error;     // empty when the kick was decoded
+    bool discarded = false; // not analysed: the run was interrupted
 };
 
-juce::Array<juce::File> sortedSubFolders (const juce::File& folder)
+Analysis analyse (juce::AudioFormatManager& formats, const KickPath& kick)
 {
-    juce::Array<juce::File> folders;
+    Analysis result { kick, cleanFactoryKickName (kick.fileName), {}, {} };
 
-    // Read as bytes: a name that is not UTF-8 cannot be held by a juce::File safely, so such a
-    // folder is passed over, as scanKickFolder passes over such a kick.
-    for (const auto& name : rawChildNames (folder))
-        if (isStrictUtf8 (name))
-            if (const auto sub = folder.getChildFile (juce::String::fromUTF8 (name.data(), (int) name.size())); sub.isDirectory())
-                folders.add (sub);
-
-    struct ByNaturalName
-    {
-        static int compareElements (const juce::File& a, const juce::File& b)
-        {
-            return a.getFileName().compareNatural (b.getFileName(), false);
-        }
-    };
-
-    ByNaturalName comparator;
-    folders.sort (comparator);
-    return folders;
-}
-
-void collectKicks (const juce::File& folder, bool recursive, juce::Array<juce::File>& kicks)
-{
-    kicks.addArray (scanKickFolder (folder));
-
-    if (! recursive)
-        return;
-
-    // Linked folders are not entered: a link back up the tree would never end.
-    for (const auto& sub : sortedSubFolders (folder))
-        if (! sub.isSymbolicLink())
-            collectKicks (sub, true, kicks);
-}
-
-Analysis analyse (juce::AudioFormatManager& formats, const juce::File& file)
-{
-    Analysis result { file, cleanFactoryKickName (file.getFileName()), {}, {} };
-
-    if (auto sample = decodeKickFile (formats, file, &result.error))
+    if (auto sample = decodeKick (formats, kick, &result.error))
         result.pitch = detectPitch (sample->buffer, sample->sampleRate);
 
     return result;
@@ -146,23 +121,23 @@ juce::String exactNumber (Number value)
     return text.str();
 }
 
-const juce::StringArray columnNames { "path", "name", "pitch", "hz", "note", "cents", "glide", "settled", "approx" };
+const juce::StringArray columnNames { "path", "name", "pitch", "hz", "note", "cents", "glide", "settled", "approx", "error" };
 constexpr int hzColumn = 3, settledColumn = 7; // the numbers, right-aligned on a terminal
 
 juce::StringArray tableRow (const Analysis& r)
 {
     const auto f = numericFields (r.pitch);
-    return { tsvField (r.file.getFullPathName()), tsvField (r.name), pitchText (r.pitch),
-             f.hz, f.note, f.cents, f.glide, f.settled, f.approx };
+    return { tsvField (r.kick.shown), tsvField (r.name), pitchText (r.pitch),
+             f.hz, f.note, f.cents, f.glide, f.settled, f.approx, tsvField (r.error) };
 }
 
 /** Lines printed as kicks are measured: tab-separated for programs, or aligned for a person at a
-    terminal. The widths are fixed before the first kick is measured (paths and names are known
+    terminal (the same columns, the path moved after the numbers). The widths are fixed before the first kick is measured (paths and names are known
     then, the rest is short), so lines still appear one by one. */
 class TablePrinter
 {
 public:
-    TablePrinter (bool alignColumns, const juce::Array<juce::File>& kicks)
+    TablePrinter (bool alignColumns, const std::vector<KickPath>& kicks)
         : aligned (alignColumns)
     {
         for (int c = 0; c < columnNames.size(); ++c)
@@ -172,8 +147,8 @@ public:
 
         for (const auto& kick : kicks)
         {
-            widths.set (0, juce::jmax (widths[0], tsvField (kick.getFullPathName()).length()));
-            widths.set (1, juce::jmax (widths[1], tsvField (cleanFactoryKickName (kick.getFileName())).length()));
+            widths.set (0, juce::jmax (widths[0], tsvField (kick.shown).length()));
+            widths.set (1, juce::jmax (widths[1], tsvField (cleanFactoryKickName (kick.fileName)).length()));
         }
     }
 
@@ -185,18 +160,25 @@ public:
             return;
         }
 
+        // The kick's name first and its path, the longest, near the end, as it was given: the
+        // numbers stay in view and line up however deep the folder.
+        static constexpr int order[] = { 1, 2, 3, 4, 5, 6, 7, 8, 0, 9 };
+        jassert ((size_t) row.size() == std::size (order));
         juce::String line;
 
-        for (int c = 0; c < row.size(); ++c)
+        for (size_t k = 0; k < std::size (order); ++k)
         {
+            const auto c = order[k];
             const auto numeric = c >= hzColumn && c <= settledColumn;
             const auto padding = juce::String::repeatedString (" ", juce::jmax (0, widths[c] - row[c].length()));
 
-            if (c > 0)
+            if (k > 0)
                 line << "  ";
 
-            line << (numeric ? padding + row[c] : row[c] + (c + 1 < row.size() ? padding : juce::String()));
+            line << (numeric ? padding + row[c] : row[c] + (k + 1 < std::size (order) ? padding : juce::String()));
         }
+
+        line = line.trimEnd(); // no padding after a kick that read without an error
 
         std::cout << line.toStdString() << std::endl;
     }
@@ -219,7 +201,7 @@ public:
 
         juce::String line;
         line << (count++ > 0 ? ",\n  {" : "\n  {")
-             << "\"path\": " << quoted (r.file.getFullPathName())
+             << "\"path\": " << quoted (r.kick.shown)
              << ", \"name\": " << quoted (r.name)
              << ", \"pitch\": " << quoted (pitchText (p))
              << ", \"hz\": " << (p.valid ? exactNumber (p.hz) : "null")
@@ -255,118 +237,73 @@ struct AnalyseWorker
     juce::AudioFormatManager formats;
 };
 
-/** How many kicks lie in the sub-folders of `folder`, where a run without --recursive does not look. */
-int kicksInSubFolders (const juce::File& folder)
-{
-    juce::Array<juce::File> kicks;
-
-    for (const auto& sub : sortedSubFolders (folder))
-        if (! sub.isSymbolicLink())
-            collectKicks (sub, true, kicks);
-
-    return kicks.size();
-}
 } // namespace
 
-int runAnalyse (const juce::StringArray& args)
+int runAnalyse (const Arguments& args)
 {
-    bool recursive = false;
-    bool json = false;
-    bool quiet = false;
+    bool recursive = false, json = false, quiet = false, help = false;
+    std::string jobsText;
+    Arguments given;
+
+    const auto parser = makeParser ("analyse");
+    parser->add_flag ("-r,--recursive", recursive);
+    parser->add_flag ("--json", json);
+    parser->add_flag ("--quiet", quiet);
+    parser->add_flag ("-h,--help", help);
+    auto* jobsOption = parser->add_option ("-j,--jobs", jobsText);
+    parser->add_option ("PATH", given);
+
+    if (const auto wrong = parseArguments (*parser, args); wrong.isNotEmpty())
+        return usageError ("analyse", wrong);
+
+    if (help)
+    {
+        printAnalyseUsage (std::cout);
+        return 0;
+    }
+
     int jobs = defaultJobs();
-    bool optionsEnded = false;
-    juce::StringArray paths;
 
-    for (int i = 0; i < args.size(); ++i)
+    if (jobsOption->count() > 0)
     {
-        const auto& arg = args[i];
+        const auto parsed = parseJobs (textOf (jobsText));
 
-        if (! optionsEnded && arg.startsWith ("-") && arg.length() > 1)
-        {
-            if (arg == "--recursive" || arg == "-r")
-                recursive = true;
-            else if (arg == "--json")
-                json = true;
-            else if (arg == "--quiet")
-                quiet = true;
-            else if (arg == "--jobs" || arg == "-j" || arg.startsWith ("--jobs="))
-            {
-                const auto joined = arg.startsWith ("--jobs=");
-                const auto name = joined ? juce::String ("--jobs") : arg;
+        if (! parsed.has_value())
+            return usageError ("analyse", "--jobs wants " + jobsAccepted() + ", not '" + textOf (jobsText) + "'");
 
-                if (! joined && i + 1 >= args.size())
-                {
-                    std::cerr << "duvo-cli analyse: " << name.toStdString() << " needs a value\n\n";
-                    printAnalyseUsage (std::cerr);
-                    return 2;
-                }
-
-                const auto value = joined ? arg.fromFirstOccurrenceOf ("=", false, false) : args[++i];
-                const auto parsed = parseJobs (value);
-
-                if (! parsed.has_value())
-                {
-                    std::cerr << "duvo-cli analyse: " << name.toStdString() << " wants " << jobsAccepted().toStdString()
-                              << ", not '" << value.toStdString() << "'\n\n";
-                    printAnalyseUsage (std::cerr);
-                    return 2;
-                }
-
-                jobs = *parsed;
-            }
-            else if (arg == "--")
-                optionsEnded = true;
-            else if (arg == "--help" || arg == "-h")
-            {
-                printAnalyseUsage (std::cout);
-                return 0;
-            }
-            else
-            {
-                std::cerr << "duvo-cli analyse: unknown option '" << arg.toStdString() << "'\n\n";
-                printAnalyseUsage (std::cerr);
-                return 2;
-            }
-        }
-        else
-        {
-            paths.add (arg);
-        }
+        jobs = *parsed;
     }
 
-    if (paths.isEmpty())
-    {
-        std::cerr << "duvo-cli analyse: no file or folder given\n\n";
-        printAnalyseUsage (std::cerr);
-        return 2;
-    }
+    if (given.empty())
+        return usageError ("analyse", "no file or folder given");
 
-    juce::Array<juce::File> kicks;
+    catchInterrupts();
+
+    std::vector<KickPath> kicks;
     bool everyFolderHeldKicks = true;
 
-    for (const auto& path : paths)
+    for (const auto& path : given)
     {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-
-        if (! file.isDirectory())
+        if (! isFolder (path))
         {
-            kicks.add (file); // missing files are reported like unreadable ones
+            kicks.push_back (namedKick (path)); // missing files are reported like unreadable ones
             continue;
         }
 
         const auto before = kicks.size();
-        collectKicks (file, recursive, kicks);
+        const auto shown = readableFileName (path).toStdString();
+        collectKicks (path, recursive, kicks);
 
         // A folder without a kick is a mistake in the command as render counts it, not a success.
         if (kicks.size() == before)
         {
             everyFolderHeldKicks = false;
-            std::cerr << "duvo-cli analyse: " << path.toStdString() << ": no kick files" << std::endl;
+            std::cerr << "duvo-cli analyse: " << shown << ": no kick files" << std::endl;
         }
 
         if (! recursive)
-            if (const auto skipped = kicksInSubFolders (file); skipped > 0)
-                std::cerr << "duvo-cli analyse: " << path.toStdString() << ": skipped its sub-folders (" << skipped
+            if (const auto skipped = kicksInSubFolders (path); skipped > 0)
+                std::cerr << "duvo-cli analyse: " << shown << ": skipped its sub-folders (" << skipped
                           << (skipped == 1 ? " kick" : " kicks") << " in them); --recursive reads them" << std::endl;
     }
 
@@ -379,15 +316,18 @@ int runAnalyse (const juce::StringArray& args)
     else
         table.print (columnNames);
 
-    ProgressLine progress ("analysed", kicks.size(), quiet);
+    ProgressLine progress ("analysed", (int) kicks.size(), quiet);
     bool allRead = true;
 
     // Each kick's audio lives only inside `analyse`: what waits to be printed is its pitch.
     runInOrder<AnalyseWorker, Analysis> (
-        kicks.size(), jobs,
+        (int) kicks.size(), jobs,
         [&kicks] (AnalyseWorker& worker, int index)
         {
-            const auto& kick = kicks.getReference (index);
+            const auto& kick = kicks[(size_t) index];
+
+            if (interruptingSignal() != 0)
+                return Analysis { kick, {}, {}, {}, true };
 
             try
             {
@@ -395,16 +335,19 @@ int runAnalyse (const juce::StringArray& args)
             }
             catch (const std::bad_alloc&)
             {
-                return Analysis { kick, cleanFactoryKickName (kick.getFileName()), {}, "too large to hold in memory" };
+                return Analysis { kick, cleanFactoryKickName (kick.fileName), {}, "too large to hold in memory" };
             }
         },
         [&] (int index, const Analysis& r)
         {
+            if (r.discarded)
+                return;
+
             if (r.error.isNotEmpty())
             {
                 allRead = false;
                 progress.beforeStderr();
-                std::cerr << "duvo-cli analyse: " << r.file.getFullPathName().toStdString() << ": " << r.error.toStdString()
+                std::cerr << "duvo-cli analyse: " << r.kick.shown.toStdString() << ": " << r.error.toStdString()
                           << std::endl;
             }
 
@@ -419,6 +362,13 @@ int runAnalyse (const juce::StringArray& args)
         });
 
     progress.finish();
+
+    // An interrupted run's output is not closed: it must not pass for a complete one.
+    if (const auto signal = interruptingSignal(); signal != 0)
+    {
+        std::cerr << "duvo-cli analyse: interrupted" << std::endl;
+        return exitCodeForSignal (signal);
+    }
 
     if (jsonOut.has_value())
         jsonOut->finish();

@@ -2,6 +2,7 @@
 
 #include <soxr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -9,12 +10,8 @@
 
 namespace
 {
-// A reading further off than this is another partial or no reading of the same pitch: correcting
-// the ratio from it would only throw the kick further away.
-constexpr double correctableCents = 600.0;
-
-/** One try at tuning: x is the shift applied in cents, 1200 log2 (ratio); e how far the reading
-    of the result lies from the target, in cents. */
+/** One try at tuning: x is the shift applied in cents from the plain ratio; e how far the
+    reading of the result lies from the target, in cents. */
 struct Try
 {
     double x, e;
@@ -32,8 +29,8 @@ std::optional<double> crossing (const Try& a, const Try& b)
 /** The next shift to try. Shifting by x moves the reading by about x, but not exactly: the
     detector's frames stay where they are while the kick gets shorter or longer, so a gliding
     kick reads a little differently at each length, sometimes by more than the shift itself. So
-    the first correction steps by the miss, and later ones go through the last two tries, kept
-    between the closest tries on either side of the target once there are such. */
+    the first correction steps against the miss, and later ones go through the last two tries,
+    kept between the closest tries on either side of the target once there are such. */
 double nextShift (const std::vector<Try>& tries)
 {
     const auto& last = tries.back();
@@ -133,14 +130,15 @@ TuningResult tuneKick (const LoadedSample& original, double originalHz, double t
                        const TunedCandidate& makeAndMeasure, const std::function<void()>& keepLast,
                        juce::String& whyNot)
 {
+    const auto plain = 1200.0 * std::log2 (targetHz / originalHz);
     std::vector<Try> tries;
     TuningResult best;
     bool haveCandidate = false;
-    auto x = 1200.0 * std::log2 (targetHz / originalHz);
+    auto x = 0.0;
 
     for (int pass = 1; pass <= maximumTuningPasses; ++pass)
     {
-        const auto ratio = std::pow (2.0, x / 1200.0);
+        const auto ratio = std::pow (2.0, (plain + x) / 1200.0);
         LoadedSample tuned;
 
         if (! resampleKick (original, ratio, tuned, whyNot))
@@ -154,18 +152,64 @@ TuningResult tuneKick (const LoadedSample& original, double originalHz, double t
         {
             keepLast();
             haveCandidate = true;
-            best = { reading.valid, reading.valid ? cents : 0.0, ratio, pass };
+            best = { reading.valid, reading.valid ? cents : 0.0, ratio, pass, reading };
         }
 
         best.passes = pass;
 
-        if (! reading.valid || std::abs (cents) <= goodEnoughCents || std::abs (cents) > correctableCents)
+        // Further off than the window reaches, the reading is not of the pitch the ratio moved.
+        if (! reading.valid || std::abs (cents) <= toleratedCents || std::abs (cents) > correctionWindowCents)
             break;
 
         tries.push_back ({ x, cents });
+        x = juce::jlimit (-correctionWindowCents, correctionWindowCents, nextShift (tries));
 
-        x = nextShift (tries);
+        // At the edge of the window, or back where it has been: nothing new to learn.
+        if (std::any_of (tries.begin(), tries.end(), [x] (const Try& t) { return std::abs (t.x - x) < 0.01; }))
+            break;
     }
 
     return best;
+}
+
+namespace
+{
+/** "+0.4", "-18.4": cents to a tenth, never "-0.0". */
+juce::String signedTenths (double cents)
+{
+    const auto tenths = std::round (cents * 10.0) / 10.0;
+    return (tenths >= 0.0 ? "+" : "") + juce::String (tenths == 0.0 ? 0.0 : tenths, 1);
+}
+
+juce::String pitchWithCents (const PitchInfo& pitch)
+{
+    return pitch.valid ? pitchText (pitch) + " " + signedTenths (pitch.cents) : pitchText (pitch);
+}
+} // namespace
+
+juce::String describeTuning (const PitchInfo& original, const juce::String& targetName, const TuningResult& result)
+{
+    return "tuned " + pitchWithCents (original) + " (" + juce::String (original.hz, 2) + " Hz) to " + targetName + ": x"
+           + juce::String (result.ratio, 3) + "; reads " + pitchWithCents (result.reading);
+}
+
+juce::String tuningWarning (const juce::String& kickName, const juce::String& targetName, const PitchInfo& original,
+                            const TuningResult& result)
+{
+    const auto start = "warning: " + kickName + " tuned to " + targetName;
+
+    if (! result.measured)
+        return start + " has no pitch analyse can read (it measures between 30 and 160 Hz)";
+
+    if (std::abs (result.cents) <= toleratedCents)
+        return {};
+
+    const auto off = start + " reads " + signedTenths (result.cents) + " cents off: ";
+
+    if (std::abs (result.cents) > correctionWindowCents)
+        return off + "the detector reads another part of the kick, or another partial, so it keeps the plain ratio";
+
+    return off + "its pitch glides (" + juce::String (original.glide, 1) + " semitones over the kick), so each length of it "
+           + "reads a little differently, and the tuning moves at most " + juce::String ((int) correctionWindowCents)
+           + " cents from the plain ratio";
 }

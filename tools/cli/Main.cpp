@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "Commands.h"
 
 #include "platform/FileSystem.h"
@@ -27,31 +28,6 @@ void printUsage (std::ostream& out)
            "Run 'duvo-cli help COMMAND' or 'duvo-cli COMMAND --help' for the options of a command.\n";
 }
 
-/** `bytes` for a message: its UTF-8 characters as they are, every other byte as "\xNN". */
-std::string escapedForMessage (std::string_view bytes)
-{
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string shown;
-
-    for (size_t i = 0; i < bytes.size();)
-    {
-        if (const auto length = strictUtf8SequenceLength (bytes, i); length > 0 && bytes[i] != 0)
-        {
-            shown.append (bytes.substr (i, length));
-            i += length;
-        }
-        else
-        {
-            const auto byte = (unsigned char) bytes[i++];
-            shown += "\\x";
-            shown += hex[byte >> 4];
-            shown += hex[byte & 15];
-        }
-    }
-
-    return shown;
-}
-
 /** True when the working folder's path is strict UTF-8, so relative paths may be resolved
     against it; says why not otherwise. */
 bool workingFolderIsUtf8()
@@ -70,30 +46,17 @@ bool workingFolderIsUtf8()
 
 int main (int argc, char* argv[])
 {
-    juce::StringArray args;
+    // Bytes as the system gives them: a kick's name need not be UTF-8 (CommandLine.h).
+    Arguments args (argv + juce::jmin (argc, 1), argv + argc);
 
-    // Bytes that are not strict UTF-8 must not become a juce::String, which would misread them
-    // and write past its own memory.
-    for (int i = 1; i < argc; ++i)
-    {
-        if (! isStrictUtf8 (argv[i]))
-        {
-            std::cerr << "duvo-cli: argument " << i << " is not UTF-8 text: '" << escapedForMessage (argv[i])
-                      << "' (a file name in another encoding?)\n";
-            return 2;
-        }
-
-        args.add (juce::String::fromUTF8 (argv[i]));
-    }
-
-    if (args.isEmpty())
+    if (args.empty())
     {
         printUsage (std::cerr);
         return 2;
     }
 
-    const auto command = args[0];
-    args.remove (0);
+    const auto command = args.front();
+    args.erase (args.begin());
 
     if ((command == "analyse" || command == "render") && ! workingFolderIsUtf8())
         return 2;
@@ -107,10 +70,9 @@ int main (int argc, char* argv[])
     if (command == "help" && args.size() == 1 && (args[0] == "analyse" || args[0] == "render"))
         return args[0] == "analyse" ? runAnalyse ({ "--help" }) : runRender ({ "--help" });
 
-    if (command == "help" && ! args.isEmpty())
+    if (command == "help" && ! args.empty())
     {
-        std::cerr << "duvo-cli help: no command '" << args.joinIntoString (" ").toStdString() << "'\n\n";
-        printUsage (std::cerr);
+        std::cerr << "duvo-cli help: no command '" << escapedForMessage (args[0]) << "'; see 'duvo-cli help'\n";
         return 2;
     }
 
@@ -126,7 +88,6 @@ int main (int argc, char* argv[])
         return 0;
     }
 
-    std::cerr << "duvo-cli: unknown command '" << command.toStdString() << "'\n\n";
-    printUsage (std::cerr);
+    std::cerr << "duvo-cli: unknown command '" << escapedForMessage (command) << "'; see 'duvo-cli help'\n";
     return 2;
 }

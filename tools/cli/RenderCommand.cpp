@@ -1,5 +1,8 @@
+#include "CommandLine.h"
 #include "Commands.h"
+#include "platform/Interrupt.h"
 #include "JobOptions.h"
+#include "KickFiles.h"
 #include "KickTuning.h"
 #include "OrderedWork.h"
 #include "ProgressLine.h"
@@ -9,6 +12,7 @@
 #include "engine/DragExport.h"
 #include "engine/ParameterIds.h"
 #include "engine/Parameters.h"
+#include "platform/FileNames.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
 
@@ -36,12 +40,16 @@ void printRenderUsage (std::ostream& out)
            "names: .wav, .aif or .aiff, .flac (mono when both channels come out identical). The new\n"
            "file replaces an existing OUT only once it is complete; a kick is never written over.\n"
            "\n"
-           "Given an existing FOLDER, several kicks, or folders (their kick files, not their\n"
-           "sub-folders), every kick is rendered with the same settings into FOLDER, which must exist,\n"
-           "each file named after its kick: 'Deep Sub.aif' becomes 'FOLDER/Deep Sub.wav'.\n"
+           "Given an existing FOLDER, several kicks, or folders (their kick files; with --recursive\n"
+           "those of their sub-folders too), every kick is rendered with the same settings into\n"
+           "FOLDER, which must exist, each file named after its kick: 'Deep Sub.aif' becomes\n"
+           "'FOLDER/Deep Sub.wav'. Kicks that would get the same name are all written, each later\n"
+           "one named after the kick it came from ('bd (from bd.flac).wav'), and its line says so.\n"
            "\n"
            "  -o, --output PATH   the file to write, or the folder to write into\n"
            "  --format EXT        format of the files written into a folder: wav (default), aif, aiff, flac\n"
+           "  -r, --recursive     also render the kicks in the sub-folders of a folder, each into the\n"
+           "                      same sub-folder under FOLDER (made when a kick is written there)\n"
            "  --transient X       TRANSIENT, 0 to 1 (default 0)\n"
            "  --punch X           PUNCH, 0 to 1 (default 0)\n"
            "  --length X          LENGTH, 0 to 1 (default 1: the kick's full length)\n"
@@ -56,12 +64,14 @@ void printRenderUsage (std::ostream& out)
            "the file keeps the kick's sample rate, and a kick tuned up gets shorter, one tuned down\n"
            "longer. TRANSIENT, PUNCH, LENGTH, TONE and OUTPUT then shape the tuned kick. NOTE is a\n"
            "note with its octave, C-1 to G9 (F1, F#1, Gb1), or a pitch class alone (F, F#, Gb),\n"
-           "which puts each kick on the octave nearest its own pitch (at most 6 semitones away).\n"
-           "The result is measured again and the tuning corrected until the written file reads\n"
-           "within 3 cents of NOTE; a file that still misses is written with a warning giving its\n"
-           "cents. A kick is not rendered, and the others still are, when it has no steady pitch\n"
-           "(analyse shows -- or ~) or would move more than 12 semitones. libsoxr resamples, at\n"
-           "its very high quality.\n"
+           "which puts each kick on the octave nearest its own pitch among 30 to 160 Hz. The ratio\n"
+           "is NOTE over the kick's pitch (for a kick that glides, analyse's ~, where it is\n"
+           "steadiest). The result is measured again and the ratio corrected, by 50 cents at most,\n"
+           "until it reads within 3 cents of NOTE; a file that still misses is written with a\n"
+           "warning giving its cents and why. Each line shows the ratio and the reading:\n"
+           "'tuned ~B0 +18.4 (31.20 Hz) to F1: x1.399; reads F1 +0.4'. A kick is not rendered, and\n"
+           "the others still are, when it has no pitch (analyse shows --) or would move more than\n"
+           "12 semitones. libsoxr resamples, at its very high quality.\n"
            "\n"
            "  Every kick of a folder in F, each on its nearest octave, as FLAC files:\n"
            "    mkdir ~/Kicks-in-F\n"
@@ -71,11 +81,15 @@ void printRenderUsage (std::ostream& out)
            "\n"
            "On a terminal, a run of more than 50 kicks shows its progress on one line of stderr.\n"
            "\n"
-           "Values go after a space or an '=': '--punch 0.5' or '--punch=0.5'. After '--' every\n"
-           "argument is a kick, even one that starts with '-'.\n"
+           "Values go after a space or an '=': '--punch 0.5' or '--punch=0.5', '-j 4' or '-j4'; short\n"
+           "options bundle ('-j4 -o OUT' is '-j 4 -o OUT'). After '--' every argument is a kick, even\n"
+           "one that starts with '-'.\n"
+           "\n"
+           "Ctrl-C or SIGTERM stops a run: the kicks in flight are dropped, the files finished stay.\n"
            "\n"
            "Exit code: 0 all written, 1 a kick could not be read, tuned or written (the other\n"
-           "kicks are still rendered), 2 bad usage (nothing is written).\n";
+           "kicks are still rendered), 2 bad usage (nothing is written), 130 / 143 stopped by\n"
+           "Ctrl-C / SIGTERM.\n";
 }
 
 struct Control
@@ -94,9 +108,7 @@ const char* const writableExtensions = ".wav, .aif, .aiff or .flac";
 
 int usageError (const juce::String& message)
 {
-    std::cerr << "duvo-cli render: " << message.toStdString() << "\n\n";
-    printRenderUsage (std::cerr);
-    return 2;
+    return ::usageError ("render", message);
 }
 
 void reportFailure (const juce::String& message)
@@ -125,15 +137,6 @@ std::optional<float> parseNumber (const juce::String& text)
         return {};
 
     return (float) value;
-}
-
-const Control* findControl (const juce::String& option)
-{
-    for (const auto& control : controls)
-        if (option == control.option)
-            return &control;
-
-    return nullptr;
 }
 
 /** The writer for a file extension (with its dot, any case), or nullptr when there is none. */
@@ -193,38 +196,22 @@ juce::String describePitch (const PitchInfo& pitch)
            + juce::String (pitch.hz, 2) + " Hz)";
 }
 
-juce::String signedCents (double cents)
-{
-    const auto rounded = std::round (cents * 10.0) / 10.0;
-    return (rounded >= 0.0 ? "+" : "") + juce::String (rounded == 0.0 ? 0.0 : rounded, 1) + " cents";
-}
-
-/** Why a kick's pitch is no ground for tuning it, or nothing when it is. */
-juce::String whyPitchIsUnreliable (const PitchInfo& pitch)
-{
-    if (! pitch.valid)
-        return "it has no pitch between 30 and 160 Hz (analyse shows --)";
-
-    if (pitch.approx)
-        return "its pitch is not steady (analyse shows " + pitchText (pitch) + ": it still moves "
-               + juce::String (pitch.settled, 2) + " semitones where it is steadiest)";
-
-    return {};
-}
-
 struct Job
 {
-    juce::File kick, output;
+    KickPath kick;
+    juce::File output;
+    juce::String renamed; // why the output is not named after the kick alone, for its line
 };
 
 struct Request
 {
-    juce::StringArray kicks;
+    Arguments kicks; // the system's bytes
     juce::String output, format;
     std::vector<std::pair<const Control*, float>> settings;
     std::optional<TuneTarget> tuneTo;
     int jobs = 0;
     bool quiet = false;
+    bool recursive = false;
 };
 
 /** What one kick's render has to say, printed in the order of the kicks. */
@@ -232,6 +219,7 @@ struct Outcome
 {
     juce::StringArray failures, warnings; // for stderr
     juce::String written;                 // the line for stdout, when a file was written
+    bool discarded = false;               // not written: the run was interrupted
 };
 
 /** What every kick's render shares, read only. */
@@ -292,7 +280,13 @@ juce::int64 samplesAtFullScale (const juce::AudioBuffer<float>& audio)
 Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
 {
     Outcome outcome;
-    const auto kickName = quoted (job.kick.getFullPathName());
+    const auto kickName = quoted (job.kick.shown);
+
+    if (interruptingSignal() != 0)
+    {
+        outcome.discarded = true;
+        return outcome;
+    }
 
     if (worker.format == nullptr)
         worker.format = formatForExtension (plan.extension);
@@ -300,7 +294,7 @@ Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
     auto& format = *worker.format;
 
     juce::String why;
-    const auto kick = decodeKickFile (worker.formats, job.kick, &why);
+    const auto kick = decodeKick (worker.formats, job.kick, &why);
 
     if (kick == nullptr)
     {
@@ -343,9 +337,10 @@ Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
     {
         const auto pitch = detectPitch (kick->buffer, kick->sampleRate);
 
-        if (const auto unreliable = whyPitchIsUnreliable (pitch); unreliable.isNotEmpty())
+        // An unsteady pitch ("~") is tuned too: it is its steadiest stretch's, as the window shows.
+        if (! pitch.valid)
         {
-            outcome.failures.add ("cannot tune " + kickName + ": " + unreliable);
+            outcome.failures.add ("cannot tune " + kickName + ": it has no pitch between 30 and 160 Hz (analyse shows --)");
             return outcome;
         }
 
@@ -388,20 +383,29 @@ Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
             return outcome;
         }
 
-        tuning = ", tuned from " + describePitch (pitch) + " to " + noteName (note);
+        tuning = ", " + describeTuning (pitch, noteName (note), result);
 
-        if (result.measured)
-            tuning << " (" << signedCents (result.cents) << ")";
-
-        if (! result.measured)
-            outcome.warnings.add ("warning: " + kickName + " tuned to " + noteName (note) + " has no pitch analyse can read "
-                                  "(it measures between 30 and 160 Hz)");
-        else if (std::abs (result.cents) > toleratedCents)
-            outcome.warnings.add ("warning: " + kickName + " tuned to " + noteName (note) + " reads "
-                                  + signedCents (result.cents) + " off");
+        if (const auto warning = tuningWarning (kickName, noteName (note), pitch, result); warning.isNotEmpty())
+            outcome.warnings.add (warning);
     }
     else if (! makeFile (*kick, file))
     {
+        return outcome;
+    }
+
+    // The last moment to drop it: once the write has begun, it is finished (or removed) whole.
+    if (interruptingSignal() != 0)
+    {
+        outcome.discarded = true;
+        return outcome;
+    }
+
+    // A kick from a sub-folder goes into the same sub-folder of the output, made when needed; any
+    // other output goes into a folder that must exist.
+    if (const auto failed = job.kick.folder.isEmpty() ? juce::String() : makeFolder (job.output.getParentDirectory());
+        failed.isNotEmpty())
+    {
+        outcome.failures.add ("cannot write " + quoted (job.output.getFullPathName()) + ": " + failed);
         return outcome;
     }
 
@@ -421,103 +425,86 @@ Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
          << ", " << file.numSamples << " samples at " << file.sampleRate << " Hz, 24-bit "
          << format.getFormatName().upToFirstOccurrenceOf (" ", false, false) << tuning;
     outcome.written = line.str();
+    outcome.written << job.renamed;
     return outcome;
 }
 } // namespace
 
-int runRender (const juce::StringArray& args)
+int runRender (const Arguments& args)
 {
     Request request;
-    bool optionsEnded = false;
+    bool help = false;
+    std::string outputText, formatText, tuneText, jobsText;
+    std::vector<std::string> values (std::size (controls));
+    Arguments given;
 
-    for (int i = 0; i < args.size(); ++i)
+    const auto parser = makeParser ("render");
+    auto* outputOption = parser->add_option ("-o,--output", outputText);
+    auto* formatOption = parser->add_option ("--format", formatText);
+    std::vector<CLI::Option*> controlOptions;
+
+    for (size_t i = 0; i < std::size (controls); ++i)
+        controlOptions.push_back (parser->add_option (controls[i].option, values[i]));
+
+    auto* tuneOption = parser->add_option ("--tune-to", tuneText);
+    auto* jobsOption = parser->add_option ("-j,--jobs", jobsText);
+    parser->add_flag ("--quiet", request.quiet);
+    parser->add_flag ("-r,--recursive", request.recursive);
+    parser->add_flag ("-h,--help", help);
+    parser->add_option ("KICK", given);
+
+    if (const auto wrong = parseArguments (*parser, args); wrong.isNotEmpty())
+        return usageError (wrong);
+
+    if (help)
     {
-        const auto& arg = args[i];
-
-        if (! optionsEnded && arg == "--")
-        {
-            optionsEnded = true;
-            continue;
-        }
-
-        // A lone negative number is taken as a kick's name rather than an unknown option.
-        if (optionsEnded || ! arg.startsWith ("-") || arg.length() < 2 || parseNumber (arg).has_value())
-        {
-            request.kicks.add (arg);
-            continue;
-        }
-
-        const auto hasInlineValue = arg.startsWith ("--") && arg.containsChar ('=');
-        const auto name = hasInlineValue ? arg.upToFirstOccurrenceOf ("=", false, false) : arg;
-
-        if (name == "--help" || name == "-h")
-        {
-            printRenderUsage (std::cout);
-            return 0;
-        }
-
-        if (name == "--quiet")
-        {
-            if (hasInlineValue)
-                return usageError ("--quiet takes no value");
-
-            request.quiet = true;
-            continue;
-        }
-
-        const auto isOutput = name == "-o" || name == "--output";
-        const auto isFormat = name == "--format";
-        const auto isTuning = name == "--tune-to";
-        const auto isJobs = name == "-j" || name == "--jobs";
-        const auto* control = findControl (name);
-
-        if (! isOutput && ! isFormat && ! isTuning && ! isJobs && control == nullptr)
-            return usageError ("unknown option " + quoted (name));
-
-        if (! hasInlineValue && i + 1 >= args.size())
-            return usageError (name + " needs a value");
-
-        const auto value = hasInlineValue ? arg.fromFirstOccurrenceOf ("=", false, false) : args[++i];
-
-        if (isOutput || isFormat)
-        {
-            if (value.isEmpty())
-                return usageError (name + " needs a value");
-
-            (isOutput ? request.output : request.format) = value;
-            continue;
-        }
-
-        if (isTuning)
-        {
-            request.tuneTo = TuneTarget::parse (value);
-
-            if (! request.tuneTo.has_value())
-                return usageError ("--tune-to wants " + TuneTarget::accepted() + ", not " + quoted (value));
-
-            continue;
-        }
-
-        if (isJobs)
-        {
-            const auto jobs = parseJobs (value);
-
-            if (! jobs.has_value())
-                return usageError (name + " wants " + jobsAccepted() + ", not " + quoted (value));
-
-            request.jobs = *jobs;
-            continue;
-        }
-
-        const auto number = parseNumber (value);
-
-        if (! number.has_value())
-            return usageError (name + " wants a number, not " + quoted (value));
-
-        request.settings.emplace_back (control, *number);
+        printRenderUsage (std::cout);
+        return 0;
     }
 
-    if (request.kicks.isEmpty())
+    if (outputOption->count() > 0 && outputText.empty())
+        return usageError ("--output needs a value");
+
+    if (formatOption->count() > 0 && formatText.empty())
+        return usageError ("--format needs a value");
+
+    request.output = textOf (outputText);
+    request.format = textOf (formatText);
+
+    if (tuneOption->count() > 0)
+    {
+        request.tuneTo = TuneTarget::parse (textOf (tuneText));
+
+        if (! request.tuneTo.has_value())
+            return usageError ("--tune-to wants " + TuneTarget::accepted() + ", not " + quoted (textOf (tuneText)));
+    }
+
+    if (jobsOption->count() > 0)
+    {
+        const auto parsed = parseJobs (textOf (jobsText));
+
+        if (! parsed.has_value())
+            return usageError ("--jobs wants " + jobsAccepted() + ", not " + quoted (textOf (jobsText)));
+
+        request.jobs = *parsed;
+    }
+
+    for (size_t i = 0; i < std::size (controls); ++i)
+    {
+        if (controlOptions[i]->count() == 0)
+            continue;
+
+        const auto number = parseNumber (textOf (values[i]));
+
+        if (! number.has_value())
+            return usageError (juce::String (controls[i].option) + " wants a number, not " + quoted (textOf (values[i])));
+
+        request.settings.emplace_back (&controls[i], *number);
+    }
+
+    request.kicks = given;
+
+    if (request.kicks.empty())
         return usageError ("no kick given");
 
     if (request.output.isEmpty())
@@ -565,7 +552,7 @@ int runRender (const juce::StringArray& args)
 
     // The kicks: files as given, folders as their kick files.
     const auto here = juce::File::getCurrentWorkingDirectory();
-    juce::Array<juce::File> kicks;
+    std::vector<KickPath> kicks;
     const auto output = here.getChildFile (request.output);
 
     // An existing folder takes one kick as it takes several, so a shell pattern that happens to
@@ -575,24 +562,22 @@ int runRender (const juce::StringArray& args)
 
     for (const auto& path : request.kicks)
     {
-        const auto file = here.getChildFile (path);
-
-        if (! file.isDirectory())
+        if (! isFolder (path))
         {
-            kicks.add (file); // a missing file is reported when it is read
+            kicks.push_back (namedKick (path)); // a missing file is reported when it is read
             continue;
         }
 
         several = true;
-        const auto found = scanKickFolder (file);
+        const auto before = kicks.size();
+        collectKicks (path, request.recursive, kicks);
 
-        if (found.isEmpty())
+        if (kicks.size() == before)
         {
-            reportFailure ("no kick files in " + quoted (path) + " (sub-folders are not read)");
+            reportFailure ("no kick files in " + quoted (readableFileName (path))
+                           + (request.recursive ? juce::String() : juce::String (" (sub-folders are not read)")));
             allWritten = false;
         }
-
-        kicks.addArray (found);
     }
 
     // Where each goes. Every check is made before the first file is written.
@@ -609,18 +594,28 @@ int runRender (const juce::StringArray& args)
         if (formatForExtension (plan.extension) == nullptr)
             return usageError ("--format wants wav, aif, aiff or flac, not " + quoted (request.format));
 
-        std::map<juce::String, juce::File> claimed;
+        std::map<juce::String, const KickPath*> claimed;
 
         for (const auto& kick : kicks)
         {
-            const auto target = output.getChildFile (kick.getFileNameWithoutExtension() + plan.extension);
-            const auto [previous, isNew] = claimed.emplace (target.getFullPathName(), kick);
+            const auto stem = output.getChildFile (kick.fileName).getFileNameWithoutExtension();
+            const auto plain = output.getChildFile (kick.folder).getChildFile (stem + plan.extension);
+            auto target = plain;
 
-            if (! isNew)
-                return usageError (quoted (previous->second.getFullPathName()) + " and " + quoted (kick.getFullPathName())
-                                   + " would both be written to " + quoted (target.getFullPathName()));
+            // Both are written: the later one under a name that says which kick it came from.
+            if (const auto taken = claimed.find (plain.getFullPathName()); taken != claimed.end())
+            {
+                const auto from = stem + " (from " + kick.fileName;
 
-            jobs.push_back ({ kick, target });
+                for (int n = 1; n == 1 || claimed.count (target.getFullPathName()) > 0; ++n)
+                    target = plain.getSiblingFile (from + (n > 1 ? ", " + juce::String (n) : juce::String()) + ")" + plan.extension);
+            }
+
+            claimed.emplace (target.getFullPathName(), &kick);
+            const auto renamed = target == plain ? juce::String()
+                                                 : " (renamed: " + quoted (plain.getFileName()) + " is the render of "
+                                                       + quoted (claimed[plain.getFullPathName()]->shown) + ")";
+            jobs.push_back ({ kick, target, renamed });
         }
     }
     else
@@ -634,7 +629,7 @@ int runRender (const juce::StringArray& args)
             return usageError ("cannot write " + quoted (request.output) + ": its extension names no format duvo-cli writes ("
                                + writableExtensions + ")");
 
-        jobs.push_back ({ kicks.getFirst(), output });
+        jobs.push_back ({ kicks.front(), output, {} });
     }
 
     for (auto& job : jobs)
@@ -646,12 +641,14 @@ int runRender (const juce::StringArray& args)
             return usageError (quoted (link.getFullPathName()) + " is a link to a path that is not UTF-8 text: choose another output");
 
         for (const auto& kick : kicks)
-            if (isSameFile (job.output, kick))
-                return usageError (quoted (job.output.getFullPathName()) + " is the kick " + quoted (kick.getFullPathName())
+            if (isSameFile (job.output.getFullPathName().toStdString(), kick.path))
+                return usageError (quoted (job.output.getFullPathName()) + " is the kick " + quoted (kick.shown)
                                    + " itself: choose another output");
     }
 
     ProgressLine progress ("rendered", (int) jobs.size(), request.quiet);
+    int written = 0;
+    catchInterrupts();
 
     runInOrder<RenderWorker, Outcome> (
         (int) jobs.size(), request.jobs > 0 ? request.jobs : defaultJobs(),
@@ -664,13 +661,16 @@ int runRender (const juce::StringArray& args)
             catch (const std::bad_alloc&)
             {
                 Outcome outcome;
-                outcome.failures.add ("cannot render " + quoted (jobs[(size_t) index].kick.getFullPathName())
+                outcome.failures.add ("cannot render " + quoted (jobs[(size_t) index].kick.shown)
                                       + ": too large to hold in memory");
                 return outcome;
             }
         },
         [&] (int index, Outcome outcome)
         {
+            if (outcome.discarded)
+                return;
+
             if (! outcome.failures.isEmpty() || ! outcome.warnings.isEmpty())
                 progress.beforeStderr();
 
@@ -684,6 +684,7 @@ int runRender (const juce::StringArray& args)
             {
                 progress.beforeStdout();
                 std::cout << outcome.written.toStdString() << std::endl;
+                ++written;
             }
             else
             {
@@ -694,5 +695,13 @@ int runRender (const juce::StringArray& args)
         });
 
     progress.finish();
+
+    if (const auto signal = interruptingSignal(); signal != 0)
+    {
+        std::cerr << "duvo-cli render: interrupted; " << written << " of " << jobs.size()
+                  << (jobs.size() == 1 ? " kick" : " kicks") << " written, the others discarded" << std::endl;
+        return exitCodeForSignal (signal);
+    }
+
     return allWritten ? 0 : 1;
 }

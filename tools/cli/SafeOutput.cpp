@@ -5,6 +5,7 @@
 #include "platform/StrictUtf8.h"
 
 #include <cerrno>
+#include <filesystem>
 
 namespace
 {
@@ -41,6 +42,17 @@ juce::File resolveOutputTarget (const juce::File& output)
                                        : juce::File();
 
     return output; // a dangling link is replaced, as any other file would be
+}
+
+juce::String makeFolder (const juce::File& folder)
+{
+    std::error_code error;
+
+    // Another thread making the same folder meanwhile is no failure: what counts is that it is there.
+    if (std::filesystem::create_directories (folder.getFullPathName().toStdString(), error) || ! error || folder.isDirectory())
+        return {};
+
+    return "cannot make the folder " + quoted (folder) + ": " + describeError (error.value(), folder.getParentDirectory());
 }
 
 juce::String writeFileAtomically (const juce::File& target, const void* bytes, size_t numBytes)

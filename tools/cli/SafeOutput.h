@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 /* Writing duvo-cli's output without ever destroying a user's file: the output is checked against
    the inputs by what the paths lead to, not by how they are spelled, and new files are written
    beside their target and moved over it only once complete. */
@@ -12,6 +14,10 @@
     otherwise `output` itself. Writing there keeps the user's link in place. An empty File when
     the link leads to a path that is not strict UTF-8, which a juce::File cannot hold. */
 juce::File resolveOutputTarget (const juce::File& output);
+
+/** Makes `folder` and the folders above it that are missing; several threads may make the same
+    one at once. Returns an empty string when it is there, otherwise why not, for people. */
+juce::String makeFolder (const juce::File& folder);
 
 /** Writes `bytes` to a temporary file in `target`'s folder, flushes it to disk and renames it over
     `target` in one step, so `target` holds either its old content or all of the new one. An

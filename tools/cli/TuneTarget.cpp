@@ -81,11 +81,21 @@ int TuneTarget::noteFor (double kickHz) const
     if (midiNote.has_value())
         return *midiNote;
 
+    // Only the octaves the detector can read back, so the result can be checked; the nearest of
+    // them, the lower one when two are as near.
     const auto kickNote = 69.0 + 12.0 * std::log2 (kickHz / 440.0);
-    // The candidate just below (or at) the kick, then the one an octave up if that is nearer.
-    const auto below = (int) std::floor ((kickNote - pitchClass) / 12.0) * 12 + pitchClass;
-    const auto above = below + 12;
-    return (above - kickNote < kickNote - below) ? above : below;
+    auto best = -1;
+
+    for (auto note = pitchClass; note <= highestMidiNote; note += 12)
+    {
+        const auto hz = frequencyOfNote (note);
+
+        if (hz >= PitchRange::lowestHz && hz <= PitchRange::highestHz
+            && (best < 0 || std::abs (note - kickNote) < std::abs (best - kickNote)))
+            best = note;
+    }
+
+    return best;
 }
 
 double frequencyOfNote (int midiNote)

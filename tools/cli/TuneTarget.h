@@ -19,7 +19,8 @@ struct TuneTarget
     static juce::String accepted();
 
     /** The MIDI note to tune a kick of `kickHz` to: the given note, or for a pitch class the
-        octave nearest the kick (at most 6 semitones away; the lower one when both are 6). */
+        octave nearest the kick among those the detector measures (30 to 160 Hz; the lower one
+        when two are as near). */
     int noteFor (double kickHz) const;
 };
 

@@ -1,0 +1,123 @@
+#include "KickFiles.h"
+
+#include "platform/FileNames.h"
+#include "platform/FileSystem.h"
+#include "library/KickLibrary.h"
+#include "library/SampleLoader.h"
+#include "platform/RegularFile.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string joined (const std::string& folder, const std::string& name)
+{
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+struct Entry
+{
+    std::string name;
+    juce::String readable;
+};
+
+/** The names in `folder` that `keep` accepts, in natural order of their readable forms. */
+template <typename Keep>
+std::vector<Entry> sortedEntries (const std::string& folder, Keep&& keep)
+{
+    std::vector<Entry> entries;
+    std::error_code error;
+
+    for (fs::directory_iterator it (folder, error), end; ! error && it != end; it.increment (error))
+    {
+        const auto name = it->path().filename().string();
+
+        if (keep (joined (folder, name), readableFileName (name)))
+            entries.push_back ({ name, readableFileName (name) });
+    }
+
+    std::stable_sort (entries.begin(), entries.end(),
+                      [] (const Entry& a, const Entry& b) { return a.readable.compareNatural (b.readable, false) < 0; });
+    return entries;
+}
+
+std::vector<Entry> subFolders (const std::string& folder)
+{
+    return sortedEntries (folder, [] (const std::string& path, const juce::String&)
+    {
+        std::error_code error;
+        return fs::is_directory (path, error) && ! fs::is_symlink (path, error);
+    });
+}
+
+void collect (const std::string& folder, const juce::String& below, bool recursive, std::vector<KickPath>& kicks)
+{
+    const auto extensions = kickFileExtensions();
+
+    // Only regular files: a FIFO, a device or a socket named like a kick is no kick.
+    const auto files = sortedEntries (folder, [&extensions] (const std::string& path, const juce::String& readable)
+    {
+        const auto dot = readable.lastIndexOfChar ('.');
+        return dot >= 0 && extensions.contains (readable.substring (dot).toLowerCase())
+            && fileKind (path, true) == FileKind::regular;
+    });
+
+    for (const auto& file : files)
+    {
+        const auto path = joined (folder, file.name);
+        kicks.push_back ({ path, readableFileName (path), below, file.readable });
+    }
+
+    if (recursive)
+        for (const auto& sub : subFolders (folder))
+            collect (joined (folder, sub.name), below.isEmpty() ? sub.readable : below + "/" + sub.readable, true, kicks);
+}
+} // namespace
+
+bool isFolder (const std::string& path)
+{
+    return fileKind (path, true) == FileKind::folder;
+}
+
+KickPath namedKick (const std::string& path)
+{
+    const auto slash = path.find_last_of ('/');
+    return { path, readableFileName (path), {}, readableFileName (slash == std::string::npos ? path : path.substr (slash + 1)) };
+}
+
+void collectKicks (const std::string& folder, bool recursive, std::vector<KickPath>& kicks)
+{
+    collect (folder, {}, recursive, kicks);
+}
+
+int kicksInSubFolders (const std::string& folder)
+{
+    std::vector<KickPath> kicks;
+
+    for (const auto& sub : subFolders (folder))
+        collect (joined (folder, sub.name), sub.readable, true, kicks);
+
+    return (int) kicks.size();
+}
+
+std::unique_ptr<LoadedSample> decodeKick (juce::AudioFormatManager& formats, const KickPath& kick, juce::String* whyNot)
+{
+    if (isStrictUtf8 (kick.path))
+        return decodeKickFile (formats, juce::File::getCurrentWorkingDirectory().getChildFile (kick.shown), whyNot);
+
+    auto status = RegularFileStatus::ok;
+    int error = 0;
+    auto stream = openRegularFileAtRawPath (kick.path, &status, &error);
+
+    if (stream == nullptr)
+    {
+        *whyNot = status == RegularFileStatus::notRegularFile && isFolder (kick.path) ? juce::String ("is a folder")
+                                                                                      : describeRegularFileStatus (status, error);
+        return nullptr;
+    }
+
+    return decodeKickStream (formats, std::move (stream), kick.fileName, whyNot);
+}
