@@ -91,10 +91,12 @@ cmake_lib vorbis libvorbis . -DBUILD_TESTING=OFF
 cmake_lib flac flac . -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF \
     -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=ON -DWITH_STACK_PROTECTOR=OFF
 cmake_lib mpg123 mpg123 ports/cmake -DBUILD_PROGRAMS=OFF -DBUILD_LIBOUT123=OFF
-# libsndfile links its Ogg codecs only when Opus is there too.
+# libsndfile links its Ogg codecs only when Opus is there too, and reads MP3 (through mpg123)
+# only when it can write it too, through LAME.
+autotools_lib lame lame --disable-frontend --disable-gtktest --disable-decoder
 autotools_lib opus opus --disable-doc --disable-extra-programs
 cmake_lib sndfile libsndfile . -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF \
-    -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF -DINSTALL_MANPAGES=OFF -DENABLE_CPACK=OFF
+    -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=ON -DINSTALL_MANPAGES=OFF -DENABLE_CPACK=OFF
 cmake_lib soxr libsoxr . -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DWITH_OPENMP=OFF -DWITH_LSR_BINDINGS=OFF
 cmake_lib png libpng1.6 . -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_TOOLS=OFF
 cmake_lib jpeg libjpeg-turbo . -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
@@ -118,6 +120,14 @@ sed -i "s|^#ifndef __RPCNDR_H__.*|#if 1 /* jpeglib sits in a namespace of its ow
 # What pkg-config must say for static Windows libraries: FLAC's headers declare dllimport
 # unless told otherwise, mpg123 calls the shell's path functions, and soxr installs no .pc file.
 pc="$prefix/lib/pkgconfig"
+# Static libraries need their own dependencies on every link line: what a .pc file keeps
+# "private" (for a shared library's sake) is made public.
+for file in "$pc"/*.pc; do
+    awk '/^Requires:/ { req = substr($0, 10); next } /^Requires.private:/ { preq = substr($0, 18); next }
+         /^Libs:/ { libs = $0; next } /^Libs.private:/ { plibs = substr($0, 14); next } { print }
+         END { print "Requires:" req (preq != "" ? " " preq : ""); print libs (plibs != "" ? " " plibs : "") }' \
+        "$file" > "$file.new" && mv "$file.new" "$file"
+done
 grep -q FLAC__NO_DLL "$pc/flac.pc" || sed -i 's|^Cflags: \(.*\)|Cflags: \1 -DFLAC__NO_DLL|' "$pc/flac.pc"
 grep -q lshlwapi "$pc/libmpg123.pc" || sed -i 's|^Libs: \(.*\)|Libs: \1 -lshlwapi|' "$pc/libmpg123.pc"
 cat > "$pc/soxr.pc" <<PC
