@@ -2,11 +2,11 @@
 // up and the kick retriggered every 250 ms, the same while compare glides, each stage on its own,
 // JUCE's own sampler playing the same kick as a baseline, and the offline render of a drag-out.
 
-#include "engine/DuvoAudioProcessor.h"
 #include "engine/KickVoice.h"
 #include "engine/ParameterIds.h"
 #include "engine/ProcessingStages.h"
 #include "kickgen/KickSynth.h"
+#include "plugin/DuvoAudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -52,7 +52,7 @@ std::unique_ptr<LoadedSample> benchSample()
 
 void setPlain (DuvoAudioProcessor& p, const char* id, float value)
 {
-    auto* parameter = p.parameters.getParameter (id);
+    auto* parameter = p.parameters().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
@@ -85,7 +85,7 @@ void reportRealtime (benchmark::State& state, int64_t samplesPerIteration, doubl
 void runProcessor (benchmark::State& state, bool compareGliding)
 {
     DuvoAudioProcessor processor;
-    processor.replaceLoadedSample (benchSample());
+    processor.engine().replaceLoadedSample (benchSample());
     setShaped (processor);
     processor.prepareToPlay (rate, blockSize);
 
@@ -99,7 +99,7 @@ void runProcessor (benchmark::State& state, bool compareGliding)
     {
         // Toggled every 6 blocks, before the 7.5-block glide can finish: the mix never rests.
         if (compareGliding && block % 6 == 0)
-            processor.compareEnabled = ! processor.compareEnabled.load();
+            processor.engine().compareEnabled() = ! processor.engine().compareEnabled().load();
 
         addTriggers (midi, position);
         processor.processBlock (buffer, midi);
@@ -251,7 +251,7 @@ void Stage_CopyOnly (benchmark::State& state)
 void Render_OneSecondKick (benchmark::State& state)
 {
     DuvoAudioProcessor processor;
-    processor.replaceLoadedSample (benchSample());
+    processor.engine().replaceLoadedSample (benchSample());
     setShaped (processor);
 
     juce::AudioBuffer<float> rendered;
@@ -259,7 +259,7 @@ void Render_OneSecondKick (benchmark::State& state)
 
     for (auto _ : state)
     {
-        processor.renderProcessedKick (rendered, renderedRate);
+        processor.session().renderProcessedKick (rendered, renderedRate);
         benchmark::DoNotOptimize (rendered.getReadPointer (0));
     }
 

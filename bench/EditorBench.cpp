@@ -1,7 +1,7 @@
 #include "editor/BackgroundTexture.h"
 #include "editor/DuvoAudioProcessorEditor.h"
 #include "editor/DuvoEditorContent.h"
-#include "engine/DuvoAudioProcessor.h"
+#include "plugin/DuvoAudioProcessor.h"
 #include "ui/Palette.h"
 
 #include <benchmark/benchmark.h>
@@ -91,7 +91,7 @@ BENCHMARK (EditorRepaintCached)->Unit (benchmark::kMillisecond);
 static void EditorIdleTick (benchmark::State& state)
 {
     DuvoAudioProcessor processor;
-    DuvoEditorContent content (processor);
+    DuvoEditorContent content (processor.session());
 
     for (auto _ : state)
         content.tick();
@@ -102,7 +102,7 @@ BENCHMARK (EditorIdleTick)->Unit (benchmark::kMicrosecond);
 static void RefreshKickList2000 (benchmark::State& state)
 {
     DuvoAudioProcessor processor;
-    DuvoEditorContent content (processor);
+    DuvoEditorContent content (processor.session());
     content.factoryFolder = bigLibrary().folder;
 
     for (auto _ : state)

@@ -1,4 +1,4 @@
-#include "pitch/KeyCache.h"
+#include "session/KeyCache.h"
 #include "kickgen/KickSynth.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,4 +1,4 @@
-#include "engine/DuvoAudioProcessor.h"
+#include "plugin/DuvoAudioProcessor.h"
 #include "library/SampleLoader.h"
 #include "kickgen/KickSynth.h"
 
@@ -39,7 +39,7 @@ namespace
         const auto file = benchKickFile();
 
         for (auto _ : state)
-            if (! processor.loadSample (file))
+            if (! processor.session().loadSample (file))
                 state.SkipWithError ("the kick did not load");
 
         state.SetItemsProcessed (state.iterations() * 44100);

@@ -1,7 +1,7 @@
 // processBlock as a host calls it: 48 kHz, 512-sample stereo blocks.
 
-#include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
+#include "plugin/DuvoAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,14 +29,14 @@ std::unique_ptr<LoadedSample> oneSecondStereoKick()
 
 void setPlain (DuvoAudioProcessor& p, const char* id, float value)
 {
-    auto* parameter = p.parameters.getParameter (id);
+    auto* parameter = p.parameters().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
 void runBlocks (benchmark::State& state, bool retrigger)
 {
     DuvoAudioProcessor processor;
-    processor.replaceLoadedSample (oneSecondStereoKick());
+    processor.engine().replaceLoadedSample (oneSecondStereoKick());
     setPlain (processor, ParameterIds::lengthAmount, 0.5f);
     setPlain (processor, ParameterIds::outputGainDb, -3.0f);
     processor.prepareToPlay (rate, blockSize);

@@ -153,9 +153,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${DUVO_COMPANY_WEBSITE}")
 # Libraries the programs link are found by dpkg-shlibdeps; JUCE opens the X11 ones itself at run
-# time, so they are named here.
+# time, and libsndfile reads .mp3 kicks through libmpg123, so those are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1, libmpg123-0")
 # The standalone also plays through JACK when a server runs; JUCE opens its library if present.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd2")
 # With either program on the PATH, JUCE shows the desktop's own file dialog for adding kicks.

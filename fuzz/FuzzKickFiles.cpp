@@ -1,12 +1,12 @@
-// Feeds arbitrary bytes, as the content of a kick file, through the loader: the readers chosen
-// by the extension, the checks on the header's length and channels, the decode, and the pitch
+// Feeds arbitrary bytes, as the content of a kick file, through the loader: libsndfile asked for
+// the container the extension names, the checks on the header's length, the decode, and the pitch
 // measured on what decoded, both as a chosen kick is loaded (the window, duvo-cli) and as the
 // key cache measures a listed one. Kicks come from anywhere; no content may crash, hang or
 // make an instance take gigabytes.
 
 #include "library/SampleLoader.h"
-#include "pitch/KeyCache.h"
 #include "pitch/PitchDetection.h"
+#include "session/KeyCache.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -16,7 +16,7 @@ namespace
 {
 /** The bytes of one input, read the way RegularFileInputStream reads a file: a position past
     the end is kept as it is (MemoryInputStream would clamp it), and reading there gives
-    nothing. The readers then walk the bytes exactly as they walk a kick on disk. */
+    nothing. libsndfile then walks the bytes exactly as they walk a kick on disk. */
 class BytesAsFile final : public juce::InputStream
 {
 public:
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& formats = kickFormats();
 
-    // Every extension the library lists reaches other readers; each sees every input, as a
+    // Every extension the library lists asks libsndfile for another container; each sees every input, as a
     // file named wrongly (or on purpose) would.
     for (const auto* extension : { ".wav", ".aif", ".flac", ".ogg", ".mp3" })
     {

@@ -5,8 +5,8 @@
 // fixtures of either kind serve as seeds as they are.
 
 #include "engine/ApproximatelyEqual.h"
-#include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
+#include "plugin/DuvoAudioProcessor.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -59,14 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (const auto* id : { ParameterIds::transientAmount, ParameterIds::punchAmount, ParameterIds::lengthAmount,
                             ParameterIds::toneAmount, ParameterIds::outputGainDb })
     {
-        const auto value = p.parameters.getRawParameterValue (id)->load();
-        const auto range = p.parameters.getParameterRange (id);
+        const auto value = p.parameters().getRawParameterValue (id)->load();
+        const auto range = p.parameters().getParameterRange (id);
 
         if (! std::isfinite (value) || value < range.start || value > range.end)
             std::abort();
     }
 
-    if (! (approximatelyEqual (p.uiScale, 0.75f) || approximatelyEqual (p.uiScale, 1.0f)))
+    if (! (approximatelyEqual (p.session().uiScale(), 0.75f) || approximatelyEqual (p.session().uiScale(), 1.0f)))
         std::abort();
 
     return 0;

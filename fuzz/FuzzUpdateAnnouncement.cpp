@@ -2,7 +2,7 @@
 // from the network: no content may crash the instance, and what is accepted must be safe to
 // show and to open.
 
-#include "ui/UpdateService.h"
+#include "session/UpdateService.h"
 
 #include <cstdlib>
 
@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto announcement = qfx::parseAnnouncement (data, size);
+    const auto announcement = parseAnnouncement (data, size);
 
     if (! announcement.has_value())
         return 0;

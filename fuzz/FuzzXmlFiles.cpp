@@ -5,7 +5,7 @@
 #include "engine/ApproximatelyEqual.h"
 #include "library/Favourites.h"
 #include "persistence/UiPreferences.h"
-#include "ui/UpdateService.h"
+#include "session/UpdateService.h"
 
 #include <cstdlib>
 
@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             std::abort();
 
     // The remembered update announcement: a page read back is only ever a web page.
-    const auto update = qfx::UpdateService ({}, file).getUpdateInfo();
+    const auto update = UpdateService ({}, file).getUpdateInfo();
 
-    if (update.updateUrl.isNotEmpty() && ! qfx::isSafeDownloadUrl (update.updateUrl))
+    if (update.updateUrl.isNotEmpty() && ! isSafeDownloadUrl (update.updateUrl))
         std::abort();
 
     return 0;

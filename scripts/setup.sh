@@ -13,7 +13,7 @@ packages=(
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
     libgl-dev
     libvorbis-dev libogg-dev libflac-dev    # system codecs JUCE links against
-    libmpg123-dev                           # .mp3 kicks (src/library/Mp3Format.h)
+    libsndfile1-dev                         # reads the kicks (WAV, AIFF, FLAC, MP3 through libmpg123)
     libsoxr-dev                             # duvo-cli render --tune-to: the resampler
     libcli11-dev                            # duvo-cli: its command-line parser
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,23 +1,23 @@
 #include "editor/DuvoAudioProcessorEditor.h"
 
 #include "editor/MainLayout.h"
-#include "engine/DuvoAudioProcessor.h"
 #include "persistence/PluginState.h"
+#include "session/DuvoSession.h"
 #include "ui/AppIcon.h"
 
-DuvoAudioProcessorEditor::DuvoAudioProcessorEditor (DuvoAudioProcessor& processorToEdit)
+DuvoAudioProcessorEditor::DuvoAudioProcessorEditor (juce::AudioProcessor& processorToEdit, DuvoSession& sessionToShow)
     : juce::AudioProcessorEditor (processorToEdit),
-      duvoProcessor (processorToEdit),
-      content (processorToEdit)
+      session (sessionToShow),
+      content (sessionToShow)
 {
     contentScale = 1.0f;
     addAndMakeVisible (content);
     content.onScaleChange = [this] (float scale) { setUiScale (scale); };
     content.onThemeChange = [this] (bool dark) { setDarkMode (dark); };
-    setUiScale (duvoProcessor.uiScale);
+    setUiScale (session.uiScale());
     // This instance's own theme, whatever other editors in the same host show.
-    content.applyTheme (duvoProcessor.uiDarkMode);
-    content.getSettingsPanel().setThemeToggles (duvoProcessor.uiDarkMode);
+    content.applyTheme (session.uiDarkMode());
+    content.getSettingsPanel().setThemeToggles (session.uiDarkMode());
     addMouseListener (this, true);
 }
 
@@ -49,8 +49,8 @@ void DuvoAudioProcessorEditor::setUiScale (float requestedScale)
 {
     showAtScaleForThisWindow (requestedScale);
 
-    // The processor writes the preferences only when the stored scale really changes.
-    duvoProcessor.setUiScale (contentScale);
+    // The session writes the preferences only when the stored scale really changes.
+    session.setUiScale (contentScale);
 }
 
 void DuvoAudioProcessorEditor::showAtScaleForThisWindow (float requestedScale)
@@ -66,7 +66,7 @@ void DuvoAudioProcessorEditor::setDarkMode (bool dark)
 {
     content.applyTheme (dark);
     content.getSettingsPanel().setThemeToggles (dark);
-    duvoProcessor.setUiDarkMode (dark);
+    session.setUiDarkMode (dark);
 }
 
 void DuvoAudioProcessorEditor::resized()

@@ -4,15 +4,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class DuvoAudioProcessor;
+class DuvoSession;
 
 /** The plug-in window: shows the main screen at 75 % or 100 % through a scale transform, and
     switches between the light and dark theme. Both choices are the user's, made in the settings
-    panel, and are remembered through the processor for new instances. */
+    panel, and are remembered through the session for new instances. */
 class DuvoAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
-    explicit DuvoAudioProcessorEditor (DuvoAudioProcessor& processorToEdit);
+    /** `sessionToShow` is the instance's, owned by `processorToEdit`. */
+    DuvoAudioProcessorEditor (juce::AudioProcessor& processorToEdit, DuvoSession& sessionToShow);
     ~DuvoAudioProcessorEditor() override;
 
     /** Shows the content at 75 % or 100 % (anything else is 100 %) and remembers an effective change. */
@@ -38,7 +39,7 @@ public:
     DuvoEditorContent& getContent() noexcept { return content; }
 
 private:
-    DuvoAudioProcessor& duvoProcessor;
+    DuvoSession& session;
     DuvoEditorContent content;
     float contentScale = 1.0f;
     // The header buttons and the gear carry tooltips; hosts show none without a tooltip window.

@@ -4,13 +4,13 @@
 #include "editor/MainLayout.h"
 #include "editor/MainScreenKeys.h"
 #include "editor/PanelArt.h"
-#include "engine/DragExport.h"
-#include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
+#include "library/DragExport.h"
 #include "library/Favourites.h"
 #include "library/KickLibrary.h"
 #include "library/UserKicks.h"
 #include "pitch/PitchDetection.h"
+#include "session/DuvoSession.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
@@ -54,12 +54,13 @@ void matchButtonsToPointer (juce::Component& root)
 } // namespace
 
 //==============================================================================
-DuvoEditorContent::DuvoEditorContent (DuvoAudioProcessor& processorToUse)
-    : processor (processorToUse),
-      libraryActions (*this, processorToUse),
-      browser (processorToUse.favourites, processorToUse.keyCache),
-      output ([&p = processorToUse] { return juce::jmax (p.meterLevelLeft.load(), p.meterLevelRight.load()); }),
-      settingsPanel (processorToUse.updates)
+DuvoEditorContent::DuvoEditorContent (DuvoSession& sessionToShow)
+    : session (sessionToShow),
+      libraryActions (*this, sessionToShow),
+      browser (sessionToShow.favourites(), sessionToShow.keyCache()),
+      output ([&engine = sessionToShow.engine()]
+              { return juce::jmax (engine.meterLevelLeft().load(), engine.meterLevelRight().load()); }),
+      settingsPanel (sessionToShow.updates())
 {
     startExternalDrag = [] (const juce::File& file)
     {
@@ -77,7 +78,7 @@ DuvoEditorContent::DuvoEditorContent (DuvoAudioProcessor& processorToUse)
     setLookAndFeel (&lookAndFeel);
     setWantsKeyboardFocus (true);
 
-    processor.keyCache.onChange = [this]
+    session.keyCache().onChange = [this]
     {
         browser.repaint();
         repaintChooserBar();
@@ -100,17 +101,17 @@ DuvoEditorContent::DuvoEditorContent (DuvoAudioProcessor& processorToUse)
     for (int i = 0; i < MainLayout::knobCount; ++i)
     {
         auto& knob = knobs[(size_t) i];
-        knob = std::make_unique<KnobUnit> (*this, i, knobNames[i], processor.parameters.getParameter (knobParameters[i]),
+        knob = std::make_unique<KnobUnit> (*this, i, knobNames[i], session.parameters().getParameter (knobParameters[i]),
                                            lookAndFeel.isDark());
         knob->slider.onDragStart = [this, &slider = knob->slider] { recordUndoPointFor (slider); };
     }
 
-    waveform.keyboardState = &processor.keyboardState;
+    waveform.keyboardState = &session.engine().keyboardState();
     waveform.onDragOut = [this] { dragOutKick(); };
     addAndMakeVisible (waveform);
 
     output.slider.onDragStart = [this] { recordUndoPointFor (output.slider); };
-    output.addTo (*this, processor.parameters.getParameter (ParameterIds::outputGainDb));
+    output.addTo (*this, session.parameters().getParameter (ParameterIds::outputGainDb));
 
     gearButton.setTooltip ("Settings");
     gearButton.setWantsKeyboardFocus (false);
@@ -129,14 +130,14 @@ DuvoEditorContent::DuvoEditorContent (DuvoAudioProcessor& processorToUse)
 
     headerButtons.addTo (*this);
 
-    headerButtons[0].onClick = [this] { processor.randomizeKnobs(); updateUndoRedoButtons(); };
-    headerButtons[1].onClick = [this] { processor.undo(); updateUndoRedoButtons(); };
-    headerButtons[2].onClick = [this] { processor.redo(); updateUndoRedoButtons(); };
-    headerButtons[3].setToggleState (processor.compareEnabled.load(), juce::dontSendNotification);
-    headerButtons[3].onClick = [this] { processor.compareEnabled.exchange (headerButtons[3].getToggleState()); };
+    headerButtons[0].onClick = [this] { session.randomizeKnobs(); updateUndoRedoButtons(); };
+    headerButtons[1].onClick = [this] { session.undo(); updateUndoRedoButtons(); };
+    headerButtons[2].onClick = [this] { session.redo(); updateUndoRedoButtons(); };
+    headerButtons[3].setToggleState (session.engine().compareEnabled().load(), juce::dontSendNotification);
+    headerButtons[3].onClick = [this] { session.engine().compareEnabled().exchange (headerButtons[3].getToggleState()); };
 
     applyChildColours();
-    processor.onHistoryApplied = [this] { syncFromProcessor(); };
+    session.onHistoryApplied = [this] { syncFromProcessor(); };
 
     browser.onRemoveKick = [this] (const juce::File& file) { removeKick (file); };
     browser.onMessage = [this] (const juce::String& text) { showToast (text); };
@@ -155,36 +156,36 @@ DuvoEditorContent::DuvoEditorContent (DuvoAudioProcessor& processorToUse)
     startTimer (timerIntervalMs);
     setBounds (getX(), getY(), MainLayout::width, MainLayout::height);
 
-    if (processor.favouritesNotice.isNotEmpty())
+    if (session.favouritesNotice().isNotEmpty())
     {
-        showToast (processor.favouritesNotice);
-        processor.favouritesNotice.clear();
+        showToast (session.favouritesNotice());
+        session.favouritesNotice().clear();
     }
 
     // The project's kick may be back since the restore (a drive connected meanwhile).
-    if (processor.kickIsMissing() && processor.retryMissingKick())
+    if (session.kickIsMissing() && session.retryMissingKick())
         syncFromProcessor();
 
-    processor.onKickRestored = [this] { kickRestored(); };
+    session.onKickRestored = [this] { kickRestored(); };
     sayWhatTheRestoreFound();
 }
 
 DuvoEditorContent::~DuvoEditorContent()
 {
-    // The processor and its key cache outlive the editor: leave no callback pointing at us.
-    processor.onHistoryApplied = nullptr;
-    processor.onKickRestored = nullptr;
-    processor.keyCache.onChange = nullptr;
+    // The session and its key cache outlive the editor: leave no callback pointing at us.
+    session.onHistoryApplied = nullptr;
+    session.onKickRestored = nullptr;
+    session.keyCache().onChange = nullptr;
     stopTimer();
     setLookAndFeel (nullptr);
 }
 
 void DuvoEditorContent::recordUndoPointFor (const qfx::FineSlider& slider)
 {
-    if (! wheelTurn.goesOn (slider, processor.historyRevision()))
-        processor.pushUndoSnapshot();
+    if (! wheelTurn.goesOn (slider, session.historyRevision()))
+        session.pushUndoSnapshot();
 
-    wheelTurn.follow (slider, processor.historyRevision());
+    wheelTurn.follow (slider, session.historyRevision());
 }
 
 juce::String DuvoEditorContent::knobValueText (int knobIndex, double value)
@@ -272,8 +273,8 @@ void DuvoEditorContent::paint (juce::Graphics& g)
     g.drawLine (0.0f, headerRuleY, w, headerRuleY, 1.0f);
 
     // The kick chooser bar.
-    const auto showStar = processor.samplePath.isNotEmpty();
-    const auto noteText = showStar && processor.currentPitch.valid && ! chosenKickNotLoaded ? ::pitchText (processor.currentPitch)
+    const auto showStar = session.kickPath().isNotEmpty();
+    const auto noteText = showStar && session.kickPitch().valid && ! chosenKickNotLoaded ? ::pitchText (session.kickPitch())
                                                                                             : juce::String();
     chooserBar.paint (g, dark, ! browser.visibleEntries().empty(), showStar, noteText);
 
@@ -322,7 +323,7 @@ void DuvoEditorContent::refreshKickList()
     giveUserKicksReadableNames (userKicksFolder());
     files.addArray (scanKickFolder (userKicksFolder()));
 
-    const auto& loaded = processor.loadedSample();
+    const auto& loaded = session.loadedSample();
     const auto current = loaded.buffer.getNumSamples() > 0 ? loaded.fileName : juce::String();
 
     bool showsCurrent = false;
@@ -333,7 +334,7 @@ void DuvoEditorContent::refreshKickList()
 
     showMissingKickName();
     browser.setEntries (std::move (entries));
-    browser.setCurrentKick (processor.samplePath);
+    browser.setCurrentKick (session.kickPath());
     updateFavouriteState();
 }
 
@@ -344,8 +345,8 @@ void DuvoEditorContent::selectKickByPath (const juce::String& path)
     if (id == 0)
         return;
 
-    if (path != processor.samplePath)
-        processor.pushUndoSnapshot();
+    if (path != session.kickPath())
+        session.pushUndoSnapshot();
 
     chooserBar.kickSelector.setSelectedId (id, juce::sendNotificationSync);
 }
@@ -359,7 +360,7 @@ void DuvoEditorContent::onKickSelected()
     // A kick that does not load leaves the previous one playing; the header then shows the
     // chosen name without a note (the note would be the other kick's) and the toast says why.
     juce::String whyNot;
-    chosenKickNotLoaded = ! processor.loadSample (juce::File (chosen), &whyNot);
+    chosenKickNotLoaded = ! session.loadSample (juce::File (chosen), &whyNot);
 
     if (chosenKickNotLoaded)
         showToast (whyNot.isNotEmpty() ? whyNot.substring (0, 1).toUpperCase() + whyNot.substring (1)
@@ -370,7 +371,7 @@ void DuvoEditorContent::onKickSelected()
     // A new kick starts from neutral shaping; OUTPUT is the user's level and stays.
     for (const auto* id : knobParameters)
     {
-        if (auto* parameter = processor.parameters.getParameter (id))
+        if (auto* parameter = session.parameters().getParameter (id))
         {
             parameter->beginChangeGesture();
             parameter->setValueNotifyingHost (parameter->getDefaultValue());
@@ -378,13 +379,13 @@ void DuvoEditorContent::onKickSelected()
         }
     }
 
-    browser.setCurrentKick (processor.samplePath);
+    browser.setCurrentKick (session.kickPath());
     updateFavouriteState();
 }
 
 void DuvoEditorContent::showWaveformOfCurrentKick()
 {
-    const auto& loaded = processor.loadedSample();
+    const auto& loaded = session.loadedSample();
 
     if (loaded.buffer.getNumChannels() > 0 && loaded.buffer.getNumSamples() > 0)
         waveform.setBuffer (loaded.buffer);
@@ -394,7 +395,7 @@ void DuvoEditorContent::showWaveformOfCurrentKick()
 
 void DuvoEditorContent::stepKick (int delta)
 {
-    const auto path = browser.neighbourPath (processor.samplePath, delta);
+    const auto path = browser.neighbourPath (session.kickPath(), delta);
 
     if (path.isNotEmpty())
         selectKickByPath (path);
@@ -402,12 +403,12 @@ void DuvoEditorContent::stepKick (int delta)
 
 void DuvoEditorContent::syncFromProcessor()
 {
-    if (chooserBar.showKickNamed (ChooserBar::fileNameOf (processor.samplePath)))
+    if (chooserBar.showKickNamed (ChooserBar::fileNameOf (session.kickPath())))
         chosenKickNotLoaded = false; // the header names the loaded kick again
 
     showMissingKickName();
     showWaveformOfCurrentKick();
-    browser.setCurrentKick (processor.samplePath);
+    browser.setCurrentKick (session.kickPath());
     updateFavouriteState();
     updateUndoRedoButtons();
     repaint();
@@ -415,24 +416,24 @@ void DuvoEditorContent::syncFromProcessor()
 
 void DuvoEditorContent::showMissingKickName()
 {
-    if (! processor.kickIsMissing())
+    if (! session.kickIsMissing())
         return;
 
     // The project's kick, by its name, though it did not load: no other kick is selected.
-    chooserBar.showUnlistedKick (kickDisplayName (juce::File (processor.samplePath)));
+    chooserBar.showUnlistedKick (kickDisplayName (juce::File (session.kickPath())));
     chosenKickNotLoaded = true;
 }
 
 void DuvoEditorContent::sayWhatTheRestoreFound()
 {
-    if (processor.kickIsMissing())
+    if (session.kickIsMissing())
     {
-        showToast (processor.missingKickMessage());
+        showToast (session.missingKickMessage());
     }
-    else if (processor.kickNotice.isNotEmpty())
+    else if (session.kickNotice().isNotEmpty())
     {
-        showToast (processor.kickNotice);
-        processor.kickNotice.clear();
+        showToast (session.kickNotice());
+        session.kickNotice().clear();
     }
 }
 
@@ -456,12 +457,12 @@ void DuvoEditorContent::toggleBrowser()
 
 void DuvoEditorContent::toggleFavourite()
 {
-    if (processor.samplePath.isEmpty())
+    if (session.kickPath().isEmpty())
         return;
 
     // What the star shows decides, not what the file holds by now: another instance may have
     // changed it since the last look.
-    const auto result = setFavouriteId (processor.favourites, ChooserBar::fileNameOf (processor.samplePath), ! chooserBar.isFavourite);
+    const auto result = setFavouriteId (session.favourites(), ChooserBar::fileNameOf (session.kickPath()), ! chooserBar.isFavourite);
     updateFavouriteState();
     browser.repaint();
 
@@ -473,7 +474,7 @@ void DuvoEditorContent::toggleFavourite()
 
 void DuvoEditorContent::updateFavouriteState()
 {
-    chooserBar.isFavourite = processor.samplePath.isNotEmpty() && processor.favourites.contains (ChooserBar::fileNameOf (processor.samplePath));
+    chooserBar.isFavourite = session.kickPath().isNotEmpty() && session.favourites().contains (ChooserBar::fileNameOf (session.kickPath()));
     repaintChooserBar();
 }
 
@@ -483,7 +484,7 @@ void DuvoEditorContent::followFavourites()
     if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
         return;
 
-    if (! followFavouritesFile (processor.favourites, favouritesSeen))
+    if (! followFavouritesFile (session.favourites(), favouritesSeen))
         return;
 
     updateFavouriteState();
@@ -492,7 +493,7 @@ void DuvoEditorContent::followFavourites()
 
 void DuvoEditorContent::updateUndoRedoButtons()
 {
-    headerButtons.followHistory (processor.canUndo(), processor.canRedo());
+    headerButtons.followHistory (session.canUndo(), session.canRedo());
 }
 
 void DuvoEditorContent::updateOutputLabel()
@@ -502,14 +503,14 @@ void DuvoEditorContent::updateOutputLabel()
 
 void DuvoEditorContent::dragOutKick()
 {
-    if (processor.kickIsMissing())
+    if (session.kickIsMissing())
     {
         sayWhatTheRestoreFound();
         return;
     }
 
     juce::String whyNot;
-    const auto file = processor.createDragFile (&whyNot);
+    const auto file = session.createDragFile (&whyNot);
 
     if (file.getFullPathName().isEmpty() || file.isDirectory())
     {
@@ -551,7 +552,7 @@ void DuvoEditorContent::mouseUp (const juce::MouseEvent& event)
 
 bool DuvoEditorContent::keyPressed (const juce::KeyPress& key)
 {
-    return handleMainScreenKey (*this, processor, key);
+    return handleMainScreenKey (*this, session, key);
 }
 
 //==============================================================================
@@ -638,7 +639,7 @@ void DuvoEditorContent::removeKick (const juce::File& file)
 void DuvoEditorContent::timerCallback()
 {
     const auto now = juce::Time::getMillisecondCounter();
-    const auto elapsed = now - processor.lastTriggerMs.load();
+    const auto elapsed = now - session.engine().lastTriggerMs().load();
     const auto progress = elapsed <= flashDurationMs - 1 ? (float) elapsed / (float) flashDurationMs : 1.0f;
 
     if (progress < 1.0f || flashActive)
@@ -682,7 +683,7 @@ void DuvoEditorContent::watchWhileAtRest()
 
     updateUndoRedoButtons();
 
-    const auto elapsed = juce::Time::getMillisecondCounter() - processor.lastTriggerMs.load();
+    const auto elapsed = juce::Time::getMillisecondCounter() - session.engine().lastTriggerMs().load();
 
     // A note played (from the host or the trigger circle) or a toast set anywhere: animate.
     if (elapsed < flashDurationMs || toast.isShowing())

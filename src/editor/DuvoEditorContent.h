@@ -29,14 +29,14 @@
 #include <map>
 #include <memory>
 
-class DuvoAudioProcessor;
+class DuvoSession;
 
 /** The whole main screen in its fixed logical 400 x 710 space: kick chooser, four knobs, the
     trigger circle, OUTPUT with its meter, the header buttons and the two overlays (kick browser
     and settings). The editor shell scales it; everything here is in logical coordinates.
 
     It lays the screen out, wires its parts, paints what lies under them and keeps the chosen
-    kick, the star and the history buttons in step with the processor. The parts with a job of
+    kick, the star and the history buttons in step with the session. The parts with a job of
     their own are classes beside it: the chooser bar, the knobs, OUTPUT, the header buttons, the
     toast, the drop, adding and removing kicks (LibraryActions) and the keys (MainScreenKeys).
 
@@ -50,7 +50,7 @@ class DuvoEditorContent : public juce::Component,
                           private juce::Timer
 {
 public:
-    explicit DuvoEditorContent (DuvoAudioProcessor& processorToUse);
+    explicit DuvoEditorContent (DuvoSession& sessionToShow);
     ~DuvoEditorContent() override;
 
     /** Raised by the settings panel's size and theme buttons; the editor shell applies them. */
@@ -89,7 +89,7 @@ public:
     void selectKickByPath (const juce::String& path);
     /** The previous (-1) or next (+1) kick of the browser's current view, wrapping. */
     void stepKick (int delta);
-    /** After undo or redo: the list, waveform, browser, star and buttons follow the processor. */
+    /** After undo or redo: the list, waveform, browser, star and buttons follow the session. */
     void syncFromProcessor();
     void showMissingKickName();
     void sayWhatTheRestoreFound();
@@ -186,7 +186,7 @@ private:
     Toast toast;
     bool chosenKickNotLoaded = false; // the header names a kick that did not load: no note
     qfx::QFXLookAndFeel lookAndFeel;
-    DuvoAudioProcessor& processor;
+    DuvoSession& session;
     LibraryActions libraryActions;
     BackgroundTexture backgroundTexture;
     ChooserBar chooserBar;

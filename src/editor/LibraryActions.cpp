@@ -1,11 +1,11 @@
 #include "editor/LibraryActions.h"
 
 #include "editor/DuvoEditorContent.h"
-#include "engine/DragExport.h"
-#include "engine/DuvoAudioProcessor.h"
+#include "library/DragExport.h"
 #include "library/Favourites.h"
 #include "library/KickLibrary.h"
 #include "library/UserKicks.h"
+#include "session/DuvoSession.h"
 
 namespace
 {
@@ -13,8 +13,8 @@ namespace
 juce::File lastAddKicksFolder;
 } // namespace
 
-LibraryActions::LibraryActions (DuvoEditorContent& contentToUse, DuvoAudioProcessor& processorToUse)
-    : content (contentToUse), processor (processorToUse)
+LibraryActions::LibraryActions (DuvoEditorContent& contentToUse, DuvoSession& sessionToUse)
+    : content (contentToUse), session (sessionToUse)
 {
 }
 
@@ -77,7 +77,7 @@ void LibraryActions::addKicks (const juce::Array<juce::File>& files, int otherIt
 
 void LibraryActions::removeKick (const juce::File& file)
 {
-    const bool wasCurrent = file.getFullPathName() == processor.samplePath;
+    const bool wasCurrent = file.getFullPathName() == session.kickPath();
 
     if (! isUserKick (file) || file.isDirectory() || ! file.existsAsFile())
     {
@@ -96,8 +96,8 @@ void LibraryActions::removeKick (const juce::File& file)
 
     juce::String favouritesProblem;
 
-    if (processor.favourites.contains (file.getFileName()))
-        if (const auto result = setFavouriteId (processor.favourites, file.getFileName(), false); ! result.ok)
+    if (session.favourites().contains (file.getFileName()))
+        if (const auto result = setFavouriteId (session.favourites(), file.getFileName(), false); ! result.ok)
             favouritesProblem = result.message;
 
     content.refreshKickList();

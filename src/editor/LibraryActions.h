@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class DuvoAudioProcessor;
+class DuvoSession;
 class DuvoEditorContent;
 
 /** Adding kicks to the user's library (dropped or chosen files) and removing user kicks, for
@@ -13,7 +13,7 @@ class DuvoEditorContent;
 class LibraryActions
 {
 public:
-    LibraryActions (DuvoEditorContent& contentToUse, DuvoAudioProcessor& processorToUse);
+    LibraryActions (DuvoEditorContent& contentToUse, DuvoSession& sessionToUse);
     ~LibraryActions();
 
     /** Copies dropped or chosen files into the user kicks, loads the first one added and says
@@ -32,7 +32,7 @@ public:
 
 private:
     DuvoEditorContent& content;
-    DuvoAudioProcessor& processor;
+    DuvoSession& session;
     std::unique_ptr<juce::FileChooser> addKicksChooser;
 
     JUCE_DECLARE_NON_COPYABLE (LibraryActions)

@@ -1,9 +1,9 @@
 #include "editor/MainScreenKeys.h"
 
 #include "editor/DuvoEditorContent.h"
-#include "engine/DuvoAudioProcessor.h"
+#include "session/DuvoSession.h"
 
-bool handleMainScreenKey (DuvoEditorContent& content, DuvoAudioProcessor& processor, const juce::KeyPress& key)
+bool handleMainScreenKey (DuvoEditorContent& content, DuvoSession& session, const juce::KeyPress& key)
 {
     auto& browser = content.getBrowser();
     const auto code = key.getKeyCode();
@@ -21,7 +21,7 @@ bool handleMainScreenKey (DuvoEditorContent& content, DuvoAudioProcessor& proces
     // Home, End, Page Up and Page Down move through the open browser's list as Up and Down do.
     if (browser.isVisible() && ! browser.isConfirmingRemoval() && ! content.getSettingsPanel().isVisible())
     {
-        if (const auto path = browser.listKeyPath (processor.samplePath, key); path.isNotEmpty())
+        if (const auto path = browser.listKeyPath (session.kickPath(), key); path.isNotEmpty())
         {
             content.selectKickByPath (path);
             browser.scrollToCurrent();
@@ -43,11 +43,11 @@ bool handleMainScreenKey (DuvoEditorContent& content, DuvoAudioProcessor& proces
     const bool isY = code == 'Y' || code == 'y' || character == 'y';
 
     if (isZ && key.getModifiers().isShiftDown())
-        processor.redo();
+        session.redo();
     else if (isZ)
-        processor.undo();
+        session.undo();
     else if (isY)
-        processor.redo();
+        session.redo();
     else
         return false;
 

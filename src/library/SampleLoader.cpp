@@ -1,14 +1,12 @@
 #include "library/SampleLoader.h"
 
-#include "engine/DuvoAudioProcessor.h"
-#include "library/KickChunks.h"
-#include "library/KickLibrary.h"
-#include "library/Mp3Format.h"
+#include "library/SndfileReader.h"
 #include "platform/RegularFile.h"
 
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 
 namespace
 {
@@ -22,24 +20,33 @@ void fail (juce::String* whyNot, const juce::String& reason)
         *whyNot = reason;
 }
 
-/** The frames of an uncompressed stream that are really there: its header's count, held to the
-    bytes after the start of its audio. The readers would pad the rest with silence. Without an
-    audio chunk (a header cut short) there is none. */
-juce::int64 framesPresent (const juce::AudioFormatReader& reader, juce::int64 dataStart, juce::int64 streamLength)
-{
-    if (dataStart < 0)
-        return 0;
-
-    const auto bytesPerFrame = (juce::int64) std::max (1u, reader.bitsPerSample / 8) * std::max (1u, reader.numChannels);
-    const auto audioBytes = std::max ((juce::int64) 0, streamLength - dataStart);
-    return std::min (reader.lengthInSamples, audioBytes / bytesPerFrame);
-}
-
 juce::String extensionOf (const juce::String& fileName)
 {
     const auto name = fileName.fromLastOccurrenceOf ("/", false, false);
     const auto dot = name.lastIndexOfChar ('.');
     return dot >= 0 ? name.substring (dot) : juce::String();
+}
+
+bool isOggName (const juce::String& extension)
+{
+    return extension.equalsIgnoreCase (".ogg");
+}
+
+/** The container a kick's name promises to libsndfile; none for a name no kick has. */
+std::optional<KickContainer> containerFor (const juce::String& extension)
+{
+    const auto e = extension.toLowerCase();
+
+    if (e == ".wav" || e == ".bwf")
+        return KickContainer::wav;
+    if (e == ".aif" || e == ".aiff")
+        return KickContainer::aiff;
+    if (e == ".flac")
+        return KickContainer::flac;
+    if (e == ".mp3")
+        return KickContainer::mp3;
+
+    return std::nullopt;
 }
 
 std::unique_ptr<LoadedSample> decodeOpenedKick (KickReader kick, const juce::String& fileName, juce::String* whyNot)
@@ -102,14 +109,9 @@ juce::String checkDecodedSamples (juce::AudioBuffer<float>& buffer)
     return damaged ? juce::String ("damaged: samples more than 60 dB over full scale") : juce::String();
 }
 
-void registerKickFormats (juce::AudioFormatManager& formats)
+void registerKickFormats (juce::AudioFormatManager&)
 {
-    // WAV, AIFF, FLAC and Ogg Vorbis; JUCE's MP3 decoder is not built (Mp3Format.h).
-    formats.registerBasicFormats();
-
-    // libmpg123 stands in for the Windows Media reader.
-    if (formats.findFormatForFileExtension (".mp3") == nullptr)
-        formats.registerFormat (new Mp3Format(), false);
+    // Nothing to register: openKickReader chooses the reader by the kick's name.
 }
 
 juce::String describeDuration (double seconds)
@@ -126,7 +128,7 @@ juce::String describeDuration (double seconds)
     return juce::String (secs) + " s";
 }
 
-KickReader openKickReader (juce::AudioFormatManager& formats, std::unique_ptr<juce::InputStream> stream,
+KickReader openKickReader (juce::AudioFormatManager&, std::unique_ptr<juce::InputStream> stream,
                            const juce::String& fileName, juce::String* whyNot)
 {
     KickReader kick;
@@ -137,61 +139,31 @@ KickReader openKickReader (juce::AudioFormatManager& formats, std::unique_ptr<ju
         return kick;
     }
 
-    const auto streamLength = stream->getTotalLength();
-    auto chunks = readKickChunks (*stream);
-
-    if (chunks.junk)
-    {
-        fail (whyNot, "not a readable audio file");
-        return kick;
-    }
-
-    // The readers see no metadata chunk (KickChunks.h says why); a kick needs none.
-    stream = hideChunks (std::move (stream), std::move (chunks.metadataIds));
+    juce::String refusal;
     const auto extension = extensionOf (fileName);
-    bool uncompressed = false;
 
-    // As the manager does for a file: only the readers that list the extension, in their order.
-    for (int i = 0; i < formats.getNumKnownFormats() && kick.reader == nullptr; ++i)
-    {
-        auto* format = formats.getKnownFormat (i);
-
-        if (extension.isEmpty() || ! format->getFileExtensions().contains (extension, true))
-            continue;
-
-        stream->setPosition (0);
-
-        if (auto* reader = format->createReaderFor (stream.get(), false))
-        {
-            stream.release(); // the reader owns it now
-            kick.reader.reset (reader);
-            uncompressed = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr
-                        || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr;
-        }
-    }
+    // Ogg Vorbis stays with JUCE's reader over the same libvorbis, which decodes it to the same
+    // bits: libsndfile 1.2.0 leaks the codec's setup (6 KB) on every Ogg header it refuses.
+    if (isOggName (extension))
+        kick.reader.reset (juce::OggVorbisAudioFormat().createReaderFor (stream.release(), true));
+    else if (const auto container = containerFor (extension))
+        kick.reader = openSndfileReader (std::move (stream), *container, maxKickSeconds, &refusal);
 
     if (kick.reader == nullptr)
     {
-        fail (whyNot, "not a readable audio file");
+        fail (whyNot, refusal.isNotEmpty() ? refusal : juce::String ("not a readable audio file"));
         return kick;
     }
 
     const auto& reader = *kick.reader;
-    kick.numFrames = uncompressed ? framesPresent (reader, chunks.audioStart, streamLength) : reader.lengthInSamples;
+    kick.numFrames = reader.lengthInSamples;
     kick.sampleRate = reader.sampleRate > 0.0 ? reader.sampleRate : 44100.0;
     const auto numChannels = (juce::int64) std::max (1u, reader.numChannels);
     const auto seconds = (double) kick.numFrames / kick.sampleRate;
 
     juce::String refused;
 
-    // JUCE's WAV and AIFF readers decode 8, 16, 24 and 32 bits. Other sizes pass their header
-    // checks, but the WAV reader then leaves the samples as they were in memory and the AIFF
-    // reader divides by zero when a frame is less than a byte.
-    const auto bits = reader.bitsPerSample;
-
-    if (uncompressed && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        refused = "unsupported sample size: " + juce::String (bits) + " bits";
-    else if (kick.numFrames < 1)
+    if (kick.numFrames < 1)
         refused = "holds no samples";
     else if (seconds > maxKickSeconds)
         refused = "too long for a kick: " + describeDuration (seconds);
@@ -234,61 +206,4 @@ std::unique_ptr<LoadedSample> decodeKickFile (juce::AudioFormatManager& formats,
                                               juce::String* whyNot)
 {
     return decodeOpenedKick (openKickReader (formats, file, whyNot), file.getFileName(), whyNot);
-}
-
-//==============================================================================
-bool DuvoAudioProcessor::loadSample (const juce::File& file, juce::String* whyNot)
-{
-    auto decoded = decodeKickFile (formatManager, file, whyNot);
-
-    if (decoded == nullptr)
-        return false;
-
-    samplePath = file.getFullPathName();
-    missingKickReason.clear();
-    currentPitch = {};
-    currentPitch = detectPitch (decoded->buffer, decoded->sampleRate);
-    replaceLoadedSample (std::move (decoded));
-    return true;
-}
-
-void DuvoAudioProcessor::restoreKick (const juce::String& storedPath)
-{
-    const juce::File kick (storedPath);
-    juce::String whyNot;
-
-    if (loadSample (kick, &whyNot))
-    {
-        samplePath = storedPath; // exactly as the project stored it
-        return;
-    }
-
-    // Another kick playing under this project's knobs would be saved as the project's kick at the
-    // next save; the producer's choice is kept instead, and nothing plays until it loads.
-    samplePath = storedPath;
-    currentPitch = {};
-    replaceLoadedSample (std::make_unique<LoadedSample>());
-
-    const auto name = kick.getFileName();
-    missingKickReason = whyNot == describeRegularFileStatus (RegularFileStatus::missing)
-                            ? "Kick not found: " + name + "; connect its drive or choose another kick"
-                            : "Kick not loaded: " + name + " (" + (whyNot.isNotEmpty() ? whyNot : juce::String ("unreadable"))
-                                  + "); choose another kick";
-}
-
-bool DuvoAudioProcessor::retryMissingKick()
-{
-    if (! kickIsMissing())
-        return false;
-
-    restoreKick (samplePath);
-    return ! kickIsMissing();
-}
-
-void DuvoAudioProcessor::loadFirstKickOf (const juce::File& folder)
-{
-    const auto kicks = scanKickFolder (folder);
-
-    if (! kicks.isEmpty())
-        loadSample (kicks.getFirst());
 }

@@ -6,7 +6,8 @@
 
 #include <memory>
 
-/** Registers every reader a kick may need: WAV, AIFF, FLAC, Ogg Vorbis and MP3 (libmpg123). */
+/** Kicks are not read by the manager's readers (openKickReader says by which): this registers
+    none, and the functions below take the manager only to keep their callers as they are. */
 void registerKickFormats (juce::AudioFormatManager& formats);
 
 /** A kick is a few seconds of audio; anything longer is refused from its header, before a
@@ -25,11 +26,12 @@ juce::String checkDecodedSamples (juce::AudioBuffer<float>& buffer);
 /** A duration for people, cut to whole seconds: "45 s", "1 min 30 s", "3 h 22 min". */
 juce::String describeDuration (double seconds);
 
-/** A reader over a kick, checked from its header: one of the formats that list the name's
-    extension opened it, it holds at least one sample and at most `maxKickSeconds`.
-    `numFrames` is the frames that are really there: WAV and AIFF readers trust the header's
-    data size, so a file cut short (an interrupted copy) or a corrupt size field is held to the
-    bytes the stream holds. Returns nullptr, with the reason for people in `whyNot`, otherwise. */
+/** A reader over a kick, checked from its header: libsndfile opened it as the container its
+    name's extension promises (WAV, AIFF, FLAC or MP3; Ogg Vorbis is read by JUCE's reader over
+    libvorbis, SampleLoader.cpp says why), it holds at least one sample
+    and at most `maxKickSeconds`. `numFrames` is the frames that are really there: a file cut
+    short (an interrupted copy) or a corrupt size field is held to the bytes the stream holds.
+    Returns nullptr, with the reason for people in `whyNot`, otherwise. */
 struct KickReader
 {
     std::unique_ptr<juce::AudioFormatReader> reader;

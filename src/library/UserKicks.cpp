@@ -1,6 +1,6 @@
 #include "library/UserKicks.h"
 
-#include "engine/DragExport.h"
+#include "library/DragExport.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
 #include "platform/AtomicFile.h"

@@ -1,12 +1,13 @@
 #include "persistence/PluginState.h"
 
 #include "engine/ApproximatelyEqual.h"
-#include "engine/DuvoAudioProcessor.h"
 #include "engine/LengthCurve.h"
 #include "engine/ParameterIds.h"
 #include "persistence/BoundedXml.h"
 #include "persistence/StrictNumber.h"
 #include "platform/StrictUtf8.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 #include <cmath>
@@ -75,16 +76,16 @@ void dropUnreadableValues (juce::XmlElement& stateRoot)
 /** JUCE's parameter tree writes a parameter's value only once it has changed, so a parameter
     that a restored state lacked (re-created without a value) would be saved without one, and the
     next restore would depend on whatever default that version has. Every child gets its value. */
-void writeEveryParameterValue (juce::XmlElement& stateRoot, juce::AudioProcessorValueTreeState& parameters)
+void writeEveryParameterValue (juce::XmlElement& stateRoot, const StateSnapshot& values)
 {
-    for (auto* processorParameter : parameters.processor.getParameters())
+    const std::pair<const char*, float> parameterValues[] = {
+        { ParameterIds::transientAmount, values.transient }, { ParameterIds::punchAmount, values.punch },
+        { ParameterIds::lengthAmount, values.length },       { ParameterIds::toneAmount, values.tone },
+        { ParameterIds::outputGainDb, values.output },
+    };
+
+    for (const auto& [id, value] : parameterValues)
     {
-        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processorParameter);
-
-        if (parameter == nullptr)
-            continue;
-
-        const auto& id = parameter->getParameterID();
         auto* child = stateRoot.getChildByAttribute ("id", id);
 
         if (child == nullptr)
@@ -93,8 +94,7 @@ void writeEveryParameterValue (juce::XmlElement& stateRoot, juce::AudioProcessor
             child->setAttribute ("id", id);
         }
 
-        if (auto* value = parameters.getRawParameterValue (id))
-            child->setAttribute (valueAttribute, (double) value->load());
+        child->setAttribute (valueAttribute, (double) value);
     }
 }
 
@@ -239,64 +239,49 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeI
 }
 
 //==============================================================================
-void DuvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+void encodeState (const SavedState& state, juce::MemoryBlock& destData)
 {
-    auto xml = parameters.copyState().createXml();
+    auto xml = state.parameterTree.createXml();
 
     if (xml == nullptr)
         return;
 
-    writeEveryParameterValue (*xml, parameters);
+    writeEveryParameterValue (*xml, state.values);
 
     // A restored state leaves its own copies of these in the tree; the values in force win.
     for (const auto& name : { samplePathAttribute, uiScaleAttribute, uiDarkModeAttribute, lengthCurveAttribute })
         xml->removeAttribute (name);
 
-    // A kick that could not be loaded is still the project's kick.
-    if (samplePath.isNotEmpty() && (loadedSample().buffer.getNumSamples() > 0 || kickIsMissing()))
-        xml->setAttribute (samplePathAttribute, samplePath);
+    if (state.values.path.isNotEmpty())
+        xml->setAttribute (samplePathAttribute, state.values.path);
 
-    xml->setAttribute (uiScaleAttribute, (double) uiScale);
-    xml->setAttribute (uiDarkModeAttribute, uiDarkMode ? 1 : 0);
+    xml->setAttribute (uiScaleAttribute, (double) state.uiScale);
+    xml->setAttribute (uiDarkModeAttribute, state.uiDarkMode ? 1 : 0);
     xml->setAttribute (lengthCurveAttribute, currentLengthCurveVersion);
 
-    copyXmlToBinary (*xml, destData);
+    juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
 
-void DuvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+std::optional<RestoredState> decodeState (const void* data, int sizeInBytes)
 {
     auto xml = xmlFromStateBlock (data, sizeInBytes);
 
     if (xml == nullptr)
-        return;
+        return {};
 
     migrateLengthCurve (*xml);
     dropUnreadableValues (*xml);
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
-    startOutputAtCurrentLevel();
+
+    RestoredState state;
+    state.parameterTree = juce::ValueTree::fromXml (*xml);
 
     // A scale or theme that is not a strict number (or, for the theme, a word such as "true")
     // counts as missing: the values in force stay.
     if (const auto scale = readStrictNumber (xml->getStringAttribute (uiScaleAttribute)))
-        uiScale = snapUiScale (toFloatScale (*scale));
+        state.uiScale = snapUiScale (toFloatScale (*scale));
 
-    if (const auto dark = readStrictFlag (xml->getStringAttribute (uiDarkModeAttribute)))
-        uiDarkMode = *dark;
-
-    const auto storedPath = xml->getStringAttribute (samplePathAttribute);
-
-    // A relative path would depend on the host's working folder, so it names nothing, and a
-    // state without a path keeps the kick in use.
-    if (storedPath.isNotEmpty() && juce::File::isAbsolutePath (storedPath))
-        restoreKick (storedPath);
-
-    // The reader empties a path that is not valid text; we never save an empty one. Such a
-    // path names no file that could ever be loaded, so the kick in use stays, and the window
-    // says so once.
-    if (xml->hasAttribute (samplePathAttribute) && storedPath.isEmpty())
-        kickNotice = "This project's kick path is not valid text; the kick in use was kept";
-
-    // An open window shows the restored kick, or says why it is missing.
-    if (onKickRestored && juce::MessageManager::existsAndIsCurrentThread())
-        onKickRestored();
+    state.uiDarkMode = readStrictFlag (xml->getStringAttribute (uiDarkModeAttribute));
+    state.namesKick = xml->hasAttribute (samplePathAttribute);
+    state.kickPath = xml->getStringAttribute (samplePathAttribute);
+    return state;
 }

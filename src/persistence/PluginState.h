@@ -1,8 +1,11 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "persistence/StateSnapshot.h"
+
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
+#include <optional>
 
 /** The editor scales that exist, 75 % and 100 %: `requested` itself when it is approximately
     one of them, otherwise 1.0. */
@@ -21,3 +24,32 @@ void migrateLengthCurve (juce::XmlElement& stateRoot);
 
     Never reads outside the block, whatever its header claims. */
 std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeInBytes);
+
+/** What a project stores of an instance: the parameter tree, the values in force, the kick and
+    the window's scale and theme. */
+struct SavedState
+{
+    juce::ValueTree parameterTree;
+    StateSnapshot values; // written into the tree for every parameter; an empty path names no kick
+    float uiScale = 1.0f;
+    bool uiDarkMode = false;
+};
+
+/** `state` as a project's block: the tree's XML with every parameter's value, the kick path, the
+    scale, the theme and the LENGTH curve version on its root, wrapped as JUCE's binary XML.
+    Leaves `destData` as it is when the tree has no XML form. */
+void encodeState (const SavedState& state, juce::MemoryBlock& destData);
+
+/** What a project's block gives back. */
+struct RestoredState
+{
+    juce::ValueTree parameterTree;  // LENGTH migrated to the current curve, unreadable values gone
+    std::optional<float> uiScale;   // snapped; absent when not stored as a strict number
+    std::optional<bool> uiDarkMode; // absent when not stored as a strict 0 or 1
+    bool namesKick = false;         // the block has a kick path, even one that was not valid text
+    juce::String kickPath;          // as stored; empty when its bytes were not strict UTF-8
+};
+
+/** Reads a block `encodeState` (or an older DUVO) wrote; nothing when `xmlFromStateBlock`
+    refuses it. Never throws, never reads outside the block. */
+std::optional<RestoredState> decodeState (const void* data, int sizeInBytes);

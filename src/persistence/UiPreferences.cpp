@@ -1,7 +1,5 @@
 #include "persistence/UiPreferences.h"
 
-#include "engine/ApproximatelyEqual.h"
-#include "engine/DuvoAudioProcessor.h"
 #include "persistence/BoundedXml.h"
 #include "persistence/PluginState.h"
 #include "persistence/StrictNumber.h"
@@ -55,25 +53,4 @@ bool saveUiPrefs (const juce::File& file, float scale, bool dark)
 bool saveUiPrefs (float scale, bool dark)
 {
     return saveUiPrefs (uiPrefsFile(), scale, dark);
-}
-
-//==============================================================================
-void DuvoAudioProcessor::setUiScale (float requestedScale)
-{
-    const auto scale = snapUiScale (requestedScale);
-
-    if (approximatelyEqual (scale, uiScale))
-        return;
-
-    uiScale = scale;
-    saveUiPrefs (uiPrefsLocation, uiScale, uiDarkMode);
-}
-
-void DuvoAudioProcessor::setUiDarkMode (bool dark)
-{
-    if (dark == uiDarkMode)
-        return;
-
-    uiDarkMode = dark;
-    saveUiPrefs (uiPrefsLocation, uiScale, uiDarkMode);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/KickLibrary.h"
-#include "pitch/KeyCache.h"
+#include "session/KeyCache.h"
 #include "ui/Fonts.h"
 #include "ui/KickListModel.h"
 #include "ui/RemovalDialog.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/UpdateService.h"
+#include "session/UpdateService.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

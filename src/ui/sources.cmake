@@ -12,5 +12,4 @@ list(APPEND DUVO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/RemovalDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProductLinks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SettingsPanel.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/UpdateService.cpp
 )

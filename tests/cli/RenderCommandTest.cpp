@@ -1,9 +1,9 @@
 #include "CliRunner.h"
 #include "WavContents.h"
-#include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
 #include "library/FavouritesLockHolder.h"
 #include "library/KickFixtures.h"
+#include "plugin/DuvoAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -90,19 +90,19 @@ TEST (RenderCommand, WritesWhatTheInstrumentRendersForTheSameSettings)
 
     // The same settings on an instrument in this process.
     DuvoAudioProcessor processor;
-    ASSERT_TRUE (processor.loadSample (kickFile));
+    ASSERT_TRUE (processor.session().loadSample (kickFile));
     const std::pair<const char*, float> settings[] = { { ParameterIds::transientAmount, 0.6f }, { ParameterIds::punchAmount, 0.7f },
                                                        { ParameterIds::lengthAmount, 0.5f }, { ParameterIds::toneAmount, 0.4f },
                                                        { ParameterIds::outputGainDb, -3.0f } };
     for (const auto& [id, value] : settings)
     {
-        auto* parameter = processor.parameters.getParameter (id);
+        auto* parameter = processor.parameters().getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
     juce::AudioBuffer<float> expected;
     double expectedRate = 0.0;
-    ASSERT_TRUE (processor.renderProcessedKick (expected, expectedRate));
+    ASSERT_TRUE (processor.session().renderProcessedKick (expected, expectedRate));
 
     const auto written = readWav (out);
     EXPECT_EQ (written.sampleRate, 44100.0);

@@ -2,8 +2,8 @@
 
 #include "editor/GrainOverlay.h"
 #include "editor/MainLayout.h"
-#include "engine/DuvoAudioProcessor.h"
 #include "persistence/UiPreferences.h"
+#include "plugin/DuvoAudioProcessor.h"
 #include "ui/Palette.h"
 #include "ui/Theme.h"
 #include "MessagePump.h"
@@ -196,7 +196,7 @@ TEST_F (EditorFixture, AScaleForThisWindowOnlyIsNotStored)
     processor.getStateInformation (state);
     DuvoAudioProcessor restored;
     restored.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_FLOAT_EQ (restored.uiScale, 1.0f);
+    EXPECT_FLOAT_EQ (restored.session().uiScale(), 1.0f);
 
     panel.onScaleChosen (0.75f);
     float scale = 0.0f;

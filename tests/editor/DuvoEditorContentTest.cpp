@@ -1,14 +1,14 @@
 #include "editor/DuvoEditorContent.h"
 
 #include "editor/MainLayout.h"
-#include "engine/DragExport.h"
-#include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
+#include "library/DragExport.h"
 #include "library/Favourites.h"
 #include "library/FavouritesLockHolder.h"
 #include "library/KickFixtures.h"
 #include "library/KickLibrary.h"
 #include "platform/Trash.h"
+#include "plugin/DuvoAudioProcessor.h"
 #include "ui/Palette.h"
 #include "MessagePump.h"
 #include "ui/WidgetTestSupport.h"
@@ -48,7 +48,7 @@ struct ContentFixture : ::testing::Test
         for (const auto* name : { "Kick A.wav", "Kick B.wav", "Kick C.wav" })
             writeKick (factory.folder.getChildFile (name), 2000);
 
-        content = std::make_unique<DuvoEditorContent> (processor);
+        content = std::make_unique<DuvoEditorContent> (processor.session());
         content->factoryFolder = factory.folder;
         content->startExternalDrag = [this] (const juce::File& f) { dragged.add (f); };
         content->refreshKickList();
@@ -70,17 +70,17 @@ struct ContentFixture : ::testing::Test
 
     juce::File factoryKick (const char* name) const { return factory.folder.getChildFile (name); }
     void selectFactory (const char* name) { content->selectKickByPath (factoryKick (name).getFullPathName()); }
-    juce::String currentName() const { return juce::File (processor.samplePath).getFileName(); }
+    juce::String currentName() const { return juce::File (processor.session().kickPath()).getFileName(); }
 
     float plain (const char* id) const
     {
-        auto* p = processor.parameters.getParameter (id);
+        auto* p = processor.parameters().getParameter (id);
         return p->convertFrom0to1 (p->getValue());
     }
 
     void setPlain (const char* id, float value)
     {
-        auto* p = processor.parameters.getParameter (id);
+        auto* p = processor.parameters().getParameter (id);
         p->setValueNotifyingHost (p->convertTo0to1 (value));
     }
 
@@ -279,15 +279,15 @@ TEST_F (ContentFixture, ANewKickResetsTheShapingAndIsOneUndoStep)
 
     content->getBrowser().onKickChosen (factoryKick ("Kick B.wav"));
     EXPECT_EQ (currentName(), "Kick B.wav");
-    EXPECT_FLOAT_EQ (plain (ParameterIds::transientAmount), processor.parameters.getParameter (ParameterIds::transientAmount)->convertFrom0to1 (processor.parameters.getParameter (ParameterIds::transientAmount)->getDefaultValue()));
+    EXPECT_FLOAT_EQ (plain (ParameterIds::transientAmount), processor.parameters().getParameter (ParameterIds::transientAmount)->convertFrom0to1 (processor.parameters().getParameter (ParameterIds::transientAmount)->getDefaultValue()));
     EXPECT_NEAR (plain (ParameterIds::outputGainDb), -6.0f, 0.05f);
     EXPECT_EQ (content->getKnobValueLabel (3).getText(), DuvoEditorContent::knobValueText (3, plain (ParameterIds::toneAmount)));
 
     // Choosing the kick already loaded records nothing and resets nothing.
     setPlain (ParameterIds::punchAmount, 0.7f);
-    const auto undoDepth = processor.undoHistory.size();
+    const auto undoDepth = processor.session().undoHistory().size();
     content->getBrowser().onKickChosen (factoryKick ("Kick B.wav"));
-    EXPECT_EQ (processor.undoHistory.size(), undoDepth);
+    EXPECT_EQ (processor.session().undoHistory().size(), undoDepth);
     EXPECT_NEAR (plain (ParameterIds::punchAmount), 0.7f, 1e-4f);
 
     // Ctrl+Z brings back the previous kick and knobs together; Ctrl+Shift+Z and Ctrl+Y redo.
@@ -309,25 +309,25 @@ TEST_F (ContentFixture, ANewKickResetsTheShapingAndIsOneUndoStep)
 TEST_F (ContentFixture, KnobAndOutputGesturesRecordAnUndoPointFirst)
 {
     auto& knob = content->getKnobSlider (1);
-    const auto before = processor.undoHistory.size();
+    const auto before = processor.session().undoHistory().size();
     const auto punchBefore = plain (ParameterIds::punchAmount);
 
     // The slider's drag start is raised before the value moves: the snapshot holds the old value.
     knob.onDragStart();
     knob.setValue (0.9, juce::sendNotificationSync);
-    ASSERT_EQ (processor.undoHistory.size(), before + 1);
-    EXPECT_NEAR (processor.undoHistory.back().punch, punchBefore, 1e-4f);
+    ASSERT_EQ (processor.session().undoHistory().size(), before + 1);
+    EXPECT_NEAR (processor.session().undoHistory().back().punch, punchBefore, 1e-4f);
     EXPECT_EQ (content->getKnobValueLabel (1).getText(), "90%");
 
     auto& output = content->getOutputSlider();
     output.onDragStart();
     output.setValue (-59.95, juce::sendNotificationSync);
-    EXPECT_EQ (processor.undoHistory.size(), before + 2);
+    EXPECT_EQ (processor.session().undoHistory().size(), before + 2);
     EXPECT_EQ (content->getOutputValueLabel().getText(), "-INF");
 
     // Nothing to undo is still a handled key, and the buttons follow the history.
-    processor.undoHistory.clear();
-    processor.redoHistory.clear();
+    processor.session().undoHistory().clear();
+    processor.session().redoHistory().clear();
     EXPECT_TRUE (content->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 'z')));
     EXPECT_FALSE (content->getHeaderButton (1).isEnabled());
     EXPECT_FALSE (content->getHeaderButton (2).isEnabled());
@@ -362,7 +362,7 @@ TEST_F (ContentFixture, ShiftDragsKnobsAndOutputFinelyAndNeverJumpsWhenShiftChan
         {
             SCOPED_TRACE (juce::String (control.name) + ", " + c.what);
             slider.setValue (slider.proportionOfLengthToValue (0.5), juce::sendNotificationSync);
-            processor.undoHistory.clear();
+            processor.session().undoHistory().clear();
             const auto start = slider.getValue();
             const auto pressAt = control.isOutput ? juce::Point<float> (slider.getPositionOfValue (start), 10.0f)
                                                   : slider.getLocalBounds().getCentre().toFloat();
@@ -391,8 +391,8 @@ TEST_F (ContentFixture, ShiftDragsKnobsAndOutputFinelyAndNeverJumpsWhenShiftChan
             slider.mouseUp (widgettest::mouseEvent (slider, pointer, pressAt));
 
             // One undo point per drag, however often Shift changed, and it holds the start.
-            ASSERT_EQ (processor.undoHistory.size(), 1u);
-            processor.undo();
+            ASSERT_EQ (processor.session().undoHistory().size(), 1u);
+            processor.session().undo();
             EXPECT_NEAR (slider.getValue(), start, tolerance);
         }
     }
@@ -425,8 +425,8 @@ TEST_F (ContentFixture, QuickWheelNotchesOnOneControlAreOneUndoStep)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        processor.undoHistory.clear();
-        processor.redoHistory.clear();
+        processor.session().undoHistory().clear();
+        processor.session().redoHistory().clear();
         std::array<double, 5> before {};
         for (int i = 0; i < 5; ++i)
         {
@@ -437,9 +437,9 @@ TEST_F (ContentFixture, QuickWheelNotchesOnOneControlAreOneUndoStep)
         for (const auto& event : c.events)
         {
             if (event.control == randomize)
-                processor.randomizeKnobs();
+                processor.session().randomizeKnobs();
             else if (event.control == undo)
-                processor.undo();
+                processor.session().undo();
             else
             {
                 auto& slider = controlSlider (event.control);
@@ -455,11 +455,11 @@ TEST_F (ContentFixture, QuickWheelNotchesOnOneControlAreOneUndoStep)
             }
         }
 
-        EXPECT_EQ (processor.undoHistory.size(), c.undoSteps);
+        EXPECT_EQ (processor.session().undoHistory().size(), c.undoSteps);
 
         // As many undos as steps bring every control back: no notch was left without its step.
         for (size_t i = 0; i < c.undoSteps; ++i)
-            processor.undo();
+            processor.session().undo();
 
         for (int i = 0; i < 5; ++i)
             EXPECT_NEAR (controlSlider (i).getValue(), before[(size_t) i], 1.0e-4) << "control " << i;
@@ -524,17 +524,17 @@ TEST_F (ContentFixture, HomeEndAndPageKeysMoveThroughTheOpenBrowser)
                               Step { juce::KeyPress::pageDownKey, 29 }, Step { juce::KeyPress::homeKey, 0 } })
     {
         SCOPED_TRACE (juce::KeyPress (step.key).getTextDescription() + " to row " + juce::String ((int) step.row));
-        const auto undoBefore = processor.undoHistory.size();
+        const auto undoBefore = processor.session().undoHistory().size();
         EXPECT_TRUE (content->keyPressed (juce::KeyPress (step.key)));
-        EXPECT_EQ (processor.samplePath, rows[step.row]->path.getFullPathName());
-        EXPECT_EQ (processor.undoHistory.size(), undoBefore + 1); // chosen as Up and Down choose
+        EXPECT_EQ (processor.session().kickPath(), rows[step.row]->path.getFullPathName());
+        EXPECT_EQ (processor.session().undoHistory().size(), undoBefore + 1); // chosen as Up and Down choose
         EXPECT_TRUE (browser.getListArea().contains (browser.rowBounds ((int) step.row))) << "scrolled into view";
     }
 
     // The settings panel over the browser keeps them.
     content->getSettingsPanel().setVisible (true);
     EXPECT_FALSE (content->keyPressed (juce::KeyPress (juce::KeyPress::endKey)));
-    EXPECT_EQ (processor.samplePath, rows[0]->path.getFullPathName());
+    EXPECT_EQ (processor.session().kickPath(), rows[0]->path.getFullPathName());
 }
 
 TEST_F (ContentFixture, EscapeClosesTheSettingsPanel)
@@ -668,10 +668,10 @@ TEST_F (ContentFixture, AStarThatCannotBeSavedStaysAsItWasAndSaysWhy)
 
     // Favourites the processor could not read when it was made: the first window says so, once.
     content.reset();
-    processor.favouritesNotice = "Favourites busy in another DUVO; they could not be read";
-    content = std::make_unique<DuvoEditorContent> (processor);
+    processor.session().favouritesNotice() = "Favourites busy in another DUVO; they could not be read";
+    content = std::make_unique<DuvoEditorContent> (processor.session());
     EXPECT_EQ (content->getToastText(), "Favourites busy in another DUVO; they could not be read");
-    EXPECT_TRUE (processor.favouritesNotice.isEmpty());
+    EXPECT_TRUE (processor.session().favouritesNotice().isEmpty());
 }
 
 //==============================================================================
@@ -766,13 +766,13 @@ TEST_F (ContentFixture, RemovingAUserKickSendsItToTheTrash)
     content->getFavouriteCatcher().onClick();
     ASSERT_TRUE (readFavouritesFile().ids.contains ("Gone.wav"));
 
-    const auto depth = processor.undoHistory.size();
+    const auto depth = processor.session().undoHistory().size();
     content->getBrowser().onRemoveKick (added);
     EXPECT_EQ (content->getToastText(), "Kick removed");
     EXPECT_FALSE (added.exists());
     EXPECT_FALSE (readFavouritesFile().ids.contains ("Gone.wav"));
     EXPECT_EQ (currentName(), "Kick A.wav");            // the first kick of the list takes over
-    EXPECT_EQ (processor.undoHistory.size(), depth + 1);
+    EXPECT_EQ (processor.session().undoHistory().size(), depth + 1);
 
     const auto trash = trash::homeTrashFolder();
     EXPECT_TRUE (trash.getChildFile ("files/Gone.wav").existsAsFile());
@@ -870,7 +870,7 @@ TEST_F (ContentFixture, ADragOutThatCannotRenderStartsNoDragAndSaysWhy)
     kick->buffer.setSize (1, 4800);
     kick->buffer.clear();
     kick->buffer.setSample (0, 100, 1.0e20f);
-    processor.replaceLoadedSample (std::move (kick));
+    processor.engine().replaceLoadedSample (std::move (kick));
 
     content->getWaveform().onDragOut();
     EXPECT_TRUE (dragged.isEmpty());
@@ -921,7 +921,7 @@ TEST_F (ContentFixture, AProjectsMissingKickIsNamedWithoutANoteAndTriedAgainWhen
     const auto kick = drive.folder.getChildFile ("Deep 04.wav");
     const auto away = drive.folder.getChildFile ("away.bin");
     writeKick (kick, 44100);
-    ASSERT_TRUE (processor.loadSample (kick));
+    ASSERT_TRUE (processor.session().loadSample (kick));
     juce::MemoryBlock project;
     processor.getStateInformation (project);
     ASSERT_TRUE (kick.moveFileTo (away));
@@ -954,14 +954,14 @@ TEST_F (ContentFixture, AProjectsMissingKickIsNamedWithoutANoteAndTriedAgainWhen
 
     // A window opened later says it again; once the drive is back, opening the window loads it.
     content.reset();
-    content = std::make_unique<DuvoEditorContent> (processor);
+    content = std::make_unique<DuvoEditorContent> (processor.session());
     EXPECT_EQ (content->getToastText(), "Kick not found: Deep 04.wav; connect its drive or choose another kick");
     content.reset();
 
     ASSERT_TRUE (away.moveFileTo (kick));
-    content = std::make_unique<DuvoEditorContent> (processor);
-    EXPECT_FALSE (processor.kickIsMissing());
-    EXPECT_EQ (processor.loadedSample().fileName, "Deep 04.wav");
+    content = std::make_unique<DuvoEditorContent> (processor.session());
+    EXPECT_FALSE (processor.session().kickIsMissing());
+    EXPECT_EQ (processor.session().loadedSample().fileName, "Deep 04.wav");
     EXPECT_TRUE (content->getToastText().isEmpty());
     EXPECT_GT (content->getWaveform().getMonoBuffer().getNumSamples(), 0);
 
@@ -972,18 +972,18 @@ TEST_F (ContentFixture, AProjectsMissingKickIsNamedWithoutANoteAndTriedAgainWhen
     content->factoryFolder = factory.folder;
     content->refreshKickList();
     selectFactory ("Kick C.wav");
-    EXPECT_FALSE (processor.kickIsMissing());
+    EXPECT_FALSE (processor.session().kickIsMissing());
     EXPECT_EQ (currentName(), "Kick C.wav");
-    EXPECT_TRUE (processor.canUndo());
+    EXPECT_TRUE (processor.session().canUndo());
 }
 
 TEST_F (ContentFixture, TimerDrivesTheFlashAndExpiresToasts)
 {
-    processor.lastTriggerMs = juce::Time::getMillisecondCounter() - 100;
+    processor.engine().lastTriggerMs() = juce::Time::getMillisecondCounter() - 100;
     content->tick();
     EXPECT_NEAR (content->getWaveform().flashPhase, 100.0f / 450.0f, 0.05f);
 
-    processor.lastTriggerMs = juce::Time::getMillisecondCounter() - 451;
+    processor.engine().lastTriggerMs() = juce::Time::getMillisecondCounter() - 451;
     content->tick();
     EXPECT_FLOAT_EQ (content->getWaveform().flashPhase, 1.0f);
 
@@ -1006,7 +1006,7 @@ TEST_F (ContentFixture, TimersRestWithNothingToMoveAndRunAgainAfterANote)
     ASSERT_TRUE (meter.isAtRest());
 
     // At rest the refresh keeps the undo button true without the timer.
-    processor.pushUndoSnapshot();
+    processor.session().pushUndoSnapshot();
     content->watchWhileAtRest();
     EXPECT_TRUE (content->getHeaderButton (1).isEnabled());
     EXPECT_TRUE (content->isAtRest());
@@ -1029,8 +1029,8 @@ TEST_F (ContentFixture, TimersRestWithNothingToMoveAndRunAgainAfterANote)
     content->tick();
     EXPECT_FLOAT_EQ (content->getWaveform().flashPhase, 1.0f);
     EXPECT_TRUE (content->isAtRest());
-    processor.meterLevelLeft = 0.0f;
-    processor.meterLevelRight = 0.0f;
+    processor.engine().meterLevelLeft() = 0.0f;
+    processor.engine().meterLevelRight() = 0.0f;
     settleMeter();
     EXPECT_TRUE (meter.isAtRest());
 
@@ -1064,15 +1064,15 @@ TEST_F (ContentFixture, ThemeSwitchLeavesEveryButtonAsThePointerHasIt)
 
 TEST_F (ContentFixture, DestroyingTheContentLeavesNoCallbackBehind)
 {
-    ASSERT_TRUE (processor.onHistoryApplied != nullptr);
-    ASSERT_TRUE (processor.onKickRestored != nullptr);
-    ASSERT_TRUE (processor.keyCache.onChange != nullptr);
+    ASSERT_TRUE (processor.session().onHistoryApplied != nullptr);
+    ASSERT_TRUE (processor.session().onKickRestored != nullptr);
+    ASSERT_TRUE (processor.session().keyCache().onChange != nullptr);
     content.reset();
-    EXPECT_TRUE (processor.onHistoryApplied == nullptr);
-    EXPECT_TRUE (processor.onKickRestored == nullptr);
-    EXPECT_TRUE (processor.keyCache.onChange == nullptr);
-    processor.pushUndoSnapshot();
-    EXPECT_TRUE (processor.undo()); // would call into a dead content otherwise
+    EXPECT_TRUE (processor.session().onHistoryApplied == nullptr);
+    EXPECT_TRUE (processor.session().onKickRestored == nullptr);
+    EXPECT_TRUE (processor.session().keyCache().onChange == nullptr);
+    processor.session().pushUndoSnapshot();
+    EXPECT_TRUE (processor.session().undo()); // would call into a dead content otherwise
 }
 
 TEST_F (ContentFixture, ArrowsAndReturnWaitWhileARemovalIsBeingConfirmed)

@@ -59,12 +59,12 @@ TEST (ConcurrencyAudioThread, ProcessBlockNeitherAllocatesNorFrees)
     std::thread messageThread ([&] {
         for (int n = 1; ! finished.load(); ++n)
         {
-            p->replaceLoadedSample (kickNumber (n));
-            p->keyboardState.noteOn (1, 60, 1.0f);
-            p->keyboardState.noteOff (1, 60, 0.0f);
+            p->engine().replaceLoadedSample (kickNumber (n));
+            p->engine().keyboardState().noteOn (1, 60, 1.0f);
+            p->engine().keyboardState().noteOff (1, 60, 0.0f);
 
             if (n % 4 == 0)
-                p->compareEnabled = ! p->compareEnabled.load();
+                p->engine().compareEnabled() = ! p->engine().compareEnabled().load();
 
             swaps = n;
             std::this_thread::sleep_for (std::chrono::microseconds (300));
@@ -95,12 +95,12 @@ TEST (ConcurrencyAudioThread, ProcessBlockNeitherAllocatesNorFrees)
 
         if (block % 2 == 0)
         {
-            auto* parameter = p->parameters.getParameter (ids[random.nextInt (5)]);
+            auto* parameter = p->parameters().getParameter (ids[random.nextInt (5)]);
             parameter->setValueNotifyingHost (random.nextFloat());
         }
 
         if (block % 50 == 0)
-            p->compareEnabled = ! p->compareEnabled.load();
+            p->engine().compareEnabled() = ! p->engine().compareEnabled().load();
 
         allocationcounter::Scope audioThread;
         p->processBlock (buffer, midi);

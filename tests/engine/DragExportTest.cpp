@@ -1,4 +1,4 @@
-#include "engine/DragExport.h"
+#include "library/DragExport.h"
 
 #include "engine/KickVoice.h"
 #include "engine/LengthCurve.h"
@@ -36,7 +36,7 @@ std::unique_ptr<LoadedSample> halfSecondKick (int numChannels, bool sameChannels
 std::unique_ptr<DuvoAudioProcessor> processorWith (std::unique_ptr<LoadedSample> kick)
 {
     auto p = std::make_unique<DuvoAudioProcessor>();
-    p->replaceLoadedSample (std::move (kick));
+    p->engine().replaceLoadedSample (std::move (kick));
     return p;
 }
 
@@ -92,7 +92,7 @@ juce::AudioBuffer<float> renderOf (DuvoAudioProcessor& p)
 {
     juce::AudioBuffer<float> rendered;
     double renderedRate = 0.0;
-    EXPECT_TRUE (p.renderProcessedKick (rendered, renderedRate));
+    EXPECT_TRUE (p.session().renderProcessedKick (rendered, renderedRate));
     EXPECT_EQ (renderedRate, rate);
     return rendered;
 }
@@ -112,7 +112,7 @@ TEST (DragExport, DefaultSettingsRenderTheKickItselfWithItsTailTrimmed)
 
     juce::AudioBuffer<float> rendered;
     double renderedRate = 0.0;
-    ASSERT_TRUE (p->renderProcessedKick (rendered, renderedRate));
+    ASSERT_TRUE (p->session().renderProcessedKick (rendered, renderedRate));
 
     EXPECT_EQ (renderedRate, rate);
     ASSERT_EQ (rendered.getNumChannels(), 2);
@@ -158,7 +158,7 @@ TEST (DragExport, IdenticalChannelsCollapseToMono)
         setPlain (*p, ParameterIds::punchAmount, 0.5f); // processed, still channel-symmetric
         juce::AudioBuffer<float> rendered;
         double renderedRate = 0.0;
-        ASSERT_TRUE (p->renderProcessedKick (rendered, renderedRate)) << c.name;
+        ASSERT_TRUE (p->session().renderProcessedKick (rendered, renderedRate)) << c.name;
         EXPECT_EQ (rendered.getNumChannels(), c.expectedChannels) << c.name;
     }
 }
@@ -170,7 +170,7 @@ TEST (DragExport, BottomOfTheOutputRangeRendersFiveMillisecondsOfMonoSilence)
 
     juce::AudioBuffer<float> rendered;
     double renderedRate = 0.0;
-    ASSERT_TRUE (p->renderProcessedKick (rendered, renderedRate));
+    ASSERT_TRUE (p->session().renderProcessedKick (rendered, renderedRate));
     ASSERT_EQ (rendered.getNumChannels(), 1);
     ASSERT_EQ (rendered.getNumSamples(), 240);
     EXPECT_EQ (rendered.getMagnitude (0, 240), 0.0f);
@@ -185,11 +185,11 @@ TEST (DragExport, ShortestLengthEndsWhereTheFadeReachesSilence)
 
     auto p = processorWith (std::move (kick));
     setPlain (*p, ParameterIds::lengthAmount, 0.0f);
-    p->compareEnabled = true; // compare is for listening in the instrument; the export ignores it
+    p->engine().compareEnabled() = true; // compare is for listening in the instrument; the export ignores it
 
     juce::AudioBuffer<float> rendered;
     double renderedRate = 0.0;
-    ASSERT_TRUE (p->renderProcessedKick (rendered, renderedRate));
+    ASSERT_TRUE (p->session().renderProcessedKick (rendered, renderedRate));
 
     // The voice alone at LENGTH 0 on the same kick: the other stages are at their neutral defaults.
     KickVoice voice;
@@ -238,21 +238,21 @@ TEST (DragExport, AKickThatCannotRenderWritesNothingAndSaysWhy)
     {
         SCOPED_TRACE (c.name);
         auto p = processorWith (std::move (c.kick));
-        p->samplePath = "/Kicks/Out Of Range.wav";
+        p->session().setKickPath ("/Kicks/Out Of Range.wav");
         setPlain (*p, ParameterIds::transientAmount, 0.5f);
         setPlain (*p, ParameterIds::punchAmount, 0.5f);
 
         juce::AudioBuffer<float> rendered;
         double renderedRate = 0.0;
         juce::String why;
-        EXPECT_FALSE (p->renderProcessedKick (rendered, renderedRate, &why));
+        EXPECT_FALSE (p->session().renderProcessedKick (rendered, renderedRate, &why));
         EXPECT_EQ (why, c.why);
         EXPECT_EQ (rendered.getNumSamples(), 0);
 
-        const auto wouldBe = dragFolder().getChildFile (dragFileName (p->samplePath));
+        const auto wouldBe = dragFolder().getChildFile (dragFileName (p->session().kickPath()));
         wouldBe.deleteFile();
         why = {};
-        EXPECT_EQ (p->createDragFile (&why), juce::File());
+        EXPECT_EQ (p->session().createDragFile (&why), juce::File());
         EXPECT_EQ (why, c.why);
         EXPECT_FALSE (wouldBe.exists());
     }
@@ -403,9 +403,9 @@ TEST (DragExport, KickWithoutANameExportsAsDuvoKick)
 {
     // No path at all: the kick was handed over directly, so its display name is empty.
     auto p = processorWith (halfSecondKick (2));
-    p->samplePath = {};
+    p->session().setKickPath ({});
 
-    const auto file = p->createDragFile();
+    const auto file = p->session().createDragFile();
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_EQ (file.getFileName(), "DUVO Kick (DUVO).wav");
     EXPECT_EQ (file.getParentDirectory(), dragFolder());

@@ -1,8 +1,8 @@
-#include "engine/History.h"
+#include "session/History.h"
 
-#include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
 #include "library/KickFixtures.h"
+#include "plugin/DuvoAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@ namespace
 {
 float plain (DuvoAudioProcessor& p, const char* id)
 {
-    return p.parameters.getRawParameterValue (id)->load();
+    return p.parameters().getRawParameterValue (id)->load();
 }
 
 /** A user's knob move: recorded for undo first, as the editor does. */
 void userSets (DuvoAudioProcessor& p, const char* id, float value)
 {
-    p.pushUndoSnapshot();
-    auto* parameter = p.parameters.getParameter (id);
+    p.session().pushUndoSnapshot();
+    auto* parameter = p.parameters().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
@@ -57,7 +57,7 @@ struct HistoryTest : public ::testing::Test
 {
     HistoryTest()
     {
-        processor.uiPrefsLocation = folder.file ("prefs/ui.xml");
+        processor.session().setUiPrefsLocation (folder.file ("prefs/ui.xml"));
         kickA = folder.file ("Kicks/Kick A.wav");
         kickB = folder.file ("Kicks/Kick B.wav");
         KickFixtures::writeWav (kickA, KickFixtures::sine (1, 2000, 44100.0, 60.0), 44100.0);
@@ -73,35 +73,35 @@ struct HistoryTest : public ::testing::Test
 TEST_F (HistoryTest, EmptyHistoriesDoNothing)
 {
     userSets (processor, ParameterIds::punchAmount, 0.5f);
-    processor.undoHistory.clear();
+    processor.session().undoHistory().clear();
 
-    EXPECT_FALSE (processor.canUndo());
-    EXPECT_FALSE (processor.canRedo());
-    EXPECT_FALSE (processor.undo());
-    EXPECT_FALSE (processor.redo());
+    EXPECT_FALSE (processor.session().canUndo());
+    EXPECT_FALSE (processor.session().canRedo());
+    EXPECT_FALSE (processor.session().undo());
+    EXPECT_FALSE (processor.session().redo());
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::punchAmount), 0.5f);
 }
 
 TEST_F (HistoryTest, UndoAndRedoStepThroughChanges)
 {
     int applied = 0;
-    processor.onHistoryApplied = [&] { ++applied; };
+    processor.session().onHistoryApplied = [&] { ++applied; };
 
     userSets (processor, ParameterIds::toneAmount, -0.5f);
     userSets (processor, ParameterIds::outputGainDb, -12.0f);
 
-    ASSERT_TRUE (processor.undo());
+    ASSERT_TRUE (processor.session().undo());
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::outputGainDb), 0.0f);
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::toneAmount), -0.5f);
-    ASSERT_TRUE (processor.undo());
+    ASSERT_TRUE (processor.session().undo());
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::toneAmount), 0.0f);
-    EXPECT_FALSE (processor.canUndo());
+    EXPECT_FALSE (processor.session().canUndo());
 
-    ASSERT_TRUE (processor.redo());
-    ASSERT_TRUE (processor.redo());
+    ASSERT_TRUE (processor.session().redo());
+    ASSERT_TRUE (processor.session().redo());
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::toneAmount), -0.5f);
     EXPECT_NEAR (plain (processor, ParameterIds::outputGainDb), -12.0f, 1.0e-4);
-    EXPECT_FALSE (processor.canRedo());
+    EXPECT_FALSE (processor.session().canRedo());
     EXPECT_EQ (applied, 4);
 }
 
@@ -110,17 +110,17 @@ TEST_F (HistoryTest, KeepsTheNewest64Steps)
     for (int i = 1; i <= 70; ++i)
         userSets (processor, ParameterIds::lengthAmount, (float) i / 100.0f);
 
-    EXPECT_EQ (processor.undoHistory.size(), 64u);
+    EXPECT_EQ (processor.session().undoHistory().size(), 64u);
 
     for (int i = 0; i < 64; ++i)
-        ASSERT_TRUE (processor.undo()) << i;
+        ASSERT_TRUE (processor.session().undo()) << i;
 
-    EXPECT_FALSE (processor.undo());
+    EXPECT_FALSE (processor.session().undo());
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::lengthAmount), 0.06f); // the value before change 7
-    EXPECT_EQ (processor.undoHistory.size() + processor.redoHistory.size(), 64u);
+    EXPECT_EQ (processor.session().undoHistory().size() + processor.session().redoHistory().size(), 64u);
 
-    while (processor.redo()) {}
-    EXPECT_EQ (processor.undoHistory.size(), 64u);
+    while (processor.session().redo()) {}
+    EXPECT_EQ (processor.session().undoHistory().size(), 64u);
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::lengthAmount), 0.7f);
 }
 
@@ -128,37 +128,37 @@ TEST_F (HistoryTest, ANewChangeClearsRedo)
 {
     userSets (processor, ParameterIds::transientAmount, 0.25f);
     userSets (processor, ParameterIds::transientAmount, 0.5f);
-    ASSERT_TRUE (processor.undo());
-    EXPECT_TRUE (processor.canRedo());
+    ASSERT_TRUE (processor.session().undo());
+    EXPECT_TRUE (processor.session().canRedo());
 
     userSets (processor, ParameterIds::punchAmount, 0.75f);
-    EXPECT_FALSE (processor.canRedo());
-    EXPECT_FALSE (processor.redo());
+    EXPECT_FALSE (processor.session().canRedo());
+    EXPECT_FALSE (processor.session().redo());
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::transientAmount), 0.25f);
 }
 
 TEST_F (HistoryTest, UndoBringsBackTheKickUnlessItsFileIsGone)
 {
-    ASSERT_TRUE (processor.loadSample (kickA));
-    processor.setParameterPlain (ParameterIds::toneAmount, -0.25f);
-    processor.pushUndoSnapshot(); // the user picks kick B and turns TONE
-    ASSERT_TRUE (processor.loadSample (kickB));
-    processor.setParameterPlain (ParameterIds::toneAmount, 0.25f);
+    ASSERT_TRUE (processor.session().loadSample (kickA));
+    processor.session().setParameterPlain (ParameterIds::toneAmount, -0.25f);
+    processor.session().pushUndoSnapshot(); // the user picks kick B and turns TONE
+    ASSERT_TRUE (processor.session().loadSample (kickB));
+    processor.session().setParameterPlain (ParameterIds::toneAmount, 0.25f);
 
-    ASSERT_TRUE (processor.undo());
-    EXPECT_EQ (processor.samplePath, kickA.getFullPathName());
-    EXPECT_EQ (processor.loadedSample().fileName, "Kick A.wav");
+    ASSERT_TRUE (processor.session().undo());
+    EXPECT_EQ (processor.session().kickPath(), kickA.getFullPathName());
+    EXPECT_EQ (processor.session().loadedSample().fileName, "Kick A.wav");
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::toneAmount), -0.25f);
 
-    ASSERT_TRUE (processor.redo());
-    EXPECT_EQ (processor.samplePath, kickB.getFullPathName());
-    EXPECT_EQ (processor.loadedSample().fileName, "Kick B.wav");
+    ASSERT_TRUE (processor.session().redo());
+    EXPECT_EQ (processor.session().kickPath(), kickB.getFullPathName());
+    EXPECT_EQ (processor.session().loadedSample().fileName, "Kick B.wav");
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::toneAmount), 0.25f);
 
     ASSERT_TRUE (kickA.deleteFile());
-    ASSERT_TRUE (processor.undo());
-    EXPECT_EQ (processor.samplePath, kickB.getFullPathName());
-    EXPECT_EQ (processor.loadedSample().fileName, "Kick B.wav");
+    ASSERT_TRUE (processor.session().undo());
+    EXPECT_EQ (processor.session().kickPath(), kickB.getFullPathName());
+    EXPECT_EQ (processor.session().loadedSample().fileName, "Kick B.wav");
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::toneAmount), -0.25f);
 }
 
@@ -171,15 +171,15 @@ TEST_F (HistoryTest, RandomizeStaysInItsRangesAndIsOneStep)
         { ParameterIds::toneAmount, -0.55f, 0.55f, -0.9f },
     };
 
-    ASSERT_TRUE (processor.loadSample (kickA));
+    ASSERT_TRUE (processor.session().loadSample (kickA));
 
     for (const auto& r : ranges)
-        processor.setParameterPlain (r.id, r.start);
-    processor.setParameterPlain (ParameterIds::outputGainDb, -6.0f);
+        processor.session().setParameterPlain (r.id, r.start);
+    processor.session().setParameterPlain (ParameterIds::outputGainDb, -6.0f);
 
-    processor.randomizeKnobs();
-    ASSERT_EQ (processor.undoHistory.size(), 1u);
-    ASSERT_TRUE (processor.undo());
+    processor.session().randomizeKnobs();
+    ASSERT_EQ (processor.session().undoHistory().size(), 1u);
+    ASSERT_TRUE (processor.session().undo());
 
     for (const auto& r : ranges)
         EXPECT_FLOAT_EQ (plain (processor, r.id), r.start) << r.id;
@@ -188,7 +188,7 @@ TEST_F (HistoryTest, RandomizeStaysInItsRangesAndIsOneStep)
 
     for (int round = 0; round < 200; ++round)
     {
-        processor.randomizeKnobs();
+        processor.session().randomizeKnobs();
 
         for (size_t i = 0; i < 4; ++i)
         {
@@ -199,7 +199,7 @@ TEST_F (HistoryTest, RandomizeStaysInItsRangesAndIsOneStep)
         }
 
         ASSERT_NEAR (plain (processor, ParameterIds::outputGainDb), -6.0f, 1.0e-4);
-        ASSERT_EQ (processor.samplePath, kickA.getFullPathName());
+        ASSERT_EQ (processor.session().kickPath(), kickA.getFullPathName());
     }
 
     for (size_t i = 0; i < 4; ++i) // spread over most of each range, not stuck on one value
@@ -214,15 +214,15 @@ TEST_F (HistoryTest, HostsSeeACompleteGesturePerParameter)
     userSets (processor, ParameterIds::toneAmount, 0.5f);
     host.events.clear();
 
-    processor.undo();
+    processor.session().undo();
     EXPECT_EQ (host.events, gesturesForParameters (5)) << host.events.joinIntoString (", ");
 
     host.events.clear();
-    processor.redo();
+    processor.session().redo();
     EXPECT_EQ (host.events, gesturesForParameters (5)) << host.events.joinIntoString (", ");
 
     host.events.clear();
-    processor.randomizeKnobs();
+    processor.session().randomizeKnobs();
     EXPECT_EQ (host.events, gesturesForParameters (4)) << host.events.joinIntoString (", ");
 
     processor.removeListener (&host);

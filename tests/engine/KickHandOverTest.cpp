@@ -62,7 +62,7 @@ TEST (ConcurrencyKickHandOver, ReplacingTheKickWhileTheAudioThreadPlays)
     {
         const auto length = 500 + (i * 37) % 3000;
         const auto channels = 1 + i % 2;
-        p->replaceLoadedSample (testkicks::sineKick (0.5f + 0.0004f * (float) i, length, 44100.0 + i, channels));
+        p->engine().replaceLoadedSample (testkicks::sineKick (0.5f + 0.0004f * (float) i, length, 44100.0 + i, channels));
     }
 
     while (blocks.load() < 200)
@@ -72,6 +72,6 @@ TEST (ConcurrencyKickHandOver, ReplacingTheKickWhileTheAudioThreadPlays)
     audio.join();
 
     EXPECT_TRUE (finite.load());
-    EXPECT_EQ (p->loadedSample().buffer.getNumChannels(), 2); // the last kick (i = 999) is stereo
-    EXPECT_EQ (p->loadedSample().buffer.getNumSamples(), 500 + (999 * 37) % 3000);
+    EXPECT_EQ (p->session().loadedSample().buffer.getNumChannels(), 2); // the last kick (i = 999) is stereo
+    EXPECT_EQ (p->session().loadedSample().buffer.getNumSamples(), 500 + (999 * 37) % 3000);
 }

@@ -384,7 +384,7 @@ TEST (ProcessingChain, CompareOnMidKickFadesTheStagesAndOpensLengthOverEightyMil
     for (int block = 0; block < 40; ++block)
     {
         if (block == compareBlock)
-            shaped->compareEnabled = true;
+            shaped->engine().compareEnabled() = true;
 
         juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
         auto midiA = block == 0 ? noteOn (0) : juce::MidiBuffer();

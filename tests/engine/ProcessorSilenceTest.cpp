@@ -11,8 +11,11 @@
 class DuvoProcessorTestAccess
 {
 public:
-    static void alwaysRunChain (DuvoAudioProcessor& p) { p.alwaysRunChain = true; }
-    static bool chainAtRest (const DuvoAudioProcessor& p) { return chainIsAtRest (p.transientShaper, p.punchStage, p.toneStage); }
+    static void alwaysRunChain (DuvoAudioProcessor& p) { p.engine().alwaysRunChain = true; }
+    static bool chainAtRest (const DuvoAudioProcessor& p)
+    {
+        return chainIsAtRest (p.engine().transientShaper, p.engine().punchStage, p.engine().toneStage);
+    }
 };
 
 namespace
@@ -43,7 +46,7 @@ SessionResult runSession (int seed, double rate)
 
     auto skipping = makeProcessor (makeKick(), rate, 1024);
     auto reference = makeProcessor (nullptr, rate, 1024);
-    reference->replaceLoadedSample (std::make_unique<LoadedSample> (skipping->loadedSample()));
+    reference->engine().replaceLoadedSample (std::make_unique<LoadedSample> (skipping->session().loadedSample()));
     reference->prepareToPlay (rate, 1024);
     DuvoProcessorTestAccess::alwaysRunChain (*reference);
 
@@ -79,21 +82,21 @@ SessionResult runSession (int seed, double rate)
             const auto value = random.nextInt (4) == 0 ? (random.nextBool() ? 0.0f : 1.0f) : random.nextFloat();
 
             for (auto* p : { skipping.get(), reference.get() })
-                p->parameters.getParameter (id)->setValueNotifyingHost (value);
+                p->parameters().getParameter (id)->setValueNotifyingHost (value);
         }
 
         if (random.nextInt (40) == 0)
         {
-            const auto compare = ! skipping->compareEnabled.load();
-            skipping->compareEnabled = compare;
-            reference->compareEnabled = compare;
+            const auto compare = ! skipping->engine().compareEnabled().load();
+            skipping->engine().compareEnabled() = compare;
+            reference->engine().compareEnabled() = compare;
         }
 
         if (random.nextInt (400) == 0)
         {
             auto kick = makeKick();
-            reference->replaceLoadedSample (std::make_unique<LoadedSample> (*kick));
-            skipping->replaceLoadedSample (std::move (kick));
+            reference->engine().replaceLoadedSample (std::make_unique<LoadedSample> (*kick));
+            skipping->engine().replaceLoadedSample (std::move (kick));
         }
 
         juce::AudioBuffer<float> a (2, numSamples), b (2, numSamples);
@@ -110,8 +113,8 @@ SessionResult runSession (int seed, double rate)
                     return result;
                 }
 
-        EXPECT_TRUE (sameBits (skipping->meterLevelLeft.load(), reference->meterLevelLeft.load())) << result.blocks;
-        EXPECT_TRUE (sameBits (skipping->meterLevelRight.load(), reference->meterLevelRight.load())) << result.blocks;
+        EXPECT_TRUE (sameBits (skipping->engine().meterLevelLeft().load(), reference->engine().meterLevelLeft().load())) << result.blocks;
+        EXPECT_TRUE (sameBits (skipping->engine().meterLevelRight().load(), reference->engine().meterLevelRight().load())) << result.blocks;
 
         result.restingBlocks += DuvoProcessorTestAccess::chainAtRest (*skipping) ? 1 : 0;
         position += numSamples;

@@ -67,11 +67,11 @@ TEST (Processor, ParameterLayout)
 
 TEST (Processor, OutputGainFloorIsSilence)
 {
-    EXPECT_EQ (DuvoAudioProcessor::outputGainForDecibels (-60.0f), 0.0f);
-    EXPECT_EQ (DuvoAudioProcessor::outputGainForDecibels (-59.9f), 0.0f);
-    EXPECT_NEAR (DuvoAudioProcessor::outputGainForDecibels (-59.8f), 0.00102f, 1e-5f);
-    EXPECT_EQ (DuvoAudioProcessor::outputGainForDecibels (-150.0f), 0.0f);
-    EXPECT_FLOAT_EQ (DuvoAudioProcessor::outputGainForDecibels (0.0f), 1.0f);
+    EXPECT_EQ (KickEngine::outputGainForDecibels (-60.0f), 0.0f);
+    EXPECT_EQ (KickEngine::outputGainForDecibels (-59.9f), 0.0f);
+    EXPECT_NEAR (KickEngine::outputGainForDecibels (-59.8f), 0.00102f, 1e-5f);
+    EXPECT_EQ (KickEngine::outputGainForDecibels (-150.0f), 0.0f);
+    EXPECT_FLOAT_EQ (KickEngine::outputGainForDecibels (0.0f), 1.0f);
 
     // Through the parameter, which snaps to 0.1 dB steps: -59.9 is silent.
     auto p = makeProcessor (testkicks::constant (0.5f, 4410));
@@ -203,7 +203,7 @@ TEST (Processor, CompareBypassesTheMacrosInEightyMillisecondsAtAnyBlockSize)
         setPlain (*p, ParameterIds::lengthAmount, 0.0f);
         setPlain (*p, ParameterIds::outputGainDb, -6.0f);
         run (*p, blockSize, blockSize); // let the output ramp settle
-        p->compareEnabled = true;
+        p->engine().compareEnabled() = true;
 
         // 80 ms is 3 528 samples; the mix lands within one block of it (float accumulation may
         // take one block more when 80 ms is a whole number of blocks).
@@ -221,14 +221,14 @@ TEST (Processor, MetersHoldPeaksAndDecayPerBlock)
 {
     auto p = makeProcessor (testkicks::make (2, 256, 44100.0, [] (int c, int) { return c == 0 ? 0.5f : 0.25f; }));
     run (*p, 512, 512, noteOn (0));
-    EXPECT_FLOAT_EQ (p->meterLevelLeft.load(), 0.5f);
-    EXPECT_FLOAT_EQ (p->meterLevelRight.load(), 0.25f);
+    EXPECT_FLOAT_EQ (p->engine().meterLevelLeft().load(), 0.5f);
+    EXPECT_FLOAT_EQ (p->engine().meterLevelRight().load(), 0.25f);
 
     for (int block = 1; block <= 3; ++block)
     {
         run (*p, 512, 512);
-        EXPECT_FLOAT_EQ (p->meterLevelLeft.load(), 0.5f * std::pow (0.9f, (float) block));
-        EXPECT_FLOAT_EQ (p->meterLevelRight.load(), 0.25f * std::pow (0.9f, (float) block));
+        EXPECT_FLOAT_EQ (p->engine().meterLevelLeft().load(), 0.5f * std::pow (0.9f, (float) block));
+        EXPECT_FLOAT_EQ (p->engine().meterLevelRight().load(), 0.25f * std::pow (0.9f, (float) block));
     }
 }
 
@@ -307,7 +307,7 @@ TEST (Processor, NoNaNOrInfinityLeavesAndTheStagesRecover)
                         nonFinite += std::isfinite (out.getSample (c, i)) ? 0 : 1;
 
                 heardAfterTheBadSample = std::max (heardAfterTheBadSample, out.getMagnitude (0, 4 * blockSize, blockSize));
-                EXPECT_TRUE (std::isfinite (p->meterLevelLeft.load()) && std::isfinite (p->meterLevelRight.load()));
+                EXPECT_TRUE (std::isfinite (p->engine().meterLevelLeft().load()) && std::isfinite (p->engine().meterLevelRight().load()));
             }
 
             EXPECT_EQ (nonFinite, 0);
@@ -315,7 +315,7 @@ TEST (Processor, NoNaNOrInfinityLeavesAndTheStagesRecover)
 
             // After a pause, a good kick sounds bit for bit as on an instance that never met the bad one.
             run (*p, (int) (rate * 4.0), blockSize);
-            p->replaceLoadedSample (testkicks::sineKick (0.5f, kickLength, rate));
+            p->engine().replaceLoadedSample (testkicks::sineKick (0.5f, kickLength, rate));
             auto fresh = shaped (knobs, testkicks::sineKick (0.5f, kickLength, rate));
             const auto played = run (*p, kickLength, blockSize, noteOn (0));
             const auto expected = run (*fresh, kickLength, blockSize, noteOn (0));
@@ -327,7 +327,7 @@ TEST (Processor, NoNaNOrInfinityLeavesAndTheStagesRecover)
 
             EXPECT_EQ (differing, 0);
             EXPECT_GT (expected.getMagnitude (0, kickLength), 0.1f);
-            EXPECT_GT (p->meterLevelLeft.load(), 0.0f);
+            EXPECT_GT (p->engine().meterLevelLeft().load(), 0.0f);
         }
     }
 }
@@ -337,15 +337,56 @@ TEST (Processor, NoKickMeansSilenceAndDecayingMeters)
     auto p = makeProcessor (nullptr);
     const auto out = run (*p, 2048, 512, noteOn (0));
     EXPECT_EQ (out.getMagnitude (0, 2048), 0.0f);
-    EXPECT_EQ (p->meterLevelLeft.load(), 0.0f);
+    EXPECT_EQ (p->engine().meterLevelLeft().load(), 0.0f);
 }
 
 TEST (Processor, KeyboardStateNotesPlayTheKick)
 {
     auto p = makeProcessor (testkicks::constant (0.5f, 4410));
-    p->keyboardState.noteOn (1, 60, 1.0f);
-    p->keyboardState.noteOff (1, 60, 0.0f);
+    p->engine().keyboardState().noteOn (1, 60, 1.0f);
+    p->engine().keyboardState().noteOff (1, 60, 0.0f);
     const auto out = run (*p, 512, 512);
     EXPECT_GT (out.getMagnitude (0, 512), 0.49f);
-    EXPECT_GT (p->lastTriggerMs.load(), 0u);
+    EXPECT_GT (p->engine().lastTriggerMs().load(), 0u);
+}
+
+TEST (KickEngine, PlaysAloneExactlyAsInsideTheProcessor)
+{
+    // The engine with parameter values of its own, no host and no processor around it.
+    const auto rate = 48000.0;
+    auto p = makeProcessor (testkicks::sineKick (0.8f, 20000, 44100.0), rate, 256);
+    setPlain (*p, ParameterIds::transientAmount, 0.6f);
+    setPlain (*p, ParameterIds::punchAmount, 0.4f);
+    setPlain (*p, ParameterIds::lengthAmount, 0.7f);
+    setPlain (*p, ParameterIds::toneAmount, -0.3f);
+    setPlain (*p, ParameterIds::outputGainDb, -4.0f);
+
+    const auto raw = [&p] (const char* id) { return p->parameters().getRawParameterValue (id)->load(); };
+    std::atomic<float> transient { raw (ParameterIds::transientAmount) }, punch { raw (ParameterIds::punchAmount) },
+        length { raw (ParameterIds::lengthAmount) }, tone { raw (ParameterIds::toneAmount) },
+        output { raw (ParameterIds::outputGainDb) };
+    KickEngine engine ({ &transient, &punch, &length, &tone, &output });
+    engine.replaceLoadedSample (std::make_unique<LoadedSample> (p->engine().loadedSample()));
+    engine.prepare (rate);
+
+    const auto total = (int) rate;
+    const auto expected = run (*p, total, 256, noteOn (17));
+    juce::AudioBuffer<float> alone (2, total);
+    alone.clear();
+
+    for (int start = 0; start < total; start += 256)
+    {
+        const auto n = std::min (256, total - start);
+        juce::AudioBuffer<float> block (2, n);
+        engine.process (block, start == 0 ? noteOn (17) : juce::MidiBuffer());
+
+        for (int c = 0; c < 2; ++c)
+            alone.copyFrom (c, start, block, c, 0, n);
+    }
+
+    EXPECT_GT (alone.getMagnitude (0, total), 0.1f);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < total; ++i)
+            ASSERT_EQ (alone.getSample (c, i), expected.getSample (c, i)) << "channel " << c << ", sample " << i;
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
+#include "plugin/DuvoAudioProcessor.h"
 #include "TestKicks.h"
 
 namespace processortest
 {
 inline void setPlain (DuvoAudioProcessor& p, const char* id, float value)
 {
-    auto* parameter = p.parameters.getParameter (id);
+    auto* parameter = p.parameters().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
@@ -17,7 +17,7 @@ inline std::unique_ptr<DuvoAudioProcessor> makeProcessor (std::unique_ptr<Loaded
 {
     auto p = std::make_unique<DuvoAudioProcessor>();
     if (kick != nullptr)
-        p->replaceLoadedSample (std::move (kick));
+        p->engine().replaceLoadedSample (std::move (kick));
     p->prepareToPlay (rate, blockSize);
     return p;
 }

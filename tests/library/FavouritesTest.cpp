@@ -1,10 +1,10 @@
 #include "cli/CliRunner.h"
-#include "engine/DuvoAudioProcessor.h"
 #include "library/Favourites.h"
 #include "library/FavouritesLockHolder.h"
 #include "library/KickFixtures.h"
 #include "library/OtherUser.h"
 #include "persistence/StrictUtf8Cases.h"
+#include "plugin/DuvoAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -657,8 +657,8 @@ TEST (Favourites, AnInstanceStartsWhileTheLockIsStuck)
     ASSERT_TRUE (stuck.held);
 
     DuvoAudioProcessor processor;
-    EXPECT_TRUE (processor.favourites.isEmpty()); // skipped, not waited for
-    EXPECT_EQ (processor.favouritesNotice, "Favourites busy in another DUVO; they could not be read");
+    EXPECT_TRUE (processor.session().favourites().isEmpty()); // skipped, not waited for
+    EXPECT_EQ (processor.session().favouritesNotice(), "Favourites busy in another DUVO; they could not be read");
     file.deleteFile();
 }
 

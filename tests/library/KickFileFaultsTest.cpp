@@ -1,13 +1,13 @@
 // Kick files that made JUCE's readers fault, kept in fuzz/seeds/kicks by the kick-file fuzzer
 // (or made by hand for a fault found in JUCE's source). Each goes through the two roads a kick
-// takes: loadSample (a chosen kick) and the key cache (a listed one). Before the loader hid
-// metadata chunks, refused sample sizes JUCE cannot decode and read MP3 with libmpg123, these
+// takes: loadSample (a chosen kick) and the key cache (a listed one). Through JUCE's readers these
 // hung (the test times out), divided by zero, or read and wrote past buffers (seen by the
-// sanitizer builds); the two gigabyte allocations crash the test below that limits memory.
+// sanitizer builds); the two gigabyte allocations crash the test below that limits memory. Kicks
+// are now read by libsndfile, which must read or refuse each of them alike.
 
-#include "engine/DuvoAudioProcessor.h"
 #include "library/SampleLoader.h"
-#include "pitch/KeyCache.h"
+#include "plugin/DuvoAudioProcessor.h"
+#include "session/KeyCache.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +91,7 @@ TEST (SampleLoaderFaults, KicksThatMadeJuceFaultLoadOrAreRefusedAsOthers)
         SCOPED_TRACE (juce::String (c.seed) + ": " + c.jucesFault);
 
         juce::String why;
-        const auto loaded = processor.loadSample (file, &why);
+        const auto loaded = processor.session().loadSample (file, &why);
         const auto listed = cache.analyseFile (file.getFullPathName());
 
         if (c.refusedWith != nullptr)
@@ -103,9 +103,9 @@ TEST (SampleLoaderFaults, KicksThatMadeJuceFaultLoadOrAreRefusedAsOthers)
         }
 
         ASSERT_TRUE (loaded) << why;
-        EXPECT_EQ (processor.loadedSample().sampleRate, 8000.0);
-        EXPECT_EQ (processor.loadedSample().buffer.getNumSamples(), 1600);
-        EXPECT_EQ (pitchText (processor.currentPitch), "A1");
+        EXPECT_EQ (processor.session().loadedSample().sampleRate, 8000.0);
+        EXPECT_EQ (processor.session().loadedSample().buffer.getNumSamples(), 1600);
+        EXPECT_EQ (pitchText (processor.session().kickPitch()), "A1");
         EXPECT_EQ (pitchText (listed), "A1");
     }
 }
@@ -121,8 +121,8 @@ TEST (SampleLoaderFaults, HeadersPromisingGigabytesCostNoMemory)
     KeyCache cache;
     const AddressSpaceLimit limit ((size_t) 512 << 20);
 
-    EXPECT_FALSE (processor.loadSample (seed ("wav-bext-3gb-calloc.wav")));
+    EXPECT_FALSE (processor.session().loadSample (seed ("wav-bext-3gb-calloc.wav")));
     EXPECT_FALSE (cache.analyseFile (seed ("wav-bext-3gb-calloc.wav").getFullPathName()).valid);
-    EXPECT_TRUE (processor.loadSample (seed ("wav-smpl-loops-hang.wav")));
+    EXPECT_TRUE (processor.session().loadSample (seed ("wav-smpl-loops-hang.wav")));
     EXPECT_TRUE (cache.analyseFile (seed ("wav-smpl-loops-hang.wav").getFullPathName()).valid);
 }

@@ -1,7 +1,7 @@
-#include "engine/DuvoAudioProcessor.h"
+#include "plugin/DuvoAudioProcessor.h"
 #include "library/KickFixtures.h"
 #include "library/SampleLoader.h"
-#include "pitch/KeyCache.h"
+#include "session/KeyCache.h"
 
 #include <gtest/gtest.h>
 
@@ -43,16 +43,16 @@ struct KickState
 
 KickState stateOf (const DuvoAudioProcessor& p)
 {
-    return { &p.loadedSample(), p.samplePath, p.currentPitch };
+    return { &p.session().loadedSample(), p.session().kickPath(), p.session().kickPitch() };
 }
 
 void expectUnchanged (const DuvoAudioProcessor& p, const KickState& before, const juce::String& what)
 {
-    EXPECT_EQ (&p.loadedSample(), before.sample) << what;
-    EXPECT_EQ (p.samplePath, before.path) << what;
-    EXPECT_EQ (p.currentPitch.valid, before.pitch.valid) << what;
-    EXPECT_EQ (p.currentPitch.hz, before.pitch.hz) << what;
-    EXPECT_EQ (p.currentPitch.note, before.pitch.note) << what;
+    EXPECT_EQ (&p.session().loadedSample(), before.sample) << what;
+    EXPECT_EQ (p.session().kickPath(), before.path) << what;
+    EXPECT_EQ (p.session().kickPitch().valid, before.pitch.valid) << what;
+    EXPECT_EQ (p.session().kickPitch().hz, before.pitch.hz) << what;
+    EXPECT_EQ (p.session().kickPitch().note, before.pitch.note) << what;
 }
 
 float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int numSamples)
@@ -103,23 +103,23 @@ TEST (LoadSample, DecodesEveryFormatWholeAtItsOwnRate)
         const auto file = tmp.file (c.path);
         ASSERT_TRUE (KickFixtures::write (file, c.format, audio, c.rate, c.bits)) << c.path;
 
-        ASSERT_TRUE (processor.loadSample (file)) << c.path;
+        ASSERT_TRUE (processor.session().loadSample (file)) << c.path;
 
-        const auto& loaded = processor.loadedSample();
+        const auto& loaded = processor.session().loadedSample();
         EXPECT_EQ (loaded.buffer.getNumChannels(), c.channels) << c.path;
         EXPECT_EQ (loaded.buffer.getNumSamples(), numSamples) << c.path;
         EXPECT_EQ (loaded.sampleRate, c.rate) << c.path;
         EXPECT_EQ (loaded.fileName, file.getFileName()) << c.path;
-        EXPECT_EQ (processor.samplePath, file.getFullPathName()) << c.path;
+        EXPECT_EQ (processor.session().kickPath(), file.getFullPathName()) << c.path;
 
         if (c.tolerance >= 0.0f)
         {
             EXPECT_LE (maxDifference (loaded.buffer, audio, numSamples), c.tolerance) << c.path;
         }
 
-        EXPECT_TRUE (processor.currentPitch.valid) << c.path;
-        EXPECT_EQ (processor.currentPitch.note, 33) << c.path;
-        EXPECT_EQ (pitchText (processor.currentPitch), "A1") << c.path;
+        EXPECT_TRUE (processor.session().kickPitch().valid) << c.path;
+        EXPECT_EQ (processor.session().kickPitch().note, 33) << c.path;
+        EXPECT_EQ (pitchText (processor.session().kickPitch()), "A1") << c.path;
     }
 }
 
@@ -148,15 +148,15 @@ TEST (LoadSample, Mp3OfEveryMpegVersionLoadsWhole)
     {
         const auto file = juce::File (DUVO_KICK_SEEDS_DIR).getChildFile (c.name);
         juce::String why;
-        ASSERT_TRUE (processor.loadSample (file, &why)) << c.name << ": " << why;
+        ASSERT_TRUE (processor.session().loadSample (file, &why)) << c.name << ": " << why;
 
-        const auto& loaded = processor.loadedSample();
+        const auto& loaded = processor.session().loadedSample();
         EXPECT_EQ (loaded.sampleRate, c.rate) << c.name;
         EXPECT_EQ (loaded.buffer.getNumChannels(), c.channels) << c.name;
         // Whole: at least the source, at most two frames of encoder delay and padding more.
         EXPECT_GE (loaded.buffer.getNumSamples(), c.sourceSamples) << c.name;
         EXPECT_LT (loaded.buffer.getNumSamples(), c.sourceSamples + 2 * 1152) << c.name;
-        EXPECT_EQ (pitchText (processor.currentPitch), c.pitch) << c.name;
+        EXPECT_EQ (pitchText (processor.session().kickPitch()), c.pitch) << c.name;
     }
 }
 
@@ -167,17 +167,17 @@ TEST (LoadSample, SameFileTwiceGivesTheSameKick)
     const auto file = tmp.file ("Kick.wav");
     ASSERT_TRUE (KickFixtures::writeWav (file, KickFixtures::sine (2, 30000, 44100.0, 70.0), 44100.0));
 
-    ASSERT_TRUE (processor.loadSample (file));
-    const auto firstBuffer = processor.loadedSample().buffer; // a copy
-    const auto firstPitch = processor.currentPitch;
+    ASSERT_TRUE (processor.session().loadSample (file));
+    const auto firstBuffer = processor.session().loadedSample().buffer; // a copy
+    const auto firstPitch = processor.session().kickPitch();
 
-    ASSERT_TRUE (processor.loadSample (file));
-    EXPECT_EQ (maxDifference (processor.loadedSample().buffer, firstBuffer, firstBuffer.getNumSamples()), 0.0f);
-    EXPECT_EQ (processor.loadedSample().buffer.getNumSamples(), firstBuffer.getNumSamples());
+    ASSERT_TRUE (processor.session().loadSample (file));
+    EXPECT_EQ (maxDifference (processor.session().loadedSample().buffer, firstBuffer, firstBuffer.getNumSamples()), 0.0f);
+    EXPECT_EQ (processor.session().loadedSample().buffer.getNumSamples(), firstBuffer.getNumSamples());
     EXPECT_TRUE (firstPitch.valid);
-    EXPECT_EQ (processor.currentPitch.hz, firstPitch.hz);
-    EXPECT_EQ (processor.currentPitch.note, firstPitch.note);
-    EXPECT_EQ (processor.currentPitch.cents, firstPitch.cents);
+    EXPECT_EQ (processor.session().kickPitch().hz, firstPitch.hz);
+    EXPECT_EQ (processor.session().kickPitch().note, firstPitch.note);
+    EXPECT_EQ (processor.session().kickPitch().cents, firstPitch.cents);
 }
 
 TEST (LoadSample, SilenceAndSilentMp3LoadWithoutPitch)
@@ -202,16 +202,16 @@ TEST (LoadSample, SilenceAndSilentMp3LoadWithoutPitch)
         // A pitched kick first, so a stale pitch would show.
         const auto pitched = tmp.file ("pitched.wav");
         ASSERT_TRUE (KickFixtures::writeWav (pitched, KickFixtures::sine (1, 44100, 44100.0, sineHz), 44100.0));
-        ASSERT_TRUE (processor.loadSample (pitched));
-        ASSERT_TRUE (processor.currentPitch.valid);
+        ASSERT_TRUE (processor.session().loadSample (pitched));
+        ASSERT_TRUE (processor.session().kickPitch().valid);
 
-        ASSERT_TRUE (processor.loadSample (file)) << file.getFileName();
-        EXPECT_GT (processor.loadedSample().buffer.getNumSamples(), 1000) << file.getFileName();
-        EXPECT_EQ (processor.loadedSample().sampleRate, 44100.0) << file.getFileName();
-        EXPECT_EQ (processor.loadedSample().buffer.getMagnitude (0, processor.loadedSample().buffer.getNumSamples()), 0.0f);
-        EXPECT_FALSE (processor.currentPitch.valid) << file.getFileName();
-        EXPECT_EQ (pitchText (processor.currentPitch), "--");
-        EXPECT_EQ (processor.samplePath, file.getFullPathName());
+        ASSERT_TRUE (processor.session().loadSample (file)) << file.getFileName();
+        EXPECT_GT (processor.session().loadedSample().buffer.getNumSamples(), 1000) << file.getFileName();
+        EXPECT_EQ (processor.session().loadedSample().sampleRate, 44100.0) << file.getFileName();
+        EXPECT_EQ (processor.session().loadedSample().buffer.getMagnitude (0, processor.session().loadedSample().buffer.getNumSamples()), 0.0f);
+        EXPECT_FALSE (processor.session().kickPitch().valid) << file.getFileName();
+        EXPECT_EQ (pitchText (processor.session().kickPitch()), "--");
+        EXPECT_EQ (processor.session().kickPath(), file.getFullPathName());
     }
 }
 
@@ -286,12 +286,12 @@ TEST (LoadSample, FailuresLeaveThePreviousKick)
         tmp.folder.getChildFile ("missing.wav"),
     };
 
-    ASSERT_TRUE (processor.loadSample (good));
+    ASSERT_TRUE (processor.session().loadSample (good));
     const auto before = stateOf (processor);
 
     for (const auto& file : failures)
     {
-        EXPECT_FALSE (processor.loadSample (file)) << file.getFileName();
+        EXPECT_FALSE (processor.session().loadSample (file)) << file.getFileName();
         expectUnchanged (processor, before, file.getFileName());
     }
 
@@ -332,8 +332,8 @@ TEST (LoadSample, FileCutShortInItsAudioLoadsWhatIsThere)
         const auto keptBytes = (size_t) whole.getSize() / 4;
         ASSERT_TRUE (KickFixtures::writeTruncatedCopy (whole, cutFile, keptBytes));
 
-        ASSERT_TRUE (processor.loadSample (cutFile)) << c.name;
-        const auto& loaded = processor.loadedSample().buffer;
+        ASSERT_TRUE (processor.session().loadSample (cutFile)) << c.name;
+        const auto& loaded = processor.session().loadedSample().buffer;
 
         if (c.keepsHeaderLength)
         {
@@ -363,9 +363,9 @@ TEST (LoadSample, NonFiniteSamplesReadAsSilence)
 
     const auto file = tmp.file ("float.wav");
     ASSERT_TRUE (KickFixtures::writeWav (file, audio, 44100.0, 32));
-    ASSERT_TRUE (processor.loadSample (file));
+    ASSERT_TRUE (processor.session().loadSample (file));
 
-    const auto& loaded = processor.loadedSample().buffer;
+    const auto& loaded = processor.session().loadedSample().buffer;
     EXPECT_EQ (loaded.getSample (0, 10), 0.0f);
     EXPECT_EQ (loaded.getSample (0, 20), 0.0f);
     EXPECT_EQ (loaded.getSample (0, 30), audio.getSample (0, 30));
@@ -406,7 +406,7 @@ TEST (LoadSample, DamagedFloatKicksAreRefusedWithTheReason)
 
     const auto good = tmp.file ("good.wav");
     ASSERT_TRUE (KickFixtures::writeWav (good, sine, 44100.0));
-    ASSERT_TRUE (processor.loadSample (good));
+    ASSERT_TRUE (processor.session().loadSample (good));
     ASSERT_TRUE (cache.analyseFile (good.getFullPathName()).valid);
 
     for (const auto& c : cases)
@@ -417,13 +417,13 @@ TEST (LoadSample, DamagedFloatKicksAreRefusedWithTheReason)
         const auto before = stateOf (processor);
 
         juce::String why;
-        const auto loaded = processor.loadSample (file, &why);
+        const auto loaded = processor.session().loadSample (file, &why);
         EXPECT_EQ (loaded, c.loads) << why;
 
         if (loaded)
         {
-            EXPECT_EQ (processor.loadedSample().buffer.getSample (0, 4000), 1000.0f);
-            EXPECT_EQ (processor.loadedSample().buffer.getSample (0, 100), sine.getSample (0, 100));
+            EXPECT_EQ (processor.session().loadedSample().buffer.getSample (0, 4000), 1000.0f);
+            EXPECT_EQ (processor.session().loadedSample().buffer.getSample (0, 100), sine.getSample (0, 100));
             continue;
         }
 
@@ -443,16 +443,70 @@ TEST (LoadSample, FirstKickOfAFolderOnlyWhenItDecodes)
     ASSERT_TRUE (KickFixtures::writeWav (tmp.file ("good/Kick 2.wav"), audio, 44100.0));
     ASSERT_TRUE (tmp.file ("good/Kick 1.txt").replaceWithText ("not a kick"));
 
-    processor.loadFirstKickOf (tmp.folder.getChildFile ("good"));
-    EXPECT_EQ (processor.samplePath, tmp.folder.getChildFile ("good/Kick 2.wav").getFullPathName());
+    processor.session().loadFirstKickOf (tmp.folder.getChildFile ("good"));
+    EXPECT_EQ (processor.session().kickPath(), tmp.folder.getChildFile ("good/Kick 2.wav").getFullPathName());
 
     // A first kick that does not decode: nothing changes, the next one is not tried.
     ASSERT_TRUE (tmp.file ("bad/A.wav").replaceWithText ("broken"));
     ASSERT_TRUE (KickFixtures::writeWav (tmp.file ("bad/B.wav"), audio, 44100.0));
     const auto before = stateOf (processor);
-    processor.loadFirstKickOf (tmp.folder.getChildFile ("bad"));
+    processor.session().loadFirstKickOf (tmp.folder.getChildFile ("bad"));
     expectUnchanged (processor, before, "bad folder");
 
-    processor.loadFirstKickOf (tmp.folder.getChildFile ("missing"));
+    processor.session().loadFirstKickOf (tmp.folder.getChildFile ("missing"));
     expectUnchanged (processor, before, "missing folder");
+}
+
+TEST (LoadSample, AKickIsReadOnlyAsTheFormatItsNameGives)
+{
+    // The reader detects formats from the bytes; a kick named for another format is refused
+    // anyway, as the window and duvo-cli list and describe kicks by their names.
+    TemporaryFolder tmp;
+    juce::AudioFormatManager formats;
+    registerKickFormats (formats);
+
+    struct Case
+    {
+        const char* seed;
+        const char* name;
+    };
+
+    const Case cases[] = {
+        { "mono-16bit-8k.wav", "wav.aif" },   { "mono-16bit-8k.wav", "wav.flac" }, { "mono-16bit-8k.wav", "wav.mp3" },
+        { "mono-16bit-8k.aif", "aiff.wav" },  { "mono-16bit-8k.flac", "flac.ogg" }, { "mono-8k.ogg", "ogg.flac" },
+        { "mpeg25-8k-mono.mp3", "mp3.wav" },  { "mono-16bit-8k.wav", "wav" },       { "mono-16bit-8k.wav", "wav.txt" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto source = juce::File (DUVO_KICK_SEEDS_DIR).getChildFile (c.seed);
+        const auto file = tmp.file (c.name);
+        ASSERT_TRUE (source.copyFileTo (file)) << c.seed;
+        ASSERT_NE (decodeKickFile (formats, source), nullptr) << c.seed;
+
+        juce::String why;
+        EXPECT_EQ (decodeKickFile (formats, file, &why), nullptr) << c.name;
+        EXPECT_EQ (why, "not a readable audio file") << c.name;
+    }
+}
+
+TEST (LoadSample, AnOggStreamUnderAnotherNameIsRefusedWithoutLeaking)
+{
+    // Handed to libsndfile, this Ogg header (found by the kick fuzzer) leaks its Vorbis setup
+    // each time it is refused; the sanitizer builds of the tests report the leak.
+    TemporaryFolder tmp;
+    juce::AudioFormatManager formats;
+    registerKickFormats (formats);
+    const auto seed = juce::File (DUVO_KICK_SEEDS_DIR).getChildFile ("ogg-refused-header-leak.ogg");
+
+    for (const auto* name : { "ogg.wav", "ogg.aif", "ogg.flac", "ogg.mp3" })
+    {
+        const auto file = tmp.file (name);
+        ASSERT_TRUE (seed.copyFileTo (file));
+
+        juce::String why;
+        EXPECT_EQ (decodeKickFile (formats, file, &why), nullptr) << name;
+        EXPECT_EQ (why, "not a readable audio file") << name;
+        EXPECT_EQ (openKickReader (formats, file).reader, nullptr) << name;
+    }
 }

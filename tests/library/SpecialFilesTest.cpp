@@ -1,11 +1,11 @@
 #include "cli/CliRunner.h"
 #include "editor/DuvoEditorContent.h"
 #include "editor/MainLayout.h"
-#include "engine/DuvoAudioProcessor.h"
 #include "library/KickFixtures.h"
 #include "library/KickLibrary.h"
 #include "library/SampleLoader.h"
-#include "pitch/KeyCache.h"
+#include "plugin/DuvoAudioProcessor.h"
+#include "session/KeyCache.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/WidgetTestSupport.h"
@@ -101,11 +101,11 @@ TEST (SpecialFiles, AreNeitherListedNorOpenedByTheWindowTheKeyCacheOrDuvoCli)
         SCOPED_TRACE ((int) c.kind);
         Library library;
         DuvoAudioProcessor processor;
-        DuvoEditorContent content (processor);
+        DuvoEditorContent content (processor.session());
         content.factoryFolder = library.folder;
         content.refreshKickList();
         content.selectKickByPath (library.good.getFullPathName());
-        ASSERT_EQ (processor.samplePath, library.good.getFullPathName());
+        ASSERT_EQ (processor.session().kickPath(), library.good.getFullPathName());
         ASSERT_GT (notePixels (content), 20); // A1 beside the kick
 
         // x.wav was listed as a kick; by the time the user chooses it, it is something else.
@@ -117,12 +117,12 @@ TEST (SpecialFiles, AreNeitherListedNorOpenedByTheWindowTheKeyCacheOrDuvoCli)
 
         // The window: the previous kick stays, the toast says why, the header shows no note.
         content.selectKickByPath (path);
-        EXPECT_EQ (processor.samplePath, library.good.getFullPathName());
+        EXPECT_EQ (processor.session().kickPath(), library.good.getFullPathName());
         EXPECT_EQ (content.getToastText(), capitalised (c.why));
         EXPECT_EQ (notePixels (content), 0);
 
         juce::String why;
-        EXPECT_FALSE (processor.loadSample (library.chosen, &why));
+        EXPECT_FALSE (processor.session().loadSample (library.chosen, &why));
         EXPECT_EQ (why, c.why);
 
         // A host project that names it as its kick: refused without blocking, its path kept as
@@ -134,9 +134,9 @@ TEST (SpecialFiles, AreNeitherListedNorOpenedByTheWindowTheKeyCacheOrDuvoCli)
         xml->setAttribute ("samplePath", path);
         juce::AudioProcessor::copyXmlToBinary (*xml, state);
         processor.setStateInformation (state.getData(), (int) state.getSize());
-        EXPECT_EQ (processor.samplePath, path);
-        EXPECT_EQ (processor.missingKickMessage(), juce::String ("Kick not loaded: x.wav (") + c.why + "); choose another kick");
-        EXPECT_EQ (processor.loadedSample().buffer.getNumSamples(), 0);
+        EXPECT_EQ (processor.session().kickPath(), path);
+        EXPECT_EQ (processor.session().missingKickMessage(), juce::String ("Kick not loaded: x.wav (") + c.why + "); choose another kick");
+        EXPECT_EQ (processor.session().loadedSample().buffer.getNumSamples(), 0);
 
         // The list the window builds afterwards leaves it out.
         content.refreshKickList();
@@ -186,7 +186,7 @@ TEST (SpecialFiles, AKickLongerThanAMinuteIsRefusedFromItsHeader)
 
     // The window.
     DuvoAudioProcessor processor;
-    DuvoEditorContent content (processor);
+    DuvoEditorContent content (processor.session());
     content.factoryFolder = library.folder;
     content.refreshKickList();
     content.selectKickByPath (library.good.getFullPathName());
@@ -197,8 +197,8 @@ TEST (SpecialFiles, AKickLongerThanAMinuteIsRefusedFromItsHeader)
     widgettest::saveSnapshot (content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f), "content-kick-too-long");
     // Whole in the toast's 190-point box, not cut short with an ellipsis.
     EXPECT_LT (qfx::Fonts::bold (14.0f).getStringWidthFloat (content.getToastText()), 186.0f);
-    EXPECT_EQ (processor.samplePath, library.good.getFullPathName());
-    EXPECT_EQ (processor.loadedSample().buffer.getNumSamples(), 44100);
+    EXPECT_EQ (processor.session().kickPath(), library.good.getFullPathName());
+    EXPECT_EQ (processor.session().loadedSample().buffer.getNumSamples(), 44100);
     EXPECT_EQ (notePixels (content), 0);
 
     // The key cache.

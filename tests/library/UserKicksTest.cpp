@@ -1,4 +1,4 @@
-#include "engine/DuvoAudioProcessor.h"
+#include "plugin/DuvoAudioProcessor.h"
 #include "platform/FileNames.h"
 #include "library/KickLibrary.h"
 #include "platform/Trash.h"
@@ -477,7 +477,7 @@ TEST_F (UserKicksTest, AKickWhoseNameIsNotUtf8GetsAReadableNameAndWorksLikeAnyOt
     // Played and removed like any kick.
     DuvoAudioProcessor processor;
     const auto renamed = userFolder.getChildFile (juce::String::fromUTF8 ("Kick \xc3\xa9" "2.wav"));
-    EXPECT_TRUE (processor.loadSample (renamed));
+    EXPECT_TRUE (processor.session().loadSample (renamed));
     EXPECT_TRUE (removeUserKickFile (renamed, userFolder).moved);
     EXPECT_FALSE (renamed.exists());
     EXPECT_EQ (giveUserKicksReadableNames (userFolder), 0);

@@ -72,7 +72,7 @@ check_metadata() {
     local depends names
     depends="$(dpkg-deb -f "$deb" Depends)"
     names=" $(sed -E 's/ *\([^)]*\)//g; s/,/ /g' <<< "$depends") "
-    for library in libc6 libstdc++6 libasound2 libfreetype6 libcurl3-gnutls libflac12 libvorbis0a libmpg123-0 libx11-6; do
+    for library in libc6 libstdc++6 libasound2 libfreetype6 libcurl3-gnutls libflac12 libvorbis0a libmpg123-0 libsndfile1 libx11-6; do
         [[ $names == *" $library "* ]] || fail "Depends lacks $library: $depends"
     done
     # The desktop's own file dialog, which JUCE runs when it finds one of these.

@@ -1,12 +1,12 @@
 #include "persistence/PluginState.h"
 
 #include "engine/ApproximatelyEqual.h"
-#include "engine/DuvoAudioProcessor.h"
 #include "engine/LengthCurve.h"
 #include "engine/ParameterIds.h"
 #include "library/KickFixtures.h"
 #include "persistence/StateBlock.h"
 #include "persistence/StrictUtf8Cases.h"
+#include "plugin/DuvoAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +25,12 @@ const char* const parameterIds[] = { ParameterIds::transientAmount, ParameterIds
 
 float plain (DuvoAudioProcessor& p, const char* id)
 {
-    return p.parameters.getRawParameterValue (id)->load();
+    return p.parameters().getRawParameterValue (id)->load();
 }
 
 void setPlain (DuvoAudioProcessor& p, const char* id, float value)
 {
-    auto* parameter = p.parameters.getParameter (id);
+    auto* parameter = p.parameters().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
@@ -72,26 +72,26 @@ struct StateFixture : public ::testing::Test
         KickFixtures::writeWav (kickA, KickFixtures::sine (1, 2000, 44100.0, 60.0), 44100.0);
         KickFixtures::writeWav (kickB, KickFixtures::sine (2, 3000, 48000.0, 50.0), 48000.0);
 
-        processor.uiPrefsLocation = folder.file ("prefs/ui.xml");
+        processor.session().setUiPrefsLocation (folder.file ("prefs/ui.xml"));
         setCurrentState();
     }
 
     void setCurrentState()
     {
-        ASSERT_TRUE (processor.loadSample (kickB));
+        ASSERT_TRUE (processor.session().loadSample (kickB));
         setPlain (processor, ParameterIds::transientAmount, 0.875f);
         setPlain (processor, ParameterIds::punchAmount, 0.625f);
         setPlain (processor, ParameterIds::lengthAmount, 0.3125f);
         setPlain (processor, ParameterIds::toneAmount, 0.75f);
         setPlain (processor, ParameterIds::outputGainDb, -3.0f);
-        processor.uiScale = 1.0f;
-        processor.uiDarkMode = false;
+        processor.session().useUiScale (1.0f);
+        processor.session().useUiDarkMode (false);
     }
 
     /** True when nothing a restore can touch differs from what `before` holds. */
     bool unchangedSince (const juce::MemoryBlock& before, const LoadedSample* kickBefore)
     {
-        return save (processor) == before && &processor.loadedSample() == kickBefore;
+        return save (processor) == before && &processor.session().loadedSample() == kickBefore;
     }
 
     KickFixtures::TemporaryFolder folder;
@@ -175,14 +175,14 @@ TEST (MigrateLengthCurve, ConvertsLowerCaseParamTags)
 //==============================================================================
 TEST_F (PluginStateTest, SavesTheWrapperByteForByte)
 {
-    ASSERT_TRUE (processor.loadSample (kickA));
+    ASSERT_TRUE (processor.session().loadSample (kickA));
     setPlain (processor, ParameterIds::transientAmount, 0.25f);
     setPlain (processor, ParameterIds::punchAmount, 0.5f);
     setPlain (processor, ParameterIds::lengthAmount, 0.75f);
     setPlain (processor, ParameterIds::toneAmount, -0.5f);
     setPlain (processor, ParameterIds::outputGainDb, -12.0f);
-    processor.uiScale = 0.75f;
-    processor.uiDarkMode = true;
+    processor.session().useUiScale (0.75f);
+    processor.session().useUiDarkMode (true);
 
     const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS samplePath=\"" + kickA.getFullPathName()
                       + "\" uiScale=\"0.75\" uiDarkMode=\"1\" lengthCurve=\"3\">"
@@ -206,27 +206,27 @@ TEST_F (PluginStateTest, SavesTheWrapperByteForByte)
 
 TEST_F (PluginStateTest, RoundTripChangesNothing)
 {
-    processor.uiScale = 0.75f;
-    processor.uiDarkMode = true;
+    processor.session().useUiScale (0.75f);
+    processor.session().useUiDarkMode (true);
     const auto saved = save (processor);
 
     setPlain (processor, ParameterIds::lengthAmount, 0.0f);
-    processor.uiScale = 1.0f;
-    processor.uiDarkMode = false;
-    ASSERT_TRUE (processor.loadSample (kickA));
+    processor.session().useUiScale (1.0f);
+    processor.session().useUiDarkMode (false);
+    ASSERT_TRUE (processor.session().loadSample (kickA));
     restore (processor, saved);
 
     EXPECT_EQ (save (processor), saved);
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::lengthAmount), 0.3125f);
-    EXPECT_EQ (processor.samplePath, kickB.getFullPathName());
-    EXPECT_EQ (processor.loadedSample().fileName, "Kick B.wav");
-    EXPECT_FLOAT_EQ (processor.uiScale, 0.75f);
-    EXPECT_TRUE (processor.uiDarkMode);
+    EXPECT_EQ (processor.session().kickPath(), kickB.getFullPathName());
+    EXPECT_EQ (processor.session().loadedSample().fileName, "Kick B.wav");
+    EXPECT_FLOAT_EQ (processor.session().uiScale(), 0.75f);
+    EXPECT_TRUE (processor.session().uiDarkMode());
 }
 
 TEST_F (PluginStateTest, WritesNoKickPathWithoutAKick)
 {
-    processor.replaceLoadedSample (std::make_unique<LoadedSample>());
+    processor.engine().replaceLoadedSample (std::make_unique<LoadedSample>());
     const auto xml = xmlFromStateBlock (save (processor).getData(), (int) save (processor).getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_FALSE (xml->hasAttribute ("samplePath"));
@@ -245,17 +245,17 @@ TEST_F (PluginStateTest, AKickThatCouldNotBeRestoredIsSavedAgainUnchanged)
                       "</PARAMETERS>";
     restore (processor, wrap (text));
 
-    EXPECT_EQ (processor.samplePath, "/Kicks that moved/Gone.wav");
-    EXPECT_TRUE (processor.kickIsMissing());
-    EXPECT_EQ (processor.missingKickMessage(), "Kick not found: Gone.wav; connect its drive or choose another kick");
-    EXPECT_EQ (processor.loadedSample().buffer.getNumSamples(), 0); // silence, not the kick before
-    EXPECT_FALSE (processor.currentPitch.valid);
+    EXPECT_EQ (processor.session().kickPath(), "/Kicks that moved/Gone.wav");
+    EXPECT_TRUE (processor.session().kickIsMissing());
+    EXPECT_EQ (processor.session().missingKickMessage(), "Kick not found: Gone.wav; connect its drive or choose another kick");
+    EXPECT_EQ (processor.session().loadedSample().buffer.getNumSamples(), 0); // silence, not the kick before
+    EXPECT_FALSE (processor.session().kickPitch().valid);
 
     const auto again = save (processor);
     EXPECT_EQ (juce::String::fromUTF8 ((const char*) again.getData() + 8, (int) again.getSize() - 9), text);
 
     DuvoAudioProcessor next;
-    next.uiPrefsLocation = folder.file ("prefs/ui.xml");
+    next.session().setUiPrefsLocation (folder.file ("prefs/ui.xml"));
     restore (next, again);
     EXPECT_EQ (save (next), again);
 }
@@ -267,14 +267,14 @@ TEST_F (PluginStateTest, RestoresSavedStatesOfEveryCurveVersion)
     if (std::getenv ("DUVO_REGENERATE_FIXTURES") != nullptr)
     {
         DuvoAudioProcessor fresh;
-        fresh.replaceLoadedSample (std::make_unique<LoadedSample>());
+        fresh.engine().replaceLoadedSample (std::make_unique<LoadedSample>());
         setPlain (fresh, ParameterIds::transientAmount, 0.5f);
         setPlain (fresh, ParameterIds::punchAmount, 0.25f);
         setPlain (fresh, ParameterIds::lengthAmount, 0.5f);
         setPlain (fresh, ParameterIds::toneAmount, -0.75f);
         setPlain (fresh, ParameterIds::outputGainDb, -24.0f);
-        fresh.uiScale = 0.75f;
-        fresh.uiDarkMode = true;
+        fresh.session().useUiScale (0.75f);
+        fresh.session().useUiDarkMode (true);
         const auto block = save (fresh);
         stateFixtures.getChildFile ("curve3.bin").replaceWithData (block.getData(), block.getSize());
     }
@@ -288,8 +288,8 @@ TEST_F (PluginStateTest, RestoresSavedStatesOfEveryCurveVersion)
     for (const auto& c : cases)
     {
         setCurrentState();
-        processor.uiScale = 0.75f - c.scale + 1.0f; // the other scale
-        processor.uiDarkMode = ! c.dark;
+        processor.session().useUiScale (0.75f - c.scale + 1.0f); // the other scale
+        processor.session().useUiDarkMode (! c.dark);
 
         const auto fixture = stateFixtures.getChildFile (c.file);
         juce::MemoryBlock block;
@@ -305,15 +305,15 @@ TEST_F (PluginStateTest, RestoresSavedStatesOfEveryCurveVersion)
         EXPECT_NEAR (plain (processor, ParameterIds::lengthAmount), c.length, 1.0e-4) << c.file;
         EXPECT_NEAR (plain (processor, ParameterIds::toneAmount), c.tone, 1.0e-6) << c.file;
         EXPECT_NEAR (plain (processor, ParameterIds::outputGainDb), c.output, 1.0e-4) << c.file;
-        EXPECT_FLOAT_EQ (processor.uiScale, c.scale) << c.file;
-        EXPECT_EQ (processor.uiDarkMode, c.dark) << c.file;
+        EXPECT_FLOAT_EQ (processor.session().uiScale(), c.scale) << c.file;
+        EXPECT_EQ (processor.session().uiDarkMode(), c.dark) << c.file;
 
         // The kicks these projects named are not on this machine: their paths are kept, and
         // nothing else plays in their place. A project without a path keeps the current kick.
         const auto stored = xmlFromStateBlock (block.getData(), (int) block.getSize())->getStringAttribute ("samplePath");
-        EXPECT_EQ (processor.samplePath, stored.isNotEmpty() ? stored : kickB.getFullPathName()) << c.file;
-        EXPECT_EQ (processor.kickIsMissing(), stored.isNotEmpty()) << c.file;
-        EXPECT_EQ (processor.loadedSample().fileName, stored.isNotEmpty() ? juce::String() : "Kick B.wav") << c.file;
+        EXPECT_EQ (processor.session().kickPath(), stored.isNotEmpty() ? stored : kickB.getFullPathName()) << c.file;
+        EXPECT_EQ (processor.session().kickIsMissing(), stored.isNotEmpty()) << c.file;
+        EXPECT_EQ (processor.session().loadedSample().fileName, stored.isNotEmpty() ? juce::String() : "Kick B.wav") << c.file;
     }
 }
 
@@ -335,15 +335,15 @@ TEST_F (PluginStateTest, RestoresTheScaleAndThemeOnlyWhenStoredAndSnapsTheScale)
 
     for (const auto& c : cases)
     {
-        processor.uiScale = 0.75f;
-        processor.uiDarkMode = true;
+        processor.session().useUiScale (0.75f);
+        processor.session().useUiDarkMode (true);
         restore (processor, wrap (juce::String ("<PARAMETERS ") + c.attributes + "/>"));
 
-        EXPECT_FLOAT_EQ (processor.uiScale, c.scale) << c.attributes;
-        EXPECT_EQ (processor.uiDarkMode, c.dark) << c.attributes;
+        EXPECT_FLOAT_EQ (processor.session().uiScale(), c.scale) << c.attributes;
+        EXPECT_EQ (processor.session().uiDarkMode(), c.dark) << c.attributes;
     }
 
-    EXPECT_FALSE (processor.uiPrefsLocation.exists()); // a restore never writes the preferences
+    EXPECT_FALSE (processor.session().uiPrefsLocation().exists()); // a restore never writes the preferences
 }
 
 // Every number in a state reaches JUCE's readers only as strict decimal text; any other text counts
@@ -358,9 +358,9 @@ TEST_F (PluginStateTest, NumbersThatAreNotStrictDecimalTextCountAsMissing)
                          "3333333333333333333utGainDb\" value=\"-24.n5\"/></PARAMETERS>"
                        + '\0';
     ASSERT_EQ (found.size(), 148u);
-    processor.uiScale = 0.75f;
+    processor.session().useUiScale (0.75f);
     restore (processor, juce::MemoryBlock (found.data(), found.size()));
-    EXPECT_FLOAT_EQ (processor.uiScale, 0.75f) << "the block the fuzzer found";
+    EXPECT_FLOAT_EQ (processor.session().uiScale(), 0.75f) << "the block the fuzzer found";
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::outputGainDb), 0.0f); // applied: no PARAM, defaults
 
     // A parameter's value, read by JUCE's parameter tree. `gain` is what OUTPUT restores to; its
@@ -431,13 +431,13 @@ TEST_F (PluginStateTest, KickPathsWithAnyCharacterRoundTrip)
                       + juce::String::charToString (0x1f941) + ".wav";
     const auto kick = folder.file ("Kicks/" + name);
     ASSERT_TRUE (kickA.copyFileTo (kick));
-    ASSERT_TRUE (processor.loadSample (kick));
+    ASSERT_TRUE (processor.session().loadSample (kick));
     const auto saved = save (processor);
 
     DuvoAudioProcessor restored;
     restore (restored, saved);
-    EXPECT_EQ (restored.samplePath, kick.getFullPathName());
-    EXPECT_EQ (restored.loadedSample().fileName, name);
+    EXPECT_EQ (restored.session().kickPath(), kick.getFullPathName());
+    EXPECT_EQ (restored.session().loadedSample().fileName, name);
 }
 
 TEST_F (PluginStateTest, LoadsTheStoredKickOrKeepsItsPathUntilItLoads)
@@ -450,8 +450,8 @@ TEST_F (PluginStateTest, LoadsTheStoredKickOrKeepsItsPathUntilItLoads)
     };
 
     restore (processor, stateNaming (kickA.getFullPathName()));
-    EXPECT_EQ (processor.samplePath, kickA.getFullPathName());
-    EXPECT_EQ (processor.loadedSample().fileName, "Kick A.wav");
+    EXPECT_EQ (processor.session().kickPath(), kickA.getFullPathName());
+    EXPECT_EQ (processor.session().loadedSample().fileName, "Kick A.wav");
 
     const auto notAKick = folder.file ("Kicks/notes.txt");
     notAKick.replaceWithText ("not audio");
@@ -468,40 +468,40 @@ TEST_F (PluginStateTest, LoadsTheStoredKickOrKeepsItsPathUntilItLoads)
 
     for (const auto& c : unloadable)
     {
-        ASSERT_TRUE (processor.loadSample (kickB));
+        ASSERT_TRUE (processor.session().loadSample (kickB));
         restore (processor, stateNaming (c.path));
-        EXPECT_EQ (processor.samplePath, c.path);
-        EXPECT_EQ (processor.missingKickMessage(), c.message);
-        EXPECT_EQ (processor.loadedSample().buffer.getNumSamples(), 0) << c.path;
+        EXPECT_EQ (processor.session().kickPath(), c.path);
+        EXPECT_EQ (processor.session().missingKickMessage(), c.message);
+        EXPECT_EQ (processor.session().loadedSample().buffer.getNumSamples(), 0) << c.path;
     }
 
     // Back in its place, it loads at the next try, and choosing a kick also ends the wait.
     restore (processor, stateNaming (kickA.getFullPathName()));
     ASSERT_TRUE (moved.moveFileTo (kickA));
-    EXPECT_TRUE (processor.retryMissingKick());
-    EXPECT_FALSE (processor.kickIsMissing());
-    EXPECT_EQ (processor.loadedSample().fileName, "Kick A.wav");
+    EXPECT_TRUE (processor.session().retryMissingKick());
+    EXPECT_FALSE (processor.session().kickIsMissing());
+    EXPECT_EQ (processor.session().loadedSample().fileName, "Kick A.wav");
 
     restore (processor, stateNaming (notAKick.getFullPathName()));
-    ASSERT_TRUE (processor.loadSample (kickB));
-    EXPECT_FALSE (processor.kickIsMissing());
+    ASSERT_TRUE (processor.session().loadSample (kickB));
+    EXPECT_FALSE (processor.session().kickIsMissing());
 
     // A state that names no kick keeps the one in use. An empty path is what the reader leaves of
     // one that is not valid text, which the window is told about.
-    const auto* current = &processor.loadedSample();
+    const auto* current = &processor.session().loadedSample();
     for (const auto& path : { juce::String ("Kick A.wav"), juce::String() })
     {
-        processor.kickNotice.clear();
+        processor.session().kickNotice().clear();
         restore (processor, stateNaming (path));
-        EXPECT_EQ (processor.samplePath, kickB.getFullPathName()) << path;
-        EXPECT_EQ (&processor.loadedSample(), current) << path;
-        EXPECT_EQ (processor.kickNotice.isNotEmpty(), path.isEmpty()) << path;
+        EXPECT_EQ (processor.session().kickPath(), kickB.getFullPathName()) << path;
+        EXPECT_EQ (&processor.session().loadedSample(), current) << path;
+        EXPECT_EQ (processor.session().kickNotice().isNotEmpty(), path.isEmpty()) << path;
     }
 
-    processor.kickNotice.clear();
+    processor.session().kickNotice().clear();
     restore (processor, wrap ("<PARAMETERS samplePath=\"/Kicks/\xe0\x96\xa7.wav\"/>"));
-    EXPECT_EQ (processor.kickNotice, "This project's kick path is not valid text; the kick in use was kept");
-    EXPECT_EQ (&processor.loadedSample(), current);
+    EXPECT_EQ (processor.session().kickNotice(), "This project's kick path is not valid text; the kick in use was kept");
+    EXPECT_EQ (&processor.session().loadedSample(), current);
 }
 
 // A kick path that is not strict UTF-8 names no kick: the current kick stays, and the knobs,
@@ -510,7 +510,7 @@ TEST_F (PluginStateTest, AKickPathThatIsNotStrictUtf8NamesNoKickAndTheRestApplie
 {
     const auto kickPath = kickA.getFullPathName().toStdString();
     const std::string knobs = "<PARAM id=\"toneAmount\" value=\"-0.5\"/><PARAM id=\"outputGainDb\" value=\"-12\"/>";
-    const auto* kick = &processor.loadedSample();
+    const auto* kick = &processor.session().loadedSample();
 
     for (const auto& c : utf8cases::cases())
     {
@@ -527,7 +527,7 @@ TEST_F (PluginStateTest, AKickPathThatIsNotStrictUtf8NamesNoKickAndTheRestApplie
         for (const auto& state : states)
         {
             setCurrentState();
-            kick = &processor.loadedSample();
+            kick = &processor.session().loadedSample();
             const auto block = wrap (state.root + knobs + "</PARAMETERS>");
             const auto xml = xmlFromStateBlock (block.getData(), (int) block.getSize());
 
@@ -539,11 +539,11 @@ TEST_F (PluginStateTest, AKickPathThatIsNotStrictUtf8NamesNoKickAndTheRestApplie
             restore (processor, block);
             EXPECT_FLOAT_EQ (plain (processor, ParameterIds::toneAmount), -0.5f) << state.root;
             EXPECT_FLOAT_EQ (plain (processor, ParameterIds::outputGainDb), -12.0f) << state.root;
-            EXPECT_FLOAT_EQ (processor.uiScale, 0.75f) << state.root;
+            EXPECT_FLOAT_EQ (processor.session().uiScale(), 0.75f) << state.root;
 
             if (! c.strict) // an empty path, as if the state named no kick: the current one stays
             {
-                EXPECT_EQ (&processor.loadedSample(), kick) << state.root;
+                EXPECT_EQ (&processor.session().loadedSample(), kick) << state.root;
             }
         }
 
@@ -552,7 +552,7 @@ TEST_F (PluginStateTest, AKickPathThatIsNotStrictUtf8NamesNoKickAndTheRestApplie
 
         setCurrentState();
         const auto before = save (processor);
-        kick = &processor.loadedSample();
+        kick = &processor.session().loadedSample();
 
         for (const auto& text : { "<PARAMETERS uiScale=\"0.75\"><PARAM id=\"toneAmount" + c.bytes + "\" value=\"-0.5\"/></PARAMETERS>",
                                   "<PARAMETERS uiScale=\"0.75\" name=\"" + c.bytes + "\"/>",
@@ -569,11 +569,11 @@ TEST_F (PluginStateTest, AKickPathThatIsNotStrictUtf8NamesNoKickAndTheRestApplie
     juce::MemoryBlock crafted;
     ASSERT_TRUE (juce::File (DUVO_STATE_SEEDS_DIR).getChildFile ("overlong-utf8-kick-path.xml").loadFileAsData (crafted));
     setCurrentState();
-    kick = &processor.loadedSample();
+    kick = &processor.session().loadedSample();
     restore (processor, wrap (std::string (static_cast<const char*> (crafted.getData()), crafted.getSize())));
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::outputGainDb), 0.0f);
-    EXPECT_EQ (&processor.loadedSample(), kick);
-    EXPECT_EQ (processor.samplePath, kickB.getFullPathName());
+    EXPECT_EQ (&processor.session().loadedSample(), kick);
+    EXPECT_EQ (processor.session().kickPath(), kickB.getFullPathName());
 }
 
 TEST_F (PluginStateTest, ParametersMissingFromTheStateTakeTheirDefaults)
@@ -623,7 +623,7 @@ TEST_F (PluginStateTest, RejectsBlocksThatAreNotStatesWithoutChangingAnything)
         { "reference to U+0000", wrap ("<PARAMETERS uiScale=\"0.75\" samplePath=\"&#0;\"/>") },
     };
 
-    const auto* kickBefore = &processor.loadedSample();
+    const auto* kickBefore = &processor.session().loadedSample();
 
     for (const auto& c : cases)
     {
@@ -638,16 +638,16 @@ TEST_F (PluginStateTest, RejectsBlocksThatAreNotStatesWithoutChangingAnything)
     // of the text, and it applies.
     restore (processor, withCount (0x7fffffffu));
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::toneAmount), -1.0f);
-    EXPECT_FLOAT_EQ (processor.uiScale, 0.75f);
+    EXPECT_FLOAT_EQ (processor.session().uiScale(), 0.75f);
 }
 
 TEST_F (PluginStateTest, DamagedBlocksNeverCrashNorApplyHalfway)
 {
-    ASSERT_TRUE (processor.loadSample (kickA));
+    ASSERT_TRUE (processor.session().loadSample (kickA));
     for (const auto* id : parameterIds)
         setPlain (processor, id, 0.125f);
-    processor.uiScale = 0.75f;
-    processor.uiDarkMode = true;
+    processor.session().useUiScale (0.75f);
+    processor.session().useUiDarkMode (true);
     const auto source = save (processor);
     const auto* original = static_cast<const char*> (source.getData());
     const auto size = source.getSize();
@@ -656,7 +656,7 @@ TEST_F (PluginStateTest, DamagedBlocksNeverCrashNorApplyHalfway)
     // refused must leave everything as it was.
     setCurrentState();
     auto current = save (processor);
-    const auto* kick = &processor.loadedSample();
+    const auto* kick = &processor.session().loadedSample();
 
     const auto check = [&] (const juce::MemoryBlock& block, const juce::String& what)
     {
@@ -671,16 +671,16 @@ TEST_F (PluginStateTest, DamagedBlocksNeverCrashNorApplyHalfway)
 
         for (const auto* id : parameterIds)
         {
-            const auto range = processor.parameters.getParameterRange (id);
+            const auto range = processor.parameters().getParameterRange (id);
             const auto value = plain (processor, id);
             ASSERT_TRUE (std::isfinite (value) && value >= range.start && value <= range.end) << what << " " << id;
         }
 
-        ASSERT_TRUE (approximatelyEqual (processor.uiScale, 0.75f) || approximatelyEqual (processor.uiScale, 1.0f)) << what;
+        ASSERT_TRUE (approximatelyEqual (processor.session().uiScale(), 0.75f) || approximatelyEqual (processor.session().uiScale(), 1.0f)) << what;
         // An accepted block may leave its own tag, attributes and children in the tree.
         setCurrentState();
         current = save (processor);
-        kick = &processor.loadedSample();
+        kick = &processor.session().loadedSample();
     };
 
     // Every truncation is refused, down to one that cuts the root's opening tag (which JUCE's
@@ -698,7 +698,7 @@ TEST_F (PluginStateTest, DamagedBlocksNeverCrashNorApplyHalfway)
 
     setCurrentState();
     current = save (processor);
-    kick = &processor.loadedSample();
+    kick = &processor.session().loadedSample();
 
     juce::Random random (20240611); // fixed, so a failure can be replayed
 
@@ -780,7 +780,7 @@ TEST (PluginStateCompleteness, EverySavedStateCarriesEveryParameterValue)
             ids.sort (false);
             EXPECT_EQ (ids.joinIntoString (","), "lengthAmount,outputGainDb,punchAmount,toneAmount,transientAmount") << where;
 
-            auto* parameter = processor.parameters.getParameter (missing);
+            auto* parameter = processor.parameters().getParameter (missing);
             EXPECT_FLOAT_EQ (plain (processor, missing), parameter->convertFrom0to1 (parameter->getDefaultValue())) << where;
 
             // The saved state gives the same values to the next instance.
@@ -792,4 +792,43 @@ TEST (PluginStateCompleteness, EverySavedStateCarriesEveryParameterValue)
                 EXPECT_FLOAT_EQ (plain (next, id), plain (processor, id)) << id << ", " << where;
         }
     }
+}
+
+TEST (StateCodec, ABlockGoesToBytesAndBackWithoutAProcessor)
+{
+    // A tree of the host's shape, with a child of its own the codec keeps and a stale kick path
+    // the values in force replace.
+    juce::ValueTree tree ("PARAMETERS");
+    tree.setProperty ("samplePath", "/Old/Kick.wav", nullptr);
+    juce::ValueTree extra ("EXTRA");
+    extra.setProperty ("note", "kept", nullptr);
+    tree.appendChild (extra, nullptr);
+
+    const StateSnapshot values { 0.25f, 0.5f, 0.75f, -0.5f, -6.0f, "/Kicks/Deep 04.wav" };
+    juce::MemoryBlock block;
+    encodeState ({ tree, values, 0.75f, true }, block);
+
+    const auto restored = decodeState (block.getData(), (int) block.getSize());
+    ASSERT_TRUE (restored.has_value());
+    EXPECT_TRUE (restored->namesKick);
+    EXPECT_EQ (restored->kickPath, values.path);
+    EXPECT_EQ (restored->uiScale, std::optional<float> (0.75f));
+    EXPECT_EQ (restored->uiDarkMode, std::optional<bool> (true));
+    EXPECT_EQ (restored->parameterTree.getChildWithName ("EXTRA").getProperty ("note").toString(), "kept");
+
+    const float stored[] = { values.transient, values.punch, values.length, values.tone, values.output };
+
+    for (size_t i = 0; i < std::size (parameterIds); ++i)
+    {
+        const auto child = restored->parameterTree.getChildWithProperty ("id", parameterIds[i]);
+        EXPECT_EQ ((float) (double) child.getProperty ("value"), stored[i]) << parameterIds[i];
+    }
+
+    // Without a kick to name, the block names none.
+    juce::MemoryBlock noKick;
+    encodeState ({ tree, StateSnapshot {}, 1.0f, false }, noKick);
+    const auto withoutKick = decodeState (noKick.getData(), (int) noKick.getSize());
+    ASSERT_TRUE (withoutKick.has_value());
+    EXPECT_FALSE (withoutKick->namesKick);
+    EXPECT_EQ (withoutKick->uiDarkMode, std::optional<bool> (false));
 }

@@ -1,8 +1,8 @@
 #include "persistence/UiPreferences.h"
 
-#include "engine/DuvoAudioProcessor.h"
 #include "library/KickFixtures.h"
 #include "persistence/StrictUtf8Cases.h"
+#include "plugin/DuvoAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -133,31 +133,31 @@ TEST (UiPreferences, ProcessorWritesOnlyEffectiveChanges)
 {
     KickFixtures::TemporaryFolder folder;
     DuvoAudioProcessor processor;
-    processor.uiPrefsLocation = folder.folder.getChildFile ("Quillfen/DUVO/ui.xml");
-    processor.uiScale = 1.0f;
-    processor.uiDarkMode = false;
-    const auto& file = processor.uiPrefsLocation;
+    processor.session().setUiPrefsLocation (folder.folder.getChildFile ("Quillfen/DUVO/ui.xml"));
+    processor.session().useUiScale (1.0f);
+    processor.session().useUiDarkMode (false);
+    const auto& file = processor.session().uiPrefsLocation();
 
-    processor.setUiScale (1.0f);
-    processor.setUiScale (0.8f); // snaps to the scale in force
-    processor.setUiDarkMode (false);
+    processor.session().setUiScale (1.0f);
+    processor.session().setUiScale (0.8f); // snaps to the scale in force
+    processor.session().setUiDarkMode (false);
     EXPECT_FALSE (file.exists());
 
-    processor.setUiDarkMode (true);
-    EXPECT_TRUE (processor.uiDarkMode);
+    processor.session().setUiDarkMode (true);
+    EXPECT_TRUE (processor.session().uiDarkMode());
     EXPECT_TRUE (file.loadFileAsString().contains ("<DUVO_UI uiScale=\"1.0\" uiDarkMode=\"1\"/>"));
 
-    processor.setUiScale (0.75f);
-    EXPECT_FLOAT_EQ (processor.uiScale, 0.75f);
+    processor.session().setUiScale (0.75f);
+    EXPECT_FLOAT_EQ (processor.session().uiScale(), 0.75f);
     EXPECT_TRUE (file.loadFileAsString().contains ("<DUVO_UI uiScale=\"0.75\" uiDarkMode=\"1\"/>"));
 
     file.deleteFile();
-    processor.setUiScale (0.75f);
-    processor.setUiDarkMode (true);
+    processor.session().setUiScale (0.75f);
+    processor.session().setUiDarkMode (true);
     EXPECT_FALSE (file.exists());
 
-    processor.setUiScale (2.0f); // snaps to 1.0: a change
-    EXPECT_FLOAT_EQ (processor.uiScale, 1.0f);
+    processor.session().setUiScale (2.0f); // snaps to 1.0: a change
+    EXPECT_FLOAT_EQ (processor.session().uiScale(), 1.0f);
     EXPECT_TRUE (file.loadFileAsString().contains ("<DUVO_UI uiScale=\"1.0\" uiDarkMode=\"1\"/>"));
 }
 
@@ -165,36 +165,36 @@ TEST (UiPreferences, FailedWritesKeepTheOldFileAndTheNewValuesInForce)
 {
     KickFixtures::TemporaryFolder folder;
     DuvoAudioProcessor processor;
-    processor.uiScale = 1.0f;
-    processor.uiDarkMode = false;
+    processor.session().useUiScale (1.0f);
+    processor.session().useUiDarkMode (false);
 
     // A folder that cannot be created, because a plain file has its parent's name.
     const auto blocker = folder.file ("Quillfen");
     blocker.replaceWithText ("in the way");
-    processor.uiPrefsLocation = blocker.getChildFile ("DUVO/ui.xml");
+    processor.session().setUiPrefsLocation (blocker.getChildFile ("DUVO/ui.xml"));
 
-    EXPECT_FALSE (saveUiPrefs (processor.uiPrefsLocation, 0.75f, true));
-    processor.setUiDarkMode (true);
-    processor.setUiScale (0.75f);
-    EXPECT_TRUE (processor.uiDarkMode);
-    EXPECT_FLOAT_EQ (processor.uiScale, 0.75f);
+    EXPECT_FALSE (saveUiPrefs (processor.session().uiPrefsLocation(), 0.75f, true));
+    processor.session().setUiDarkMode (true);
+    processor.session().setUiScale (0.75f);
+    EXPECT_TRUE (processor.session().uiDarkMode());
+    EXPECT_FLOAT_EQ (processor.session().uiScale(), 0.75f);
     EXPECT_EQ (blocker.loadFileAsString(), "in the way");
 
     // A write that fails part way leaves the previous file whole.
     const auto file = folder.file ("DUVO/ui.xml");
     ASSERT_TRUE (saveUiPrefs (file, 1.0f, false));
     const auto before = file.loadFileAsString();
-    processor.uiPrefsLocation = file;
+    processor.session().setUiPrefsLocation (file);
 
     bool written = true;
     withFileWritesFailing ([&] {
         written = saveUiPrefs (file, 0.75f, true);
-        processor.setUiScale (1.0f);
+        processor.session().setUiScale (1.0f);
     });
 
     EXPECT_FALSE (written);
     EXPECT_EQ (file.loadFileAsString(), before);
-    EXPECT_FLOAT_EQ (processor.uiScale, 1.0f);
-    EXPECT_TRUE (processor.uiDarkMode);
+    EXPECT_FLOAT_EQ (processor.session().uiScale(), 1.0f);
+    EXPECT_TRUE (processor.session().uiDarkMode());
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1); // no temporary left
 }

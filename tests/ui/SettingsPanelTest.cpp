@@ -101,7 +101,7 @@ class SettingsPanelTest : public ::testing::Test
 {
 protected:
     /** A panel sized to the editor's logical area and shown, as the editor shows it. */
-    std::unique_ptr<qfx::SettingsPanel> makePanel (qfx::UpdateService& service)
+    std::unique_ptr<qfx::SettingsPanel> makePanel (UpdateService& service)
     {
         auto panel = std::make_unique<qfx::SettingsPanel> (service);
         panel->setLookAndFeel (&lookAndFeel);
@@ -139,7 +139,7 @@ protected:
 
 TEST_F (SettingsPanelTest, LaysOutCardTabsAndPagesInTheEditorArea)
 {
-    qfx::UpdateService service ({}, remembered);
+    UpdateService service ({}, remembered);
     const auto panel = makePanel (service);
     auto& p = *panel;
 
@@ -189,7 +189,7 @@ TEST_F (SettingsPanelTest, LaysOutCardTabsAndPagesInTheEditorArea)
 
 TEST_F (SettingsPanelTest, TabsShowOnlyTheirOwnPage)
 {
-    qfx::UpdateService service ({}, remembered);
+    UpdateService service ({}, remembered);
     const auto panel = makePanel (service);
     auto& p = *panel;
 
@@ -237,7 +237,7 @@ TEST_F (SettingsPanelTest, TabsShowOnlyTheirOwnPage)
 
 TEST_F (SettingsPanelTest, ReportsChoicesAndSetsTogglesQuietly)
 {
-    qfx::UpdateService service ({}, remembered);
+    UpdateService service ({}, remembered);
     const auto panel = makePanel (service);
     auto& p = *panel;
 
@@ -301,7 +301,7 @@ TEST_F (SettingsPanelTest, ReportsChoicesAndSetsTogglesQuietly)
 
 TEST_F (SettingsPanelTest, ShowsTheProductTextsAndLinks)
 {
-    qfx::UpdateService service ({}, remembered);
+    UpdateService service ({}, remembered);
     const auto panel = makePanel (service);
     auto& p = *panel;
 
@@ -321,19 +321,19 @@ TEST_F (SettingsPanelTest, ShowsTheProductTextsAndLinks)
     EXPECT_EQ (p.supportLink.getURL().toString (false), "mailto:" + email);
 
     const auto website = juce::URL (qfx::links::websiteAddress());
-    EXPECT_TRUE (qfx::isSafeDownloadUrl (website.toString (false)));
+    EXPECT_TRUE (isSafeDownloadUrl (website.toString (false)));
     EXPECT_EQ (p.websiteLink.getButtonText(), website.getDomain());
     EXPECT_FALSE (p.websiteLink.getButtonText().contains ("/"));
     EXPECT_EQ (p.websiteLink.getURL().toString (false), website.toString (false));
 
     EXPECT_EQ (p.manualLink.getButtonText(), "Download the DUVO User Manual (PDF)");
-    EXPECT_TRUE (qfx::isSafeDownloadUrl (p.manualLink.getURL().toString (false)));
+    EXPECT_TRUE (isSafeDownloadUrl (p.manualLink.getURL().toString (false)));
     EXPECT_TRUE (p.manualLink.getURL().toString (false).endsWithIgnoreCase (".pdf"));
 }
 
 TEST_F (SettingsPanelTest, PaintsTheDimmedCardInBothThemes)
 {
-    qfx::UpdateService service ({}, remembered);
+    UpdateService service ({}, remembered);
     const auto panel = makePanel (service);
     auto& p = *panel;
 
@@ -394,7 +394,7 @@ TEST_F (SettingsPanelTest, UpdateCheckShowsEachOutcome)
 {
     enum class Server { answers, down, silent };
 
-    const auto oversize = std::string (R"({"version": "1.3.0", "pad": ")") + std::string (qfx::maxAnnouncementBytes, 'x') + "\"}";
+    const auto oversize = std::string (R"({"version": "1.3.0", "pad": ")") + std::string (maxAnnouncementBytes, 'x') + "\"}";
     const auto page = "https://quillfen.audio/duvo/get";
 
     const struct
@@ -433,8 +433,8 @@ TEST_F (SettingsPanelTest, UpdateCheckShowsEachOutcome)
         if (c.server == Server::silent)
             server.neverAnswer();
 
-        qfx::UpdateService service (c.server == Server::down ? LocalHttpServer::unreachableAddress() : server.address(),
-                                    remembered, c.server == Server::silent ? 1000 : qfx::UpdateService::defaultTimeoutMs);
+        UpdateService service (c.server == Server::down ? LocalHttpServer::unreachableAddress() : server.address(),
+                                    remembered, c.server == Server::silent ? 1000 : UpdateService::defaultTimeoutMs);
         const auto panel = makePanel (service);
         click (panel->updatesTab);
 
@@ -457,7 +457,7 @@ TEST_F (SettingsPanelTest, UpdateCheckShowsEachOutcome)
 TEST_F (SettingsPanelTest, OffersTheRememberedVersionWhenOffline)
 {
     rememberAnnouncement ("1.3.0", "https://quillfen.audio/duvo/get");
-    qfx::UpdateService service (LocalHttpServer::unreachableAddress(), remembered);
+    UpdateService service (LocalHttpServer::unreachableAddress(), remembered);
 
     qfx::SettingsPanel panel (service);
     panel.setLookAndFeel (&lookAndFeel);
@@ -499,7 +499,7 @@ TEST_F (SettingsPanelTest, APanelClosedDuringACheckIgnoresTheAnswer)
     server.respondWith (200, R"({"version": "1.3.0", "url": "https://quillfen.audio/duvo/get"})");
     server.holdRequests();
 
-    qfx::UpdateService service (server.address(), remembered);
+    UpdateService service (server.address(), remembered);
     auto panel = makePanel (service);
     int panelCallbacks = 0;
     panel->onClose = [&] { ++panelCallbacks; };

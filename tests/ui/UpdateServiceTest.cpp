@@ -1,10 +1,10 @@
-#include "ui/UpdateService.h"
+#include "session/UpdateService.h"
 
 #include "LocalHttpServer.h"
 #include "MessagePump.h"
-#include "engine/DuvoAudioProcessor.h"
 #include "library/KickFixtures.h"
 #include "persistence/StrictUtf8Cases.h"
+#include "plugin/DuvoAudioProcessor.h"
 #include "ui/ProductLinks.h"
 
 #include <juce_events/juce_events.h>
@@ -23,12 +23,12 @@ struct Outcome
     int calls = 0;
     bool ok = false;
     bool onMessageThread = false;
-    qfx::UpdateInfo info;
+    UpdateInfo info;
 };
 
-qfx::UpdateService::Callback recordInto (Outcome& outcome)
+UpdateService::Callback recordInto (Outcome& outcome)
 {
-    return [&outcome] (const qfx::UpdateInfo& info, bool ok) {
+    return [&outcome] (const UpdateInfo& info, bool ok) {
         ++outcome.calls;
         outcome.ok = ok;
         outcome.info = info;
@@ -72,11 +72,11 @@ TEST (UpdateVersionComparison, ComparesNumberByNumberAgainstTheCurrentVersion)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (qfx::isNewerVersion (c.latest, c.current), c.newer) << '"' << c.latest << "\" vs \"" << c.current << '"';
+        EXPECT_EQ (isNewerVersion (c.latest, c.current), c.newer) << '"' << c.latest << "\" vs \"" << c.current << '"';
 
-    EXPECT_STREQ (qfx::programVersion, "1.2.1");
-    EXPECT_TRUE (qfx::isNewerVersion ("1.2.10"));   // against this program by default
-    EXPECT_FALSE (qfx::isNewerVersion ("1.2.1.0"));
+    EXPECT_STREQ (programVersion, "1.2.1");
+    EXPECT_TRUE (isNewerVersion ("1.2.10"));   // against this program by default
+    EXPECT_FALSE (isNewerVersion ("1.2.1.0"));
 }
 
 TEST (UpdateAnnouncement, AcceptsOnlyStrictJsonWithAVersionAndAWebPage)
@@ -154,7 +154,7 @@ TEST (UpdateAnnouncement, AcceptsOnlyStrictJsonWithAVersionAndAWebPage)
 
     for (const auto& c : cases)
     {
-        const auto parsed = qfx::parseAnnouncement (c.body.data(), c.body.size());
+        const auto parsed = parseAnnouncement (c.body.data(), c.body.size());
 
         if (c.version == nullptr)
         {
@@ -168,10 +168,10 @@ TEST (UpdateAnnouncement, AcceptsOnlyStrictJsonWithAVersionAndAWebPage)
         }
     }
 
-    const auto atLimit = paddedAnnouncement (qfx::maxAnnouncementBytes);
-    const auto overLimit = paddedAnnouncement (qfx::maxAnnouncementBytes + 1);
-    EXPECT_TRUE (qfx::parseAnnouncement (atLimit.data(), atLimit.size()).has_value());
-    EXPECT_FALSE (qfx::parseAnnouncement (overLimit.data(), overLimit.size()).has_value());
+    const auto atLimit = paddedAnnouncement (maxAnnouncementBytes);
+    const auto overLimit = paddedAnnouncement (maxAnnouncementBytes + 1);
+    EXPECT_TRUE (parseAnnouncement (atLimit.data(), atLimit.size()).has_value());
+    EXPECT_FALSE (parseAnnouncement (overLimit.data(), overLimit.size()).has_value());
 }
 
 // Text that is not strict UTF-8 never becomes a version or a page, whether its bytes are raw or
@@ -181,7 +181,7 @@ TEST (UpdateAnnouncement, RefusesTextThatIsNotStrictUtf8)
     for (const auto& c : utf8cases::cases())
     {
         const auto body = R"({"version": "1.3.0 )" + c.bytes + "\"}";
-        const auto parsed = qfx::parseAnnouncement (body.data(), body.size());
+        const auto parsed = parseAnnouncement (body.data(), body.size());
         ASSERT_EQ (parsed.has_value(), c.strict) << c.what;
 
         if (parsed.has_value())
@@ -193,12 +193,12 @@ TEST (UpdateAnnouncement, RefusesTextThatIsNotStrictUtf8)
     for (const std::string escaped : { R"(\ud800)", R"(\udfff)", R"(\udc00\ud800)", R"(\ud83dx)", R"(\ud83d\u0041)" })
     {
         const auto body = R"({"version": "1.3.0 )" + escaped + "\"}";
-        EXPECT_FALSE (qfx::parseAnnouncement (body.data(), body.size()).has_value()) << escaped;
+        EXPECT_FALSE (parseAnnouncement (body.data(), body.size()).has_value()) << escaped;
     }
 
     const std::string pair = R"({"version": "1.3.0 \ud83e\udd41"})"; // a whole pair is a character
-    ASSERT_TRUE (qfx::parseAnnouncement (pair.data(), pair.size()).has_value());
-    EXPECT_EQ (qfx::parseAnnouncement (pair.data(), pair.size())->version, juce::String::fromUTF8 ("1.3.0 \xf0\x9f\xa5\x81"));
+    ASSERT_TRUE (parseAnnouncement (pair.data(), pair.size()).has_value());
+    EXPECT_EQ (parseAnnouncement (pair.data(), pair.size())->version, juce::String::fromUTF8 ("1.3.0 \xf0\x9f\xa5\x81"));
 }
 
 //==============================================================================
@@ -206,7 +206,7 @@ class UpdateServiceTest : public ::testing::Test
 {
 protected:
     /** Runs one check to its end and returns what the callback saw. */
-    static Outcome check (qfx::UpdateService& service)
+    static Outcome check (UpdateService& service)
     {
         Outcome outcome;
         service.checkForUpdates (recordInto (outcome));
@@ -223,7 +223,7 @@ TEST_F (UpdateServiceTest, ReportsEachOutcomeOnceOnTheMessageThread)
 {
     enum class Server { answers, answersWithoutLength, down, silent };
 
-    const auto oversize = paddedAnnouncement (qfx::maxAnnouncementBytes + 1);
+    const auto oversize = paddedAnnouncement (maxAnnouncementBytes + 1);
 
     const struct
     {
@@ -268,7 +268,7 @@ TEST_F (UpdateServiceTest, ReportsEachOutcomeOnceOnTheMessageThread)
         const auto address = c.server == Server::down ? LocalHttpServer::unreachableAddress() : server.address();
 
         // A short time-out, so the service that never answers does not take ten seconds.
-        qfx::UpdateService service (address, remembered, c.server == Server::silent ? 1000 : qfx::UpdateService::defaultTimeoutMs);
+        UpdateService service (address, remembered, c.server == Server::silent ? 1000 : UpdateService::defaultTimeoutMs);
         const auto outcome = check (service);
 
         EXPECT_EQ (outcome.calls, 1);
@@ -295,12 +295,12 @@ TEST_F (UpdateServiceTest, RemembersTheLastAnnouncementForLaterInstances)
     {
         LocalHttpServer server;
         server.respondWith (200, R"({"version": "1.3.0", "url": "https://quillfen.audio/get"})");
-        qfx::UpdateService service (server.address(), remembered);
+        UpdateService service (server.address(), remembered);
         EXPECT_TRUE (check (service).ok);
     }
 
     // Offline today, the newer version found yesterday is still offered.
-    qfx::UpdateService offline (LocalHttpServer::unreachableAddress(), remembered);
+    UpdateService offline (LocalHttpServer::unreachableAddress(), remembered);
     auto info = offline.getUpdateInfo();
     EXPECT_TRUE (info.available);
     EXPECT_EQ (info.latestVersion, "1.3.0");
@@ -316,11 +316,11 @@ TEST_F (UpdateServiceTest, RemembersTheLastAnnouncementForLaterInstances)
     {
         LocalHttpServer server;
         server.respondWith (200, R"({"version": "1.2.1"})");
-        qfx::UpdateService service (server.address(), remembered);
+        UpdateService service (server.address(), remembered);
         EXPECT_TRUE (check (service).ok);
     }
 
-    info = qfx::UpdateService (LocalHttpServer::unreachableAddress(), remembered).getUpdateInfo();
+    info = UpdateService (LocalHttpServer::unreachableAddress(), remembered).getUpdateInfo();
     EXPECT_FALSE (info.available);
     EXPECT_EQ (info.latestVersion, "1.2.1");
     EXPECT_EQ (info.updateUrl, "");
@@ -341,18 +341,18 @@ TEST_F (UpdateServiceTest, ARememberedFileIsHeldToTheSameRules)
     {
         remembered.getParentDirectory().createDirectory();
         ASSERT_TRUE (remembered.replaceWithText (c.content));
-        EXPECT_EQ (qfx::UpdateService ({}, remembered).getUpdateInfo().latestVersion, juce::String (c.version)) << c.content;
+        EXPECT_EQ (UpdateService ({}, remembered).getUpdateInfo().latestVersion, juce::String (c.version)) << c.content;
     }
 
     for (const auto& c : utf8cases::cases())
     {
         const auto text = R"(<DUVO_UPDATE url="https://quillfen.audio/get" version="1.4 )" + c.bytes + "\"/>";
         ASSERT_TRUE (remembered.replaceWithData (text.data(), text.size()));
-        EXPECT_EQ (qfx::UpdateService ({}, remembered).getUpdateInfo().latestVersion,
+        EXPECT_EQ (UpdateService ({}, remembered).getUpdateInfo().latestVersion,
                    c.strict ? "1.4 " + utf8cases::readable (c) : juce::String()) << c.what;
     }
 
-    EXPECT_EQ (qfx::rememberedAnnouncementFile(),
+    EXPECT_EQ (rememberedAnnouncementFile(),
                juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Quillfen/DUVO/update.xml"));
 }
 
@@ -363,7 +363,7 @@ TEST_F (UpdateServiceTest, AnAddressThatIsNotTheWebFailsWithoutATransfer)
 
     for (const auto& address : { juce::String(), local.getFullPathName(), juce::URL (local).toString (false), juce::String ("ftp://127.0.0.1/x") })
     {
-        qfx::UpdateService service (address, remembered);
+        UpdateService service (address, remembered);
         const auto outcome = check (service);
         EXPECT_EQ (outcome.calls, 1) << address;
         EXPECT_FALSE (outcome.ok) << address;
@@ -377,7 +377,7 @@ TEST_F (UpdateServiceTest, ASecondRequestJoinsTheCheckInFlight)
     server.respondWith (200, R"({"version": "1.3.0"})");
     server.holdRequests();
 
-    qfx::UpdateService service (server.address(), remembered);
+    UpdateService service (server.address(), remembered);
     Outcome first, second;
     service.checkForUpdates (recordInto (first));
     service.checkForUpdates (recordInto (second));
@@ -412,7 +412,7 @@ TEST_F (UpdateServiceTest, NeverCallsBackOnceDestroyed)
         const auto requestsBefore = server.requestsSeen();
 
         Outcome outcome;
-        auto service = std::make_unique<qfx::UpdateService> (server.address(), remembered);
+        auto service = std::make_unique<UpdateService> (server.address(), remembered);
         service->checkForUpdates (recordInto (outcome));
         ASSERT_TRUE (testpump::until ([&] { return server.requestsSeen() > requestsBefore; }, waitForCheckMs));
 
@@ -437,9 +437,9 @@ TEST_F (UpdateServiceTest, NeverCallsBackOnceDestroyed)
 TEST (UpdateServiceInProcessor, AsksTheConfiguredAddressAndKnowsWhatAnEarlierRunFound)
 {
     EXPECT_TRUE (qfx::links::updateAnnouncementAddress().startsWithIgnoreCase ("https://"));
-    EXPECT_TRUE (qfx::isSafeDownloadUrl (qfx::links::updateAnnouncementAddress()));
+    EXPECT_TRUE (isSafeDownloadUrl (qfx::links::updateAnnouncementAddress()));
 
-    const auto file = qfx::rememberedAnnouncementFile();
+    const auto file = rememberedAnnouncementFile();
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
     juce::XmlElement root ("DUVO_UPDATE");
     root.setAttribute ("version", "1.5");
@@ -448,7 +448,7 @@ TEST (UpdateServiceInProcessor, AsksTheConfiguredAddressAndKnowsWhatAnEarlierRun
 
     {
         DuvoAudioProcessor processor;
-        const auto info = processor.updates.getUpdateInfo();
+        const auto info = processor.session().updates().getUpdateInfo();
         EXPECT_TRUE (info.available);
         EXPECT_EQ (info.latestVersion, "1.5");
         EXPECT_EQ (info.updateUrl, "https://quillfen.audio/duvo/1.5");

@@ -9,7 +9,7 @@
 #include "SafeOutput.h"
 #include "TuneTarget.h"
 
-#include "engine/DragExport.h"
+#include "engine/OfflineRender.h"
 #include "engine/ParameterIds.h"
 #include "engine/Parameters.h"
 #include "platform/FileNames.h"

@@ -7,8 +7,6 @@
 #include <optional>
 #include <vector>
 
-namespace qfx
-{
 /** This program's version; the update check compares announcements with it. */
 inline constexpr const char* programVersion = DUVO_VERSION_STRING;
 
@@ -115,4 +113,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateService)
 };
-} // namespace qfx

@@ -1,4 +1,4 @@
-#include "pitch/KeyCache.h"
+#include "session/KeyCache.h"
 
 #include "library/SampleLoader.h"
 

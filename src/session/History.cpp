@@ -1,7 +1,7 @@
-#include "engine/History.h"
+#include "session/History.h"
 
-#include "engine/DuvoAudioProcessor.h"
 #include "engine/ParameterIds.h"
+#include "session/DuvoSession.h"
 
 namespace
 {
@@ -23,19 +23,20 @@ constexpr RandomizeRange randomizeRanges[] = {
 };
 } // namespace
 
-StateSnapshot DuvoAudioProcessor::captureSnapshot() const
+StateSnapshot DuvoSession::captureSnapshot() const
 {
     StateSnapshot snapshot;
-    snapshot.transient = transientValue->load();
-    snapshot.punch = punchValue->load();
-    snapshot.length = lengthValue->load();
-    snapshot.tone = toneValue->load();
-    snapshot.output = outputValue->load();
+    const auto& values = kickEngine.parameterValues();
+    snapshot.transient = values.transient->load();
+    snapshot.punch = values.punch->load();
+    snapshot.length = values.length->load();
+    snapshot.tone = values.tone->load();
+    snapshot.output = values.output->load();
     snapshot.path = samplePath;
     return snapshot;
 }
 
-void DuvoAudioProcessor::applySnapshot (const StateSnapshot& snapshot)
+void DuvoSession::applySnapshot (const StateSnapshot& snapshot)
 {
     // A kick deleted since the snapshot was taken keeps the current one; the knobs still move.
     if (snapshot.path != samplePath && juce::File::isAbsolutePath (snapshot.path))
@@ -53,27 +54,27 @@ void DuvoAudioProcessor::applySnapshot (const StateSnapshot& snapshot)
     setParameterPlain (ParameterIds::outputGainDb, snapshot.output);
 }
 
-void DuvoAudioProcessor::pushUndoSnapshot()
+void DuvoSession::pushUndoSnapshot()
 {
-    undoHistory.push_back (captureSnapshot());
-    redoHistory.clear();
+    undoSteps.push_back (captureSnapshot());
+    redoSteps.clear();
     ++historyChanges;
 
-    if (undoHistory.size() > maxUndoSteps)
-        undoHistory.erase (undoHistory.begin());
+    if (undoSteps.size() > maxUndoSteps)
+        undoSteps.erase (undoSteps.begin());
 }
 
-bool DuvoAudioProcessor::undo()
+bool DuvoSession::undo()
 {
-    return stepHistory (undoHistory, redoHistory);
+    return stepHistory (undoSteps, redoSteps);
 }
 
-bool DuvoAudioProcessor::redo()
+bool DuvoSession::redo()
 {
-    return stepHistory (redoHistory, undoHistory);
+    return stepHistory (redoSteps, undoSteps);
 }
 
-bool DuvoAudioProcessor::stepHistory (std::vector<StateSnapshot>& from, std::vector<StateSnapshot>& to)
+bool DuvoSession::stepHistory (std::vector<StateSnapshot>& from, std::vector<StateSnapshot>& to)
 {
     if (from.empty())
         return false;
@@ -91,10 +92,10 @@ bool DuvoAudioProcessor::stepHistory (std::vector<StateSnapshot>& from, std::vec
     return true;
 }
 
-bool DuvoAudioProcessor::canUndo() const noexcept { return ! undoHistory.empty(); }
-bool DuvoAudioProcessor::canRedo() const noexcept { return ! redoHistory.empty(); }
+bool DuvoSession::canUndo() const noexcept { return ! undoSteps.empty(); }
+bool DuvoSession::canRedo() const noexcept { return ! redoSteps.empty(); }
 
-void DuvoAudioProcessor::randomizeKnobs()
+void DuvoSession::randomizeKnobs()
 {
     pushUndoSnapshot();
 
@@ -104,9 +105,9 @@ void DuvoAudioProcessor::randomizeKnobs()
         setParameterPlain (range.parameterId, range.low + random.nextFloat() * (range.high - range.low));
 }
 
-void DuvoAudioProcessor::setParameterPlain (const juce::String& parameterId, float plainValue)
+void DuvoSession::setParameterPlain (const juce::String& parameterId, float plainValue)
 {
-    auto* parameter = parameters.getParameter (parameterId);
+    auto* parameter = parameterTree.getParameter (parameterId);
 
     if (parameter == nullptr)
         return;

@@ -1,12 +1,6 @@
-#include "engine/DuvoAudioProcessor.h"
+#include "engine/KickEngine.h"
 
-#include "editor/DuvoAudioProcessorEditor.h"
 #include "engine/ApproximatelyEqual.h"
-#include "engine/ParameterIds.h"
-#include "engine/Parameters.h"
-#include "library/KickLibrary.h"
-#include "library/SampleLoader.h"
-#include "ui/ProductLinks.h"
 
 namespace
 {
@@ -14,70 +8,24 @@ constexpr int compareSliceLength = 8;      // sub-block length while the compare
 constexpr float meterDecayPerBlock = 0.9f;
 } // namespace
 
-//==============================================================================
-juce::AudioProcessorValueTreeState::ParameterLayout DuvoAudioProcessor::createParameterLayout()
+KickEngine::KickEngine (const EngineParameterValues& parameterValues)
+    : values (parameterValues)
 {
-    auto parameters = makeInstrumentParameters();
-    return { parameters.begin(), parameters.end() };
-}
-
-DuvoAudioProcessor::DuvoAudioProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "PARAMETERS", createParameterLayout()),
-      updates (qfx::links::updateAnnouncementAddress())
-{
-    transientValue = parameters.getRawParameterValue (ParameterIds::transientAmount);
-    punchValue = parameters.getRawParameterValue (ParameterIds::punchAmount);
-    lengthValue = parameters.getRawParameterValue (ParameterIds::lengthAmount);
-    toneValue = parameters.getRawParameterValue (ParameterIds::toneAmount);
-    outputValue = parameters.getRawParameterValue (ParameterIds::outputGainDb);
+    jassert (values.transient != nullptr && values.punch != nullptr && values.length != nullptr
+             && values.tone != nullptr && values.output != nullptr);
 
     // Room for any realistic host block's MIDI, so the audio thread never grows it.
     blockMidi.ensureSize (32768);
 
     voice.attach (&kickHandOver.current());
-
-    // A stuck holder of the favourites lock must not hold up the host: the read is skipped after
-    // the wait and the first window to open says so.
-    favouritesNotice = loadFavourites (favourites).message;
-    keyCache.startThread (juce::Thread::Priority::low);
-    registerKickFormats (formatManager);
-    loadUiPrefs (uiPrefsLocation, uiScale, uiDarkMode);
-    loadFirstKickOf (factoryKicksFolder());
 }
 
-DuvoAudioProcessor::~DuvoAudioProcessor() = default;
-
-//==============================================================================
-const juce::String DuvoAudioProcessor::getName() const { return "DUVO"; }
-void DuvoAudioProcessor::releaseResources() {}
-double DuvoAudioProcessor::getTailLengthSeconds() const { return 2.0; }
-bool DuvoAudioProcessor::acceptsMidi() const { return true; }
-bool DuvoAudioProcessor::producesMidi() const { return false; }
-bool DuvoAudioProcessor::hasEditor() const { return true; }
-int DuvoAudioProcessor::getNumPrograms() { return 1; }
-int DuvoAudioProcessor::getCurrentProgram() { return 0; }
-void DuvoAudioProcessor::setCurrentProgram (int) {}
-const juce::String DuvoAudioProcessor::getProgramName (int) { return "Default"; } // hosts list it in their preset menus
-void DuvoAudioProcessor::changeProgramName (int, const juce::String&) {}
-
-juce::AudioProcessorEditor* DuvoAudioProcessor::createEditor()
-{
-    return new DuvoAudioProcessorEditor (*this);
-}
-
-bool DuvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
-{
-    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
-}
-
-//==============================================================================
-void DuvoAudioProcessor::replaceLoadedSample (std::unique_ptr<LoadedSample> next)
+void KickEngine::replaceLoadedSample (std::unique_ptr<LoadedSample> next)
 {
     kickHandOver.publish (std::move (next));
 }
 
-void DuvoAudioProcessor::prepareToPlay (double sampleRate, int)
+void KickEngine::prepare (double sampleRate)
 {
     // The audio thread is stopped here, so it is safe to take the newest kick directly.
     voice.attach (kickHandOver.acquireForAudio());
@@ -86,11 +34,11 @@ void DuvoAudioProcessor::prepareToPlay (double sampleRate, int)
     punchStage.prepare (sampleRate);
     toneStage.prepare (sampleRate);
     hostSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
-    keyboardState.reset();
+    keyboard.reset();
     startOutputAtCurrentLevel();
 }
 
-float DuvoAudioProcessor::outputGainForDecibels (float decibels) noexcept
+float KickEngine::outputGainForDecibels (float decibels) noexcept
 {
     // The bottom of the range is silence rather than -60 dB.
     if (decibels <= -59.9f || ! (decibels > -100.0f))
@@ -99,9 +47,9 @@ float DuvoAudioProcessor::outputGainForDecibels (float decibels) noexcept
     return std::pow (10.0f, decibels / 20.0f);
 }
 
-void DuvoAudioProcessor::updateCompareRamp (int numSamples) noexcept
+void KickEngine::updateCompareRamp (int numSamples) noexcept
 {
-    const auto target = compareEnabled.load() ? 0.0f : 1.0f;
+    const auto target = compare.load() ? 0.0f : 1.0f;
     const auto step = (float) numSamples / (float) std::max (hostSampleRate * 0.08, 1.0); // 80 ms crossfade
 
     if (target > compareMix)
@@ -110,7 +58,7 @@ void DuvoAudioProcessor::updateCompareRamp (int numSamples) noexcept
         compareMix = std::max (compareMix - step, target);
 }
 
-void DuvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void KickEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
     const auto numSamples = buffer.getNumSamples();
@@ -130,18 +78,18 @@ void DuvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         blockMidi.addEvent (event.data, event.numBytes, event.samplePosition);
 
     if (numSamples > 0)
-        keyboardState.processNextMidiBuffer (blockMidi, 0, numSamples, true);
+        keyboard.processNextMidiBuffer (blockMidi, 0, numSamples, true);
 
     updateCompareRamp (numSamples);
 
-    const auto length = lengthValue->load();
+    const auto length = values.length->load();
     voice.setLength (length + (1.0f - compareMix) * (1.0f - length));
 
     renderVoiceAndMidi (buffer, blockMidi);
 
     // Taken before OUTPUT is read: a restore sets the value first, then the request.
     const auto jumpToOutput = outputJumpPending.load (std::memory_order_relaxed) && outputJumpPending.exchange (false);
-    const auto decibels = outputValue->load();
+    const auto decibels = values.output->load();
 
     if (decibels != lastOutputDecibels)
     {
@@ -161,7 +109,7 @@ void DuvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     finishBlock (buffer);
 }
 
-void DuvoAudioProcessor::renderVoiceAndMidi (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept
+void KickEngine::renderVoiceAndMidi (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
     int rendered = 0;
@@ -181,7 +129,7 @@ void DuvoAudioProcessor::renderVoiceAndMidi (juce::AudioBuffer<float>& buffer, c
         if (message.isNoteOn()) // velocity 0 counts as a note-off in JUCE
         {
             voice.trigger ((float) message.getVelocity() / 127.0f);
-            lastTriggerMs.store (juce::Time::getMillisecondCounter());
+            lastTrigger.store (juce::Time::getMillisecondCounter());
         }
         else if (message.isAllNotesOff() || message.isAllSoundOff())
         {
@@ -193,7 +141,7 @@ void DuvoAudioProcessor::renderVoiceAndMidi (juce::AudioBuffer<float>& buffer, c
         voice.render (buffer, rendered, numSamples - rendered);
 }
 
-void DuvoAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, float gain, bool silent) noexcept
+void KickEngine::runChain (juce::AudioBuffer<float>& buffer, float gain, bool silent) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
 
@@ -230,7 +178,7 @@ void DuvoAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, float gain,
     lastOutputGain = gain;
 }
 
-void DuvoAudioProcessor::chainStep (juce::AudioBuffer<float>& buffer, float gainStart, float gainEnd, float mix, bool silent) noexcept
+void KickEngine::chainStep (juce::AudioBuffer<float>& buffer, float gainStart, float gainEnd, float mix, bool silent) noexcept
 {
     if (! silent)
     {
@@ -238,17 +186,17 @@ void DuvoAudioProcessor::chainStep (juce::AudioBuffer<float>& buffer, float gain
         return;
     }
 
-    const ChainAmounts amounts { transientValue->load(), punchValue->load(), toneValue->load() };
+    const ChainAmounts amounts { values.transient->load(), values.punch->load(), values.tone->load() };
     settleProcessingChain (transientShaper, punchStage, toneStage, amounts, mix);
 }
 
-void DuvoAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, float gainStart, float gainEnd, float mix) noexcept
+void KickEngine::processChain (juce::AudioBuffer<float>& buffer, float gainStart, float gainEnd, float mix) noexcept
 {
-    const ChainAmounts amounts { transientValue->load(), punchValue->load(), toneValue->load() };
+    const ChainAmounts amounts { values.transient->load(), values.punch->load(), values.tone->load() };
     runProcessingChain (buffer, transientShaper, punchStage, toneStage, amounts, gainStart, gainEnd, mix);
 }
 
-void DuvoAudioProcessor::finishBlock (juce::AudioBuffer<float>& buffer) noexcept
+void KickEngine::finishBlock (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
@@ -270,12 +218,6 @@ void DuvoAudioProcessor::finishBlock (juce::AudioBuffer<float>& buffer) noexcept
         }
     }
 
-    meterLevelLeft.store (std::max (meterLevelLeft.load() * meterDecayPerBlock, peakLeft));
-    meterLevelRight.store (std::max (meterLevelRight.load() * meterDecayPerBlock, peakRight));
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new DuvoAudioProcessor();
+    meterLeft.store (std::max (meterLeft.load() * meterDecayPerBlock, peakLeft));
+    meterRight.store (std::max (meterRight.load() * meterDecayPerBlock, peakRight));
 }

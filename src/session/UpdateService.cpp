@@ -1,4 +1,4 @@
-#include "ui/UpdateService.h"
+#include "session/UpdateService.h"
 
 #include "persistence/BoundedXml.h"
 #include "platform/AtomicFile.h"
@@ -12,8 +12,6 @@
 #include <string>
 #include <utility>
 
-namespace qfx
-{
 namespace
 {
 constexpr int maxVersionLength = 40;     // far beyond any real version; keeps the status text sane
@@ -490,4 +488,3 @@ void UpdateService::remember (const UpdateAnnouncement& announcement)
     latest = announcement;
     writeRemembered (rememberedFile, latest);
 }
-} // namespace qfx

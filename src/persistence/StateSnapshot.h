@@ -2,7 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-/** One step of the knob history: the four macro knobs, the output gain and the kick. */
+/** The instance's knobs and kick at one moment: the four macro knobs, the output gain (plain
+    parameter values) and the kick's path. A step of the undo history, and what a saved project
+    holds of the knobs. */
 struct StateSnapshot
 {
     float transient = 0.0f;
@@ -12,6 +14,3 @@ struct StateSnapshot
     float output = 0.0f; // dB
     juce::String path;
 };
-
-/** How many steps undo can go back. */
-inline constexpr size_t maxUndoSteps = 64;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/LoadedSample.h"
 #include "platform/DragFolder.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -16,27 +15,9 @@
     folder of anyone else's in its place is refused, never followed or replaced. Files are written
     whole under a temporary name first, so a final name never holds part of a WAV.
 
-    The processor's renderProcessedKick and createDragFile are defined in DragExport.cpp.
+    The render itself is the engine's (renderKickOffline); the session's createDragFile puts the
+    two together.
 */
-
-/** The control values an offline render reads, as plain parameter values. */
-struct OfflineRenderSettings
-{
-    float transient = 0.0f;
-    float punch = 0.0f;
-    float length = 1.0f;
-    float tone = 0.0f;
-    float outputDb = 0.0f;
-};
-
-/** Renders `kick` through a private voice and chain at the kick's own rate, as the drag-out does:
-    the kick plus its tail, trimmed after the last audible sample, mono when both channels match.
-    Shares nothing with any other render, so renders may run on several threads at once. False,
-    with the reason for people in `whyNot` when given, when the kick holds no audio or the render
-    went out of range (a stage's state or a sample became infinite or NaN): a render is never
-    cut short and passed off as whole. */
-bool renderKickOffline (const LoadedSample& kick, const OfflineRenderSettings& settings,
-                        juce::AudioBuffer<float>& buffer, double& sampleRateOut, juce::String* whyNot = nullptr);
 
 /** "Drag Exports" in the per-user application-data folder. Looks at nothing and creates nothing. */
 juce::File dragFolder();

@@ -1,0 +1,3 @@
+list(APPEND DUVO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/DuvoAudioProcessor.cpp
+)
