@@ -4,6 +4,8 @@
 #   make install    copy the VST3, LV2, standalone and duvo-cli into your home folder
 #   make uninstall  remove them again (your own kicks and settings stay)
 #   make package    build, then write the Debian package build/duvo_VERSION_ARCH.deb
+#   make windows    cross-build the Windows VST3, standalone, duvo-cli and installer
+#   make windows-test  run the Windows build under Wine against the Linux one
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
@@ -15,7 +17,7 @@ export CCACHE_NOHASHDIR := true
 ARTEFACTS := $(BUILD_DIR)/Duvo_artefacts/$(BUILD_TYPE)
 STANDALONE := $(ARTEFACTS)/Standalone/DUVO
 
-.PHONY: setup configure build run check-display test install uninstall package bench sanitize-test clean
+.PHONY: setup configure build run check-display test install uninstall package bench sanitize-test windows windows-test clean
 
 setup:
 	@bash scripts/setup.sh
@@ -55,5 +57,16 @@ bench: build
 sanitize-test: setup
 	@bash scripts/sanitize-tests.sh
 
+# Windows, cross-built with mingw-w64 into its own build folder (scripts/windows/build.sh).
+WINDOWS_BUILD_DIR ?= build-windows
+
+windows:
+	@bash scripts/setup-windows.sh
+	@JOBS=$(JOBS) bash scripts/windows/build.sh $(WINDOWS_BUILD_DIR)
+
+# Needs the Linux build too: the Windows build's audio, pitches and files are compared with it.
+windows-test: build windows
+	@bash scripts/windows/test.sh $(BUILD_DIR) $(WINDOWS_BUILD_DIR)
+
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR)

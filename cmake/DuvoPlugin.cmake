@@ -10,13 +10,20 @@ set(DUVO_LV2_URI "${DUVO_COMPANY_WEBSITE}/plugins/duvo")
 # one, hosts resolve it against the bundle's own file.
 set(DUVO_COMPANY_EMAIL "mailto:support@quillfen.audio" CACHE STRING "Manufacturer e-mail as a mailto: URI, shown by plug-in hosts")
 
+# LV2 is for Linux hosts; Windows hosts load the VST3.
+if(WIN32)
+    set(DUVO_FORMATS VST3 Standalone)
+else()
+    set(DUVO_FORMATS VST3 LV2 Standalone)
+endif()
+
 juce_add_plugin(Duvo
     PRODUCT_NAME "DUVO"
     COMPANY_NAME "Quillfen"
     COMPANY_WEBSITE "${DUVO_COMPANY_WEBSITE}"
     COMPANY_EMAIL "${DUVO_COMPANY_EMAIL}"
     VERSION ${PROJECT_VERSION}
-    FORMATS VST3 LV2 Standalone
+    FORMATS ${DUVO_FORMATS}
     IS_SYNTH TRUE                       # an instrument: no audio input
     NEEDS_MIDI_INPUT TRUE
     NEEDS_MIDI_OUTPUT FALSE
@@ -53,14 +60,14 @@ target_compile_definitions(Duvo
         # is read, so library and manifest would disagree: define it ourselves.
         JucePlugin_LV2URI="${DUVO_LV2_URI}"
         JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=1
+        JUCE_USE_CURL=$<NOT:$<BOOL:${WIN32}>>     # Windows talks HTTP through WinINet
         JUCE_INCLUDE_FLAC_CODE=0          # system libFLAC
         JUCE_INCLUDE_OGGVORBIS_CODE=0     # system libvorbis
         JUCE_DISPLAY_SPLASH_SCREEN=0      # GPL-3.0-or-later build
         JUCE_REPORT_APP_USAGE=0
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_PLUGINHOST_VST3=1            # the bundle test loads our built VST3 ...
-        JUCE_PLUGINHOST_LV2=1             # ... and LV2 the way a host does
+        JUCE_PLUGINHOST_LV2=$<NOT:$<BOOL:${WIN32}>>  # ... and LV2 the way a host does
         JUCE_MODAL_LOOPS_PERMITTED=0
         DUVO_VERSION_STRING="${PROJECT_VERSION}")
 
@@ -89,13 +96,23 @@ target_link_libraries(Duvo
         DuvoUiAssets                      # fonts and images; public so tests see BinaryData.h
         PkgConfig::DUVO_CODECS)
 
+if(WIN32)
+    # Debian's JUCE is built against system libraries; on Windows those are ours, cross-built
+    # (scripts/windows/build-deps.sh): FreeType for our embedded fonts, and the image codecs,
+    # which JUCE's Windows targets do not link. zlib last: libpng needs it.
+    pkg_check_modules(DUVO_WINDOWS_LIBS REQUIRED IMPORTED_TARGET freetype2 libpng16 libjpeg)
+    target_link_libraries(Duvo PUBLIC PkgConfig::DUVO_WINDOWS_LIBS z)
+endif()
+
 # JACK among the standalone's audio devices. JUCE opens libjack itself when it looks for devices,
 # so nothing links it and the standalone starts where it is not installed. Only the audio-device
 # module's own source reads the flag (its header just defaults it to 0), so it is set on that file
 # alone: every other file of the core keeps its flags, and ccache its objects.
 get_target_property(duvo_juce_modules_dir juce::juce_audio_devices INTERFACE_JUCE_MODULE_PATH)
-set_property(SOURCE ${duvo_juce_modules_dir}/juce_audio_devices/juce_audio_devices.cpp
-    APPEND PROPERTY COMPILE_DEFINITIONS JUCE_JACK=1)
+if(NOT WIN32)
+    set_property(SOURCE ${duvo_juce_modules_dir}/juce_audio_devices/juce_audio_devices.cpp
+        APPEND PROPERTY COMPILE_DEFINITIONS JUCE_JACK=1)
+endif()
 
 # The standalone is JUCE's own application except for its settings file, which JUCE reads only
 # once our check has passed it (src/standalone; the check itself is in the core, for the tests),
@@ -104,14 +121,20 @@ set_property(SOURCE ${duvo_juce_modules_dir}/juce_audio_devices/juce_audio_devic
 target_compile_definitions(Duvo_Standalone PRIVATE
     JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1
     JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1)
-set(DUVO_STANDALONE_APP_SOURCES
-    ${DUVO_SRC_DIR}/standalone/DuvoStandaloneApp.cpp
-    ${DUVO_SRC_DIR}/standalone/X11Desktop.cpp
-    ${DUVO_SRC_DIR}/standalone/JackServer.cpp)
+if(WIN32)
+    set(DUVO_STANDALONE_APP_SOURCES ${DUVO_SRC_DIR}/standalone/DuvoStandaloneApp.cpp)
+else()
+    set(DUVO_STANDALONE_APP_SOURCES
+        ${DUVO_SRC_DIR}/standalone/DuvoStandaloneApp.cpp
+        ${DUVO_SRC_DIR}/standalone/X11Desktop.cpp
+        ${DUVO_SRC_DIR}/standalone/JackServer.cpp)
+endif()
 target_sources(Duvo_Standalone PRIVATE ${DUVO_STANDALONE_APP_SOURCES})
 set_source_files_properties(${DUVO_STANDALONE_APP_SOURCES} PROPERTIES COMPILE_OPTIONS "${DUVO_WARNING_FLAGS}")
-find_package(X11 REQUIRED)
-target_link_libraries(Duvo_Standalone PRIVATE X11::X11 ${CMAKE_DL_LIBS})
+if(NOT WIN32)
+    find_package(X11 REQUIRED)
+    target_link_libraries(Duvo_Standalone PRIVATE X11::X11 ${CMAKE_DL_LIBS})
+endif()
 
 # What tests, benchmarks and tools link: the core library plus its build settings.
 add_library(duvo_core INTERFACE)

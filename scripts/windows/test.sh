@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# make windows-test: the Windows build, run here under Wine, against the Linux build.
+#   scripts/windows/test.sh LINUX_BUILD WINDOWS_BUILD
+#  1. the unit tests, cross-built, through ctest (Wine is the build's emulator);
+#  2. the VST3 in a host of our own: the audio of several knob settings matches Linux's VST3;
+#  3. duvo-cli.exe analyse and render: the same pitches and files as Linux's, a non-ASCII name too;
+#  4. the standalone's window under Xvfb: palette and layout in a screenshot;
+#  5. the installer, silently: files where they belong, the installed VST3 plays, and the
+#     uninstaller leaves only the user's own folder.
+# Every step runs, and the script fails when one did.
+set -uo pipefail
+
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+linux="$(cd "${1:?usage: test.sh LINUX_BUILD WINDOWS_BUILD}" && pwd)"
+windows="$(cd "${2:?usage: test.sh LINUX_BUILD WINDOWS_BUILD}" && pwd)"
+work="$(mktemp -d)"
+trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+# A Wine prefix of the run's own, made once: no Mono or Gecko prompts, no messages.
+export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+wineboot -i > /dev/null 2>&1
+wineserver -w
+
+failures=()
+step() { echo; echo "== $1"; }
+failed() { echo "FAIL: $1"; failures+=("$1"); }
+win() { winepath -w "$1" 2>/dev/null; }
+
+release="Duvo_artefacts/Release"
+kicks="$linux/$release/VST3/DUVO Presets"
+kick="$kicks/909.wav"
+
+# 1 -------------------------------------------------------------------------------------------
+step "unit tests under Wine"
+if ! ctest --test-dir "$windows" --output-on-failure -j "$(nproc)" --timeout 300 > "$work/ctest.log" 2>&1; then
+    grep -E "tests passed|FAILED|Failed|\*\*\*" "$work/ctest.log" | tail -40
+    failed "unit tests under Wine"
+else
+    grep "tests passed" "$work/ctest.log"
+fi
+
+# 2 -------------------------------------------------------------------------------------------
+step "the VST3 in our host: Windows' audio against Linux's"
+"$linux/tests/windows/duvo_render_host" "$linux/$release/VST3/DUVO.vst3" "$kick" "$work/linux.raw" \
+    || failed "the Linux VST3 did not render"
+# JUCE's host finds a Windows VST3 by the library inside the bundle.
+wine "$windows/tests/windows/duvo_render_host.exe" "$(win "$windows/$release/VST3/DUVO.vst3/Contents/x86_64-win/DUVO.vst3")" \
+    "$(win "$kick")" "$(win "$work/windows.raw")" || failed "the Windows VST3 did not render"
+python3 "$root/tests/windows/compare_audio.py" "$work/linux.raw" "$work/windows.raw" 1e-3 \
+    || failed "VST3 audio differs between Linux and Windows"
+
+# 3 -------------------------------------------------------------------------------------------
+step "duvo-cli.exe against duvo-cli"
+cli_linux="$linux/tools/cli/duvo-cli"
+cli_windows="$windows/tools/cli/duvo-cli.exe"
+mkdir -p "$work/kicks" "$work/out-linux" "$work/out-windows"
+cp "$kicks"/*.wav "$work/kicks/"
+cp "$kick" "$work/kicks/Café Kick.wav"
+( cd "$work/kicks" && "$cli_linux" analyse ./*.wav > "$work/analyse-linux.tsv" ) || failed "duvo-cli analyse (Linux)"
+( cd "$work/kicks" && wine "$cli_windows" analyse ./*.wav | tr -d '\r' | sed 's|\\|/|g' > "$work/analyse-windows.tsv" ) \
+    || failed "duvo-cli.exe analyse"
+if diff "$work/analyse-linux.tsv" "$work/analyse-windows.tsv" > "$work/analyse.diff"; then
+    echo "analyse: the same $(($(wc -l < "$work/analyse-linux.tsv") - 1)) kicks, the same pitches"
+else
+    cat "$work/analyse.diff"; failed "duvo-cli.exe analyse reads other pitches"
+fi
+grep -q "Café Kick" "$work/analyse-windows.tsv" || failed "duvo-cli.exe analyse lost the non-ASCII name"
+settings=(--transient 0.7 --punch 0.4 --length 0.6 --tone -0.3 --output-db -3)
+"$cli_linux" render "$work/kicks/Café Kick.wav" -o "$work/out-linux/Café Kick.wav" --quiet "${settings[@]}" \
+    || failed "duvo-cli render (Linux)"
+wine "$cli_windows" render "$(win "$work/kicks/Café Kick.wav")" -o "$(win "$work/out-windows")" --quiet "${settings[@]}" \
+    || failed "duvo-cli.exe render"
+if [ -f "$work/out-windows/Café Kick.wav" ]; then
+    python3 "$root/tests/windows/compare_audio.py" "$work/out-linux/Café Kick.wav" "$work/out-windows/Café Kick.wav" 1e-3 \
+        || failed "duvo-cli.exe render writes another file"
+else
+    ls "$work/out-windows"; failed "duvo-cli.exe render did not write 'Café Kick.wav'"
+fi
+
+# 4 -------------------------------------------------------------------------------------------
+step "the standalone's window under Wine"
+bash "$root/tests/windows/standalone_window.sh" "$windows/$release/Standalone/DUVO.exe" "$windows/screenshots/wine" \
+    || failed "the standalone's window under Wine"
+
+# 5 -------------------------------------------------------------------------------------------
+step "the installer, silently"
+bash "$root/tests/windows/installer_test.sh" "$(ls "$windows"/DUVO-*-setup.exe | head -n 1)" \
+    "$windows/tests/windows/duvo_render_host.exe" "$kick" "$work/linux.raw" \
+    || failed "the installer"
+
+echo
+if [ ${#failures[@]} -gt 0 ]; then
+    printf 'windows-test failed: %s\n' "${failures[@]}"
+    exit 1
+fi
+echo "windows-test: every step passed"
