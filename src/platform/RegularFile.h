@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <memory>
 
 /*  Reading files that come from outside (kicks, our own XML files, states handed over as files)
@@ -46,9 +47,9 @@ public:
 
 private:
     friend std::unique_ptr<RegularFileInputStream> openRegularFile (const juce::File&, RegularFileStatus*, int*);
-    RegularFileInputStream (int descriptor, juce::int64 sizeWhenOpened);
+    RegularFileInputStream (std::intptr_t openedFile, juce::int64 sizeWhenOpened);
 
-    int fd;
+    std::intptr_t file; // the system's descriptor or handle
     juce::int64 size;
     juce::int64 position = 0;
     bool failed = false;

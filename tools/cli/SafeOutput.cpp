@@ -23,7 +23,10 @@ juce::String describeError (int error, const juce::File& folder)
         case EACCES:
         case EPERM:   return "permission denied in " + quoted (folder);
         case ENOSPC:
-        case EDQUOT:  return "disk full";
+#ifdef EDQUOT // a quota: not a number every C library has
+        case EDQUOT:
+#endif
+                      return "disk full";
         case EROFS:   return "read-only file system";
         case EISDIR:  return "a folder of that name is in the way";
         default:      return systemErrorText (error);

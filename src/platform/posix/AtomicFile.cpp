@@ -1,6 +1,6 @@
 #include "platform/AtomicFile.h"
 
-#include "platform/PosixFiles.h"
+#include "platform/posix/PosixFiles.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,20 +11,6 @@
 
 namespace
 {
-constexpr int maxNameAttempts = 100;
-
-/** ".duvo-" and six letters or digits: 12 bytes, whatever the final name. */
-std::string temporaryName (juce::Random& random)
-{
-    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = ".duvo-";
-
-    for (int i = 0; i < 6; ++i)
-        name += letters[random.nextInt ((int) sizeof (letters) - 1)];
-
-    return name;
-}
-
 juce::int64 uniqueSeed()
 {
     static std::atomic<juce::int64> counter { 0 };
@@ -55,13 +41,13 @@ AtomicFileWriter::AtomicFileWriter (const juce::File& targetFile) : target (targ
     for (int attempt = 0; attempt < maxNameAttempts; ++attempt)
     {
         temporaryPath = folder + temporaryName (random);
-        fd = ::open (temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        handle = ::open (temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 
-        if (fd >= 0 || errno != EEXIST)
+        if (handle >= 0 || errno != EEXIST)
             break;
     }
 
-    if (fd < 0)
+    if ((int) handle < 0)
     {
         failure = errno;
         temporaryPath.clear();
@@ -70,49 +56,20 @@ AtomicFileWriter::AtomicFileWriter (const juce::File& targetFile) : target (targ
 
 AtomicFileWriter::~AtomicFileWriter()
 {
-    if (fd >= 0)
-        ::close (fd);
+    if ((int) handle >= 0)
+        ::close ((int) handle);
 
     if (! named && ! temporaryPath.empty())
         ::unlink (temporaryPath.c_str());
 }
 
-bool AtomicFileWriter::fail (int error)
-{
-    if (failure == 0)
-        failure = error != 0 ? error : EIO;
-
-    return false;
-}
-
 bool AtomicFileWriter::write (const void* data, size_t numBytes)
 {
-    if (failure != 0 || fd < 0)
+    if (failure != 0 || (int) handle < 0)
         return fail (EBADF);
 
-    if (const auto error = writeAll (fd, data, numBytes); error != 0)
+    if (const auto error = writeAll ((int) handle, data, numBytes); error != 0)
         return fail (error);
-
-    return true;
-}
-
-bool AtomicFileWriter::writeFrom (juce::InputStream& source, juce::int64 numBytes)
-{
-    juce::HeapBlock<char> buffer (65536);
-
-    while (numBytes > 0)
-    {
-        const auto wanted = (int) juce::jmin (numBytes, (juce::int64) 65536);
-        const auto got = source.read (buffer.get(), wanted);
-
-        if (got <= 0)
-            return fail (EIO); // the source ended early or could not be read
-
-        if (! write (buffer.get(), (size_t) got))
-            return false;
-
-        numBytes -= got;
-    }
 
     return true;
 }
@@ -125,7 +82,7 @@ bool AtomicFileWriter::finishWriting (bool replacing)
     if (flushed)
         return true; // by an earlier attempt at a name
 
-    if (fd < 0)
+    if ((int) handle < 0)
         return fail (EBADF);
 
     auto mode = permissions;
@@ -134,12 +91,12 @@ bool AtomicFileWriter::finishWriting (bool replacing)
     if (mode < 0 && replacing && ::stat (target.getFullPathName().toRawUTF8(), &existing) == 0)
         mode = (int) (existing.st_mode & 07777);
 
-    if ((mode >= 0 && ::fchmod (fd, (mode_t) mode) != 0) || ::fsync (fd) != 0)
+    if ((mode >= 0 && ::fchmod ((int) handle, (mode_t) mode) != 0) || ::fsync ((int) handle) != 0)
         return fail (errno);
 
     // Some file systems report a full disk only when the file is closed.
-    const auto closed = ::close (fd);
-    fd = -1;
+    const auto closed = ::close ((int) handle);
+    handle = -1;
 
     if (closed != 0)
         return fail (errno);
@@ -214,12 +171,3 @@ int writeAll (int fd, const void* data, size_t numBytes)
     return 0;
 }
 
-int replaceFileWhole (const juce::File& target, const void* data, size_t numBytes)
-{
-    AtomicFileWriter writer (target);
-
-    if (writer.write (data, numBytes) && writer.replaceTarget())
-        return 0;
-
-    return writer.error();
-}

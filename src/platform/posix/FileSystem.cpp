@@ -1,8 +1,12 @@
 #include "platform/FileSystem.h"
 
+#include "platform/FileNames.h"
+#include "platform/SystemSteps.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,16 +25,6 @@ FileKind fileKind (const std::string& rawPath, bool followLinks)
         return FileKind::folder;
 
     return S_ISLNK (info.st_mode) ? FileKind::link : FileKind::other;
-}
-
-FileKind fileKind (const juce::File& file, bool followLinks)
-{
-    return fileKind (file.getFullPathName().toStdString(), followLinks);
-}
-
-bool existsAtAll (const juce::File& file)
-{
-    return fileKind (file, false) != FileKind::missing;
 }
 
 FileIdentity fileIdentity (const juce::File& file)
@@ -112,4 +106,25 @@ std::string workingFolderPath()
 
     path.resize (std::char_traits<char>::length (path.c_str()));
     return path;
+}
+
+int makeOneFolder (const juce::File& folder)
+{
+    return ::mkdir (folder.getFullPathName().toRawUTF8(), 0777) == 0 ? 0 : errno;
+}
+
+std::vector<std::string> rawChildNames (const juce::File& folder)
+{
+    std::vector<std::string> names;
+
+    if (auto* dir = ::opendir (folder.getFullPathName().toRawUTF8()))
+    {
+        while (const auto* entry = ::readdir (dir))
+            if (const std::string_view name (entry->d_name); name != "." && name != "..")
+                names.emplace_back (name);
+
+        ::closedir (dir);
+    }
+
+    return names;
 }

@@ -1,61 +1,15 @@
 #include "platform/RegularFile.h"
 
-#include "platform/FileErrors.h"
+#include "platform/SystemSteps.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
-void report (RegularFileStatus* status, int* errorNumber, RegularFileStatus value, int error)
-{
-    if (status != nullptr)
-        *status = value;
-
-    if (errorNumber != nullptr)
-        *errorNumber = error;
-}
-} // namespace
-
-juce::String describeRegularFileStatus (RegularFileStatus status, int errorNumber)
-{
-    switch (status)
-    {
-        case RegularFileStatus::ok: return {};
-        case RegularFileStatus::missing: return "no such file";
-        case RegularFileStatus::notRegularFile: return "not a regular file";
-        case RegularFileStatus::tooLarge: return "too large";
-        case RegularFileStatus::unreadable:
-            if (errorNumber == EACCES || errorNumber == EPERM)
-                return "permission denied";
-            return errorNumber != 0 ? systemErrorText (errorNumber) : juce::String ("unreadable");
-    }
-
-    return "unreadable";
-}
-
-//==============================================================================
-RegularFileInputStream::RegularFileInputStream (int descriptor, juce::int64 sizeWhenOpened)
-    : fd (descriptor), size (sizeWhenOpened)
-{
-}
-
 RegularFileInputStream::~RegularFileInputStream()
 {
-    ::close (fd);
-}
-
-juce::int64 RegularFileInputStream::getTotalLength()
-{
-    return size;
-}
-
-bool RegularFileInputStream::isExhausted()
-{
-    return position >= size;
+    ::close ((int) file);
 }
 
 int RegularFileInputStream::read (void* destBuffer, int maxBytesToRead)
@@ -68,7 +22,7 @@ int RegularFileInputStream::read (void* destBuffer, int maxBytesToRead)
 
     while (total < maxBytesToRead)
     {
-        const auto got = ::pread (fd, dest + total, (size_t) (maxBytesToRead - total), (off_t) position);
+        const auto got = ::pread ((int) file, dest + total, (size_t) (maxBytesToRead - total), (off_t) position);
 
         if (got < 0)
         {
@@ -89,17 +43,6 @@ int RegularFileInputStream::read (void* destBuffer, int maxBytesToRead)
     return total;
 }
 
-juce::int64 RegularFileInputStream::getPosition()
-{
-    return position;
-}
-
-bool RegularFileInputStream::setPosition (juce::int64 newPosition)
-{
-    position = juce::jmax ((juce::int64) 0, newPosition);
-    return true;
-}
-
 //==============================================================================
 bool isRegularFile (const juce::File& file)
 {
@@ -115,7 +58,7 @@ std::unique_ptr<RegularFileInputStream> openRegularFile (const juce::File& file,
 
     if (path.isEmpty())
     {
-        report (status, errorNumber, RegularFileStatus::missing, ENOENT);
+        reportRegularFileStatus (status, errorNumber, RegularFileStatus::missing, ENOENT);
         return nullptr;
     }
 
@@ -123,7 +66,7 @@ std::unique_ptr<RegularFileInputStream> openRegularFile (const juce::File& file,
     // its own (a tape rewinds, a serial line hangs up). The descriptor is checked again below.
     if (struct stat before {}; ::stat (path.toRawUTF8(), &before) == 0 && ! S_ISREG (before.st_mode))
     {
-        report (status, errorNumber, RegularFileStatus::notRegularFile, 0);
+        reportRegularFileStatus (status, errorNumber, RegularFileStatus::notRegularFile, 0);
         return nullptr;
     }
 
@@ -133,7 +76,7 @@ std::unique_ptr<RegularFileInputStream> openRegularFile (const juce::File& file,
     if (fd < 0)
     {
         const auto error = errno;
-        report (status, errorNumber, error == ENOENT || error == ENOTDIR ? RegularFileStatus::missing
+        reportRegularFileStatus (status, errorNumber, error == ENOENT || error == ENOTDIR ? RegularFileStatus::missing
                                                                          : RegularFileStatus::unreadable,
                 error);
         return nullptr;
@@ -145,14 +88,14 @@ std::unique_ptr<RegularFileInputStream> openRegularFile (const juce::File& file,
     {
         const auto error = errno;
         ::close (fd);
-        report (status, errorNumber, RegularFileStatus::unreadable, error);
+        reportRegularFileStatus (status, errorNumber, RegularFileStatus::unreadable, error);
         return nullptr;
     }
 
     if (! S_ISREG (info.st_mode))
     {
         ::close (fd);
-        report (status, errorNumber, RegularFileStatus::notRegularFile, 0);
+        reportRegularFileStatus (status, errorNumber, RegularFileStatus::notRegularFile, 0);
         return nullptr;
     }
 
@@ -160,56 +103,7 @@ std::unique_ptr<RegularFileInputStream> openRegularFile (const juce::File& file,
     if (const auto flags = ::fcntl (fd, F_GETFL); flags >= 0)
         ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK);
 
-    report (status, errorNumber, RegularFileStatus::ok, 0);
-    return std::unique_ptr<RegularFileInputStream> (new RegularFileInputStream (fd, (juce::int64) info.st_size));
+    reportRegularFileStatus (status, errorNumber, RegularFileStatus::ok, 0);
+    return std::unique_ptr<RegularFileInputStream> (new RegularFileInputStream ((std::intptr_t) fd, (juce::int64) info.st_size));
 }
 
-RegularFileStatus readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data, int* errorNumber)
-{
-    data.reset();
-    auto status = RegularFileStatus::ok;
-    auto stream = openRegularFile (file, &status, errorNumber);
-
-    if (stream == nullptr)
-        return status;
-
-    // One byte past the limit tells a file that is too large from one that just fits; the size
-    // the file reports only sets the first allocation.
-    const auto limit = maxBytes + 1;
-    size_t used = 0;
-    data.setSize ((size_t) juce::jlimit ((juce::int64) 1, (juce::int64) std::min (limit, (size_t) 1 << 20),
-                                         stream->sizeWhenOpened() + 1));
-
-    while (used < limit)
-    {
-        if (used == data.getSize())
-            data.setSize (std::min (limit, used * 2));
-
-        const auto wanted = (int) std::min ((size_t) std::numeric_limits<int>::max(), data.getSize() - used);
-        const auto got = stream->read (static_cast<char*> (data.getData()) + used, wanted);
-
-        if (got <= 0)
-            break;
-
-        used += (size_t) got;
-    }
-
-    if (stream->hadError())
-    {
-        data.reset();
-
-        if (errorNumber != nullptr)
-            *errorNumber = EIO;
-
-        return RegularFileStatus::unreadable;
-    }
-
-    if (used > maxBytes)
-    {
-        data.reset();
-        return RegularFileStatus::tooLarge;
-    }
-
-    data.setSize (used);
-    return RegularFileStatus::ok;
-}
