@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
 #include "platform/StrictUtf8.h"
 
@@ -70,6 +71,7 @@ bool workingFolderIsUtf8()
 
 int main (int argc, char* argv[])
 {
+    useUtf8CommandLine (argc, argv);
     juce::StringArray args;
 
     // Bytes that are not strict UTF-8 must not become a juce::String, which would misread them
