@@ -12,8 +12,13 @@ int main (int argc, char** argv)
     // (favourites, preferences, user kicks): keep them in a private home, never the real one.
     const auto home = juce::File::createTempFile ("duvo-test-home");
     home.createDirectory();
+#if ! defined(_WIN32)
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+#else
+    // Windows' %APPDATA% comes from the shell, which no variable moves: under Wine it is the
+    // prefix's own user folder, a machine of its own for the tests.
+#endif
 
     int result = 0;
     {

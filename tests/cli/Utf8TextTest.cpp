@@ -4,17 +4,23 @@
 #include "CliRunner.h"
 #include "library/KickFixtures.h"
 #include "persistence/StrictUtf8Cases.h"
+#include "LinuxOnly.h"
 
 #include <gtest/gtest.h>
+
+#if DUVO_LINUX_ONLY_TESTS
+    #include <sys/stat.h>
+    #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <string>
 #include <vector>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using KickFixtures::TemporaryFolder;
 
+// Raw bytes in arguments and names are Linux's: Windows holds both as UTF-16.
+#if DUVO_LINUX_ONLY_TESTS
 namespace
 {
 /** `bytes` as a bash ANSI-C quoted word, $'...', every byte escaped. */
@@ -140,3 +146,4 @@ TEST (CliUtf8Text, NamesFromTheDiskThatAreNotStrictUtf8AreNeverHeld)
     EXPECT_EQ (after.st_mtime, before.st_mtime);
     EXPECT_TRUE (link.isSymbolicLink());
 }
+#endif

@@ -5,6 +5,7 @@
 #include "library/KickLibrary.h"
 #include "platform/FileNames.h"
 #include "ProcessorTestHelpers.h"
+#include "LinuxOnly.h"
 #include "WavContents.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -14,8 +15,11 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#if DUVO_LINUX_ONLY_TESTS
+    #include <sys/stat.h>
+    #include <unistd.h>
+#endif
 
 using namespace processortest;
 
@@ -57,7 +61,9 @@ struct ScratchBase
     ScratchBase()
     {
         base.createDirectory();
+#if DUVO_LINUX_ONLY_TESTS
         ::chmod (base.getFullPathName().toRawUTF8(), 0700);
+#endif
     }
 
     ~ScratchBase()
@@ -97,11 +103,13 @@ juce::AudioBuffer<float> renderOf (DuvoAudioProcessor& p)
     return rendered;
 }
 
+#if DUVO_LINUX_ONLY_TESTS
 bool isLink (const juce::File& file)
 {
     struct stat info {};
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
 }
+#endif
 } // namespace
 
 TEST (DragExport, DefaultSettingsRenderTheKickItselfWithItsTailTrimmed)
@@ -412,6 +420,7 @@ TEST (DragExport, KickWithoutANameExportsAsDuvoKick)
     file.deleteFile();
 }
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST (DragExport, ALinkOrFileInPlaceOfTheFolderIsRefusedAndLeftAlone)
 {
     struct Case
@@ -447,7 +456,9 @@ TEST (DragExport, ALinkOrFileInPlaceOfTheFolderIsRefusedAndLeftAlone)
         EXPECT_EQ (c.link ? juce::String() : scratch.folder.loadFileAsString(), c.link ? juce::String() : "not a folder");
     }
 }
+#endif
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST (DragExport, FoldersOwnedBySomeoneElseAreRefused)
 {
     if (::geteuid() != 0)
@@ -472,7 +483,9 @@ TEST (DragExport, FoldersOwnedBySomeoneElseAreRefused)
         EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     }
 }
+#endif
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST (DragExport, TheDragFolderLastsBesideTheUserKicksAndIsPrivate)
 {
     // In the per-user application data (the test's own home), not the runtime or temp folder.
@@ -500,3 +513,4 @@ TEST (DragExport, TheDragFolderLastsBesideTheUserKicksAndIsPrivate)
         EXPECT_EQ (info.st_mode & 0777, 0700u);
     }
 }
+#endif

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "LinuxOnly.h"
 #include "library/KickFixtures.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ juce::StringArray namesIn (const juce::File& folder)
     return names;
 }
 
-int permissionsOf (const juce::File& file)
+[[maybe_unused]] int permissionsOf (const juce::File& file)
 {
     struct stat info {};
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
@@ -64,6 +65,7 @@ TEST (AtomicFile, TheFinalNameHoldsNothingUntilTheWholeFileIsOnDisk)
     EXPECT_EQ (namesIn (target.getParentDirectory()), juce::StringArray { "Kick.wav" });
 }
 
+#if DUVO_LINUX_ONLY_TESTS // Windows has no permission bits
 TEST (AtomicFile, PermissionsAreTheReplacedFilesOrTheOnesAskedFor)
 {
     KickFixtures::TemporaryFolder temp;
@@ -94,6 +96,7 @@ TEST (AtomicFile, PermissionsAreTheReplacedFilesOrTheOnesAskedFor)
     ::umask (mask);
     EXPECT_EQ (permissionsOf (fresh), 0644);
 }
+#endif
 
 TEST (AtomicFile, CreateAsNeverReplacesAndLetsAnotherNameBeTried)
 {
