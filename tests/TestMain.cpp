@@ -16,8 +16,8 @@ int main (int argc, char** argv)
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
 #else
-    // Windows' %APPDATA% comes from the shell, which no variable moves: under Wine it is the
-    // prefix's own user folder, a machine of its own for the tests.
+    // Windows' %APPDATA% comes from the shell, which these variables do not move (under Wine it is
+    // the prefix's own user folder): tests that share it clear what they wrote.
 #endif
 
     int result = 0;

@@ -10,8 +10,8 @@ inline constexpr int favouritesLockWaitMs = 1000;
 
 /** The hold on one favourites file for one read-modify-write: an exclusive lock on the folder
     the file lives in. That folder belongs to the user, so other users' instances never share
-    or block it, and no file has to be made for it. (Windows locks only files: there the lock is
-    on a hidden, empty ".duvo-favourites.lock" in that folder.) */
+    or block it, and no file has to be made for it. (Windows locks only files: there the hold is
+    a named mutex of the folder's path, in the user's own session.) */
 class FavouritesLock
 {
 public:
@@ -28,7 +28,7 @@ public:
     State getState() const noexcept { return state; }
 
 private:
-    std::intptr_t file = -1; // the system's descriptor or handle holding the lock; -1 when none
+    std::intptr_t file = -1; // the system's descriptor or handle holding it; -1 when none
     State state = State::unavailable;
 
     JUCE_DECLARE_NON_COPYABLE (FavouritesLock)
