@@ -40,7 +40,7 @@ juce::Colour knobValueColour (bool dark) { return palette::backgroundText (dark)
 
 juce::String fileNameOf (const juce::String& path)
 {
-    return path.fromLastOccurrenceOf ("/", false, false);
+    return path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
 }
 
 /** Puts every button under `root` into the state the pointer really gives it now (normal, over
