@@ -276,7 +276,9 @@ TEST (DragExport, AnIdenticalExportHandsOutTheSameFileAndNoExportIsEverSwept)
     ASSERT_TRUE (old.replaceWithText ("a day-old export"));
     setAge (old, juce::RelativeTime::days (1.0));
 
-    const auto path = "/somewhere/QFX_Kick_Deep_03.wav";
+    // Paths as the system spells them: the kick's name is what follows the last separator.
+    const auto native = [] (const char* p) { return juce::String (p).replaceCharacter ('/', juce::File::getSeparatorChar()); };
+    const auto path = native ("/somewhere/QFX_Kick_Deep_03.wav");
     const auto name = cleanFactoryKickName ("QFX_Kick_Deep_03.wav") + " (DUVO)";
     auto p = processorWith (halfSecondKick (2));
     const auto plain = renderOf (*p);
@@ -295,7 +297,7 @@ TEST (DragExport, AnIdenticalExportHandsOutTheSameFileAndNoExportIsEverSwept)
     {
         const char* what;
         const juce::AudioBuffer<float>* audio;
-        const char* samplePath;
+        juce::String samplePath;
         double rate;
         const char* expectedName; // after the kick's name
     };
@@ -306,7 +308,7 @@ TEST (DragExport, AnIdenticalExportHandsOutTheSameFileAndNoExportIsEverSwept)
         { "other knob values", &punched, path, rate, "(2).wav" },
         { "the first settings again", &plain, path, rate, ".wav" },
         { "the second settings again", &punched, path, rate, "(2).wav" },
-        { "the same audio from a kick of that name elsewhere", &plain, "/elsewhere/QFX_Kick_Deep_03.wav", rate, ".wav" },
+        { "the same audio from a kick of that name elsewhere", &plain, native ("/elsewhere/QFX_Kick_Deep_03.wav"), rate, ".wav" },
         { "the same audio at another rate", &plain, path, rate / 2, "(4).wav" },
     };
 
@@ -369,7 +371,8 @@ TEST (DragExport, NamesFitTheDiskOnACharacterBoundary)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto name = dragFileName (c.samplePath, c.number);
+        const auto samplePath = c.samplePath.replaceCharacter ('/', juce::File::getSeparatorChar()); // as the system spells it
+        const auto name = dragFileName (samplePath, c.number);
         const auto utf8 = name.toStdString();
         const auto ending = juce::String (" (DUVO)") + (c.number > 1 ? "(" + juce::String (c.number) + ")" : juce::String()) + ".wav";
 
@@ -385,7 +388,7 @@ TEST (DragExport, NamesFitTheDiskOnACharacterBoundary)
 
         // Only what did not fit was left out: the name is as long as it may be, to the character.
         const auto kick = name.dropLastCharacters (ending.length());
-        const auto full = cleanFactoryKickName (c.samplePath.fromLastOccurrenceOf ("/", false, false)).removeCharacters ("\"#@,;:<>*^|?\\/");
+        const auto full = cleanFactoryKickName (samplePath.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false)).removeCharacters ("\"#@,;:<>*^|?\\/");
         if (full.isNotEmpty())
         {
             EXPECT_TRUE (full.startsWith (kick)) << name;

@@ -121,6 +121,10 @@ TEST (AtomicFile, CreateAsNeverReplacesAndLetsAnotherNameBeTried)
 
 TEST (AtomicFile, EveryNameTheDiskTakesWorksAndFailuresSayWhyAndLeaveNothing)
 {
+    // Windows tells fewer of these apart, and Wine reports a name too long as a missing path.
+    constexpr bool linux = DUVO_LINUX_ONLY_TESTS;
+    constexpr int anyError = -1;
+
     struct Case
     {
         const char* what;
@@ -132,12 +136,12 @@ TEST (AtomicFile, EveryNameTheDiskTakesWorksAndFailuresSayWhyAndLeaveNothing)
     const Case cases[] = {
         { "a 255-byte name, replacing", [] (auto& f) { return f.getChildFile (KickFixtures::fileNameOfBytes (255)); }, true, 0 },
         { "a 255-byte name, new", [] (auto& f) { return f.getChildFile (KickFixtures::fileNameOfBytes (255)); }, false, 0 },
-        { "a 256-byte name", [] (auto& f) { return f.getChildFile (KickFixtures::fileNameOfBytes (256)); }, true, ENAMETOOLONG },
+        { "a 256-byte name", [] (auto& f) { return f.getChildFile (KickFixtures::fileNameOfBytes (256)); }, true, linux ? ENAMETOOLONG : anyError },
         { "no such folder", [] (auto& f) { return f.getChildFile ("gone/Kick.wav"); }, true, ENOENT },
         { "a file where the folder should be",
-          [] (auto& f) { f.getChildFile ("file").replaceWithText ("x"); return f.getChildFile ("file/Kick.wav"); }, true, ENOTDIR },
+          [] (auto& f) { f.getChildFile ("file").replaceWithText ("x"); return f.getChildFile ("file/Kick.wav"); }, true, linux ? ENOTDIR : ENOENT },
         { "a folder in the way", [] (auto& f) { f.getChildFile ("Kick.wav").createDirectory(); return f.getChildFile ("Kick.wav"); },
-          true, EISDIR },
+          true, linux ? EISDIR : EACCES },
     };
 
     for (const auto& c : cases)
@@ -152,7 +156,10 @@ TEST (AtomicFile, EveryNameTheDiskTakesWorksAndFailuresSayWhyAndLeaveNothing)
             AtomicFileWriter writer (target);
             writer.write ("RIFF", 4);
             written = c.replace ? writer.replaceTarget() : writer.createAs (target);
-            EXPECT_EQ (writer.error(), c.error) << std::strerror (writer.error());
+            if (c.error == anyError)
+                EXPECT_NE (writer.error(), 0);
+            else
+                EXPECT_EQ (writer.error(), c.error) << std::strerror (writer.error());
         }
 
         EXPECT_EQ (written, c.error == 0);

@@ -43,7 +43,7 @@ TEST (PlatformFiles, TellsWhatEachKindOfPathLeadsTo)
         { linkToFile, FileKind::regular, FileKind::link },
         { dangling, FileKind::missing, FileKind::link },
 #else
-        { juce::File ("\\\\.\\NUL"), FileKind::other, FileKind::other },
+        { folder.file ("NUL"), FileKind::other, FileKind::other }, // in any folder, the device
 #endif
         { folder.file ("nothing"), FileKind::missing, FileKind::missing },
     };

@@ -44,7 +44,7 @@ juce::File make (const KickFixtures::TemporaryFolder& folder, Kind kind)
                 ADD_FAILURE() << "could not make a sparse file";
             break;
 #else
-        case Kind::zeroDevice: return juce::File ("\\\\.\\NUL"); // a device: opens, and reads as empty
+        case Kind::zeroDevice: return folder.file ("NUL"); // in any folder, the device that reads as empty
         case Kind::fifo:
         case Kind::linkToFifo:
         case Kind::linkToRandomDevice:
