@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include "LinuxOnly.h"
 #include "library/KickFixtures.h"
@@ -196,4 +197,26 @@ TEST (AtomicFile, ASourceThatEndsEarlyWritesNothing)
     AtomicFileWriter writer (target);
     EXPECT_TRUE (writer.writeFrom (whole, 10) && writer.replaceTarget());
     EXPECT_EQ (target.loadFileAsString(), "only ten b");
+}
+
+// Bytes go to the disk and come back as they are: no CR LF turned into LF or back, nothing cut at
+// a 0x1A or a zero, as a C runtime's text mode would.
+TEST (AtomicFile, EveryByteIsWrittenAndReadAsItIs)
+{
+    KickFixtures::TemporaryFolder temp;
+    const auto file = temp.file ("every byte.bin");
+    juce::MemoryBlock bytes;
+
+    for (int round = 0; round < 2; ++round)
+        for (int b = 0; b < 256; ++b)
+            bytes.append (&b, 1); // little-endian: the low byte
+    bytes.append ("\r\n\n\r\x1a", 5);
+
+    ASSERT_EQ (replaceFileWhole (file, bytes.getData(), bytes.getSize()), 0);
+
+    juce::MemoryBlock onDisk, read;
+    ASSERT_TRUE (file.loadFileAsData (onDisk));
+    EXPECT_EQ (onDisk, bytes);
+    ASSERT_EQ (readRegularFile (file, 1 << 20, read), RegularFileStatus::ok);
+    EXPECT_EQ (read, bytes);
 }
