@@ -2,6 +2,7 @@
 #include "library/KickFixtures.h"
 #include "library/SampleLoader.h"
 #include "pitch/PitchDetection.h"
+#include "LinuxOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,7 @@ TEST (AnalyseCommand, JsonCarriesThePitchAsComputed)
     EXPECT_EQ ((int) parsed["note"], expected.note);
 }
 
+#if DUVO_LINUX_ONLY_TESTS // a pseudo-terminal (`script`)
 TEST (AnalyseCommand, AlignsColumnsOnATerminalOnly)
 {
     KickFolder kicks;
@@ -198,6 +200,7 @@ TEST (AnalyseCommand, AlignsColumnsOnATerminalOnly)
     const auto piped = runCli ({ "analyse", folder });
     EXPECT_TRUE (lines (piped.output)[0].contains ("\t"));
 }
+#endif
 
 TEST (AnalyseCommand, RecursiveAndJson)
 {

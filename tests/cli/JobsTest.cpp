@@ -3,6 +3,7 @@
 #include "kickgen/KickRecipes.h"
 #include "kickgen/KickSynth.h"
 #include "library/KickFixtures.h"
+#include "LinuxOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,13 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     return bytes;
 }
 
+#if DUVO_LINUX_ONLY_TESTS // a pseudo-terminal (`script`), a shell and its ulimit
 /** Runs a shell command on a pseudo-terminal, as in a terminal window; returns what the terminal showed. */
 cli::Run onTerminal (const juce::String& shellCommand)
 {
     return cli::runProgram ({ "script", "-qec", shellCommand, "/dev/null" });
 }
+#endif
 } // namespace
 
 // The ConcurrencyCliJobs suite also runs in CI under ThreadSanitizer (it takes the suites named
@@ -235,6 +238,7 @@ TEST (Jobs, BadJobCountsAreRefusedBeforeAnythingIsWritten)
     EXPECT_EQ (cli::runCli ({ "analyse", kicks.getFullPathName(), "-j" }, juce::ChildProcess::wantStdErr).exitCode, 2);
 }
 
+#if DUVO_LINUX_ONLY_TESTS
 // Progress goes to a terminal only, for runs of more than 50 kicks, and never into the output.
 TEST (Jobs, ProgressShowsOnATerminalOnly)
 {
@@ -282,7 +286,9 @@ TEST (Jobs, ProgressShowsOnATerminalOnly)
     EXPECT_TRUE (rendered.output.contains ("rendered ")) << rendered.output;
     EXPECT_TRUE (rendered.output.contains (" / 61 kicks")) << rendered.output;
 }
+#endif
 
+#if DUVO_LINUX_ONLY_TESTS
 // A library is worked through a few kicks at a time: with far fewer files allowed open than the
 // folder holds, every kick is still measured and rendered.
 TEST (Jobs, AFolderLargerThanTheOpenFileLimitIsWorkedThrough)
@@ -320,3 +326,4 @@ TEST (Jobs, AFolderLargerThanTheOpenFileLimitIsWorkedThrough)
     EXPECT_GT (free.getNumberOfChildFiles (juce::File::findFiles), 50);
     EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), free.getNumberOfChildFiles (juce::File::findFiles));
 }
+#endif
