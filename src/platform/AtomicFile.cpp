@@ -43,6 +43,33 @@ bool AtomicFileWriter::writeFrom (juce::InputStream& source, juce::int64 numByte
     return true;
 }
 
+bool AtomicFileWriter::replaceTarget()
+{
+    if (! finishWriting (true))
+        return false;
+
+    if (const auto error = giveName (target, true); error != 0)
+        return fail (error);
+
+    named = true;
+    return true;
+}
+
+bool AtomicFileWriter::createAs (const juce::File& file)
+{
+    if (failure == EEXIST && flushed)
+        failure = 0; // the last name was taken: this is another try
+
+    if (! finishWriting (false))
+        return false;
+
+    if (const auto error = giveName (file, false); error != 0)
+        return fail (error);
+
+    named = true;
+    return true;
+}
+
 int replaceFileWhole (const juce::File& target, const void* data, size_t numBytes)
 {
     AtomicFileWriter writer (target);

@@ -52,6 +52,8 @@ private:
 
     bool finishWriting (bool replacing);
     bool fail (int error);
+    /** Renames the flushed temporary file to `name`, replacing or not; 0 or the error number. */
+    int giveName (const juce::File& name, bool replacing);
 
     juce::File target;
     std::string temporaryPath;

@@ -28,6 +28,34 @@ RegularFileInputStream::RegularFileInputStream (std::intptr_t openedFile, juce::
 {
 }
 
+int RegularFileInputStream::read (void* destBuffer, int maxBytesToRead)
+{
+    if (maxBytesToRead <= 0 || failed)
+        return 0;
+
+    auto* dest = static_cast<char*> (destBuffer);
+    int total = 0;
+
+    while (total < maxBytesToRead)
+    {
+        const auto got = readAt (dest + total, maxBytesToRead - total, position);
+
+        if (got < 0)
+        {
+            failed = true;
+            break;
+        }
+
+        if (got == 0)
+            break;
+
+        total += got;
+        position += got;
+    }
+
+    return total;
+}
+
 juce::int64 RegularFileInputStream::getTotalLength()
 {
     return size;

@@ -49,6 +49,9 @@ private:
     friend std::unique_ptr<RegularFileInputStream> openRegularFile (const juce::File&, RegularFileStatus*, int*);
     RegularFileInputStream (std::intptr_t openedFile, juce::int64 sizeWhenOpened);
 
+    /** Reads up to `bytes` at `offset`: how many it read, 0 at the end, or -1 on an error. */
+    int readAt (char* dest, int bytes, juce::int64 offset);
+
     std::intptr_t file; // the system's descriptor or handle
     juce::int64 size;
     juce::int64 position = 0;

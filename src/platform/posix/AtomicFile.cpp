@@ -105,44 +105,29 @@ bool AtomicFileWriter::finishWriting (bool replacing)
     return true;
 }
 
-bool AtomicFileWriter::replaceTarget()
+int AtomicFileWriter::giveName (const juce::File& name, bool replacing)
 {
-    if (! finishWriting (true))
-        return false;
+    const auto path = name.getFullPathName();
 
-    if (::rename (temporaryPath.c_str(), target.getFullPathName().toRawUTF8()) != 0)
-        return fail (errno);
-
-    named = true;
-    syncFolder (target.getParentDirectory());
-    return true;
-}
-
-bool AtomicFileWriter::createAs (const juce::File& file)
-{
-    if (failure == EEXIST && flushed)
-        failure = 0; // the last name was taken: this is another try
-
-    if (! finishWriting (false))
-        return false;
-
-    const auto path = file.getFullPathName();
-
-    if (::renameat2 (AT_FDCWD, temporaryPath.c_str(), AT_FDCWD, path.toRawUTF8(), RENAME_NOREPLACE) != 0)
+    if (replacing)
+    {
+        if (::rename (temporaryPath.c_str(), path.toRawUTF8()) != 0)
+            return errno;
+    }
+    else if (::renameat2 (AT_FDCWD, temporaryPath.c_str(), AT_FDCWD, path.toRawUTF8(), RENAME_NOREPLACE) != 0)
     {
         if (errno != EINVAL)
-            return fail (errno);
+            return errno;
 
         // A file system without the flag: a second link is refused just as a taken name is.
         if (::link (temporaryPath.c_str(), path.toRawUTF8()) != 0)
-            return fail (errno);
+            return errno;
 
         ::unlink (temporaryPath.c_str());
     }
 
-    named = true;
-    syncFolder (file.getParentDirectory());
-    return true;
+    syncFolder (name.getParentDirectory());
+    return 0;
 }
 
 int writeAll (int fd, const void* data, size_t numBytes)

@@ -12,35 +12,18 @@ RegularFileInputStream::~RegularFileInputStream()
     ::close ((int) file);
 }
 
-int RegularFileInputStream::read (void* destBuffer, int maxBytesToRead)
+int RegularFileInputStream::readAt (char* dest, int bytes, juce::int64 offset)
 {
-    if (maxBytesToRead <= 0 || failed)
-        return 0;
-
-    auto* dest = static_cast<char*> (destBuffer);
-    int total = 0;
-
-    while (total < maxBytesToRead)
+    for (;;)
     {
-        const auto got = ::pread ((int) file, dest + total, (size_t) (maxBytesToRead - total), (off_t) position);
+        const auto got = ::pread ((int) file, dest, (size_t) bytes, (off_t) offset);
 
-        if (got < 0)
-        {
-            if (errno == EINTR)
-                continue;
+        if (got >= 0)
+            return (int) got;
 
-            failed = true;
-            break;
-        }
-
-        if (got == 0)
-            break;
-
-        total += (int) got;
-        position += got;
+        if (errno != EINTR)
+            return -1;
     }
-
-    return total;
 }
 
 //==============================================================================

@@ -18,15 +18,6 @@ juce::int64 uniqueSeed()
     static std::atomic<juce::int64> counter { 0 };
     return juce::Time::getHighResolutionTicks() ^ ((juce::int64) ::GetCurrentProcessId() << 32) ^ (counter++ * 7919);
 }
-
-/** Renames the flushed temporary file; MOVEFILE_WRITE_THROUGH returns only once the new name is
-    on disk, as the folder's fsync does on Linux. Without MOVEFILE_REPLACE_EXISTING a taken name
-    fails with EEXIST. */
-int moveFile (const std::string& from, const juce::File& to, bool replacing)
-{
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replacing ? MOVEFILE_REPLACE_EXISTING : 0);
-    return ::MoveFileExW (wideFromUtf8 (from).c_str(), widePath (to).c_str(), flags) ? 0 : lastErrorAsErrno();
-}
 } // namespace
 
 AtomicFileWriter::AtomicFileWriter (const juce::File& targetFile) : target (targetFile)
@@ -119,29 +110,10 @@ bool AtomicFileWriter::finishWriting (bool)
     return true;
 }
 
-bool AtomicFileWriter::replaceTarget()
+int AtomicFileWriter::giveName (const juce::File& name, bool replacing)
 {
-    if (! finishWriting (true))
-        return false;
-
-    if (const auto error = moveFile (temporaryPath, target, true); error != 0)
-        return fail (error);
-
-    named = true;
-    return true;
-}
-
-bool AtomicFileWriter::createAs (const juce::File& file)
-{
-    if (failure == EEXIST && flushed)
-        failure = 0; // the last name was taken: this is another try
-
-    if (! finishWriting (false))
-        return false;
-
-    if (const auto error = moveFile (temporaryPath, file, false); error != 0)
-        return fail (error);
-
-    named = true;
-    return true;
+    // MOVEFILE_WRITE_THROUGH returns only once the new name is on disk, as the folder's fsync does
+    // on Linux; without MOVEFILE_REPLACE_EXISTING a taken name fails with EEXIST.
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replacing ? MOVEFILE_REPLACE_EXISTING : 0);
+    return ::MoveFileExW (wideFromUtf8 (temporaryPath).c_str(), widePath (name).c_str(), flags) ? 0 : lastErrorAsErrno();
 }

@@ -19,38 +19,18 @@ RegularFileInputStream::~RegularFileInputStream()
     ::CloseHandle (handleOf (file));
 }
 
-int RegularFileInputStream::read (void* destBuffer, int maxBytesToRead)
+int RegularFileInputStream::readAt (char* dest, int bytes, juce::int64 offset)
 {
-    if (maxBytesToRead <= 0 || failed)
-        return 0;
+    // Positional, as pread is: the offset goes with the read.
+    OVERLAPPED at {};
+    at.Offset = (DWORD) ((juce::uint64) offset & 0xffffffffu);
+    at.OffsetHigh = (DWORD) ((juce::uint64) offset >> 32);
+    DWORD got = 0;
 
-    auto* dest = static_cast<char*> (destBuffer);
-    int total = 0;
+    if (::ReadFile (handleOf (file), dest, (DWORD) bytes, &got, &at))
+        return (int) got;
 
-    while (total < maxBytesToRead)
-    {
-        // Positional, as pread is: the offset goes with each read.
-        OVERLAPPED at {};
-        at.Offset = (DWORD) ((juce::uint64) position & 0xffffffffu);
-        at.OffsetHigh = (DWORD) ((juce::uint64) position >> 32);
-        DWORD got = 0;
-
-        if (! ::ReadFile (handleOf (file), dest + total, (DWORD) (maxBytesToRead - total), &got, &at))
-        {
-            if (::GetLastError() != ERROR_HANDLE_EOF)
-                failed = true;
-
-            break;
-        }
-
-        if (got == 0)
-            break;
-
-        total += (int) got;
-        position += got;
-    }
-
-    return total;
+    return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
 //==============================================================================
