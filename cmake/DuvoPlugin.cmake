@@ -117,12 +117,15 @@ endif()
 # The standalone is JUCE's own application except for its settings file, which JUCE reads only
 # once our check has passed it (src/standalone; the check itself is in the core, for the tests),
 # and its main(), which answers --help and --version and checks the display before JUCE opens it.
-# Those checks talk to X11 and JACK directly, so they are built into the standalone only.
+# Those checks talk to X11 and JACK directly, so they are built into the standalone only; on
+# Windows, JUCE answers them itself (WindowsDesktop.cpp).
 target_compile_definitions(Duvo_Standalone PRIVATE
     JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1
     JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1)
 if(WIN32)
-    set(DUVO_STANDALONE_APP_SOURCES ${DUVO_SRC_DIR}/standalone/DuvoStandaloneApp.cpp)
+    set(DUVO_STANDALONE_APP_SOURCES
+        ${DUVO_SRC_DIR}/standalone/DuvoStandaloneApp.cpp
+        ${DUVO_SRC_DIR}/standalone/WindowsDesktop.cpp)
 else()
     set(DUVO_STANDALONE_APP_SOURCES
         ${DUVO_SRC_DIR}/standalone/DuvoStandaloneApp.cpp

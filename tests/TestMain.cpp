@@ -12,8 +12,13 @@ int main (int argc, char** argv)
     // (favourites, preferences, user kicks): keep them in a private home, never the real one.
     const auto home = juce::File::createTempFile ("duvo-test-home");
     home.createDirectory();
+#if ! defined(_WIN32)
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+#else
+    // Windows' %APPDATA% comes from the shell, which these variables do not move (under Wine it is
+    // the prefix's own user folder): tests that share it clear what they wrote.
+#endif
 
     int result = 0;
     {

@@ -101,8 +101,9 @@ cmake_lib soxr libsoxr . -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DWITH_OPENMP=OF
 cmake_lib png libpng1.6 . -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_TOOLS=OFF
 cmake_lib jpeg libjpeg-turbo . -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
 # The window's text is drawn from our own font files through FreeType on every system, so it
-# looks the same on Windows as on Linux.
-cmake_lib freetype freetype . -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+# looks the same on Windows as on Linux. MinGW's zlib: without it FreeType builds its own copy,
+# whose inflate functions then clash with zlib's at the link.
+cmake_lib freetype freetype . -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 cmake_lib pugixml pugixml . -DPUGIXML_BUILD_TESTS=OFF
 cmake_lib googletest googletest . -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON

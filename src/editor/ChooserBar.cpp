@@ -122,7 +122,7 @@ int ChooserBar::idOfPath (const juce::String& path) const
 
 juce::String ChooserBar::fileNameOf (const juce::String& path)
 {
-    return path.fromLastOccurrenceOf ("/", false, false);
+    return path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
 }
 
 bool ChooserBar::showKickNamed (const juce::String& fileName)

@@ -2,6 +2,7 @@
 
 #include "platform/FileNames.h"
 #include "platform/RegularFile.h"
+#include "platform/SystemFolders.h"
 
 #include <algorithm>
 
@@ -69,7 +70,7 @@ juce::File factoryKicksFolder()
 
 juce::File factoryKicksFolder (const juce::File& moduleFile)
 {
-    return factoryKicksFolder (moduleFile, juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory));
+    return factoryKicksFolder (moduleFile, machineWideDataFolder());
 }
 
 juce::File factoryKicksFolder (const juce::File& moduleFile, const juce::File& machineWideDataFolder)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <string>
 
 /*  Writing a file so that its final name only ever holds a whole file. The bytes go into a hidden
@@ -33,7 +34,8 @@ public:
     bool writeFrom (juce::InputStream& source, juce::int64 numBytes);
 
     /** The permission bits the file gets (0644, say). Without this it gets those of the file it
-        replaces, or those of any new file (0666 less the umask). */
+        replaces, or those of any new file (0666 less the umask). Windows has no such bits: there
+        the file gets the folder's inherited access, and this changes nothing. */
     void setPermissions (int permissionBits) noexcept { permissions = permissionBits; }
 
     /** Flushes the file to disk and renames it over the target, replacing whatever is there. */
@@ -45,12 +47,17 @@ public:
     bool createAs (const juce::File& file);
 
 private:
+    static constexpr int maxNameAttempts = 100;
+    static std::string temporaryName (juce::Random& random);
+
     bool finishWriting (bool replacing);
     bool fail (int error);
+    /** Renames the flushed temporary file to `name`, replacing or not; 0 or the error number. */
+    int giveName (const juce::File& name, bool replacing);
 
     juce::File target;
     std::string temporaryPath;
-    int fd = -1;
+    std::intptr_t handle = -1; // the system's descriptor or handle of the temporary file; -1 when none
     int failure = 0;
     int permissions = -1;
     bool flushed = false;

@@ -2,13 +2,16 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+
 /** How long an operation waits for another process's hold on the favourites to end before it
     gives up. Long enough for any real read-modify-write, short enough not to stall a host. */
 inline constexpr int favouritesLockWaitMs = 1000;
 
 /** The hold on one favourites file for one read-modify-write: an exclusive lock on the folder
     the file lives in. That folder belongs to the user, so other users' instances never share
-    or block it, and no file has to be made for it. */
+    or block it, and no file has to be made for it. (Windows locks only files: there the hold is
+    a named mutex of the folder's path, in the user's own session.) */
 class FavouritesLock
 {
 public:
@@ -25,7 +28,7 @@ public:
     State getState() const noexcept { return state; }
 
 private:
-    int fd = -1;
+    std::intptr_t file = -1; // the system's descriptor or handle holding it; -1 when none
     State state = State::unavailable;
 
     JUCE_DECLARE_NON_COPYABLE (FavouritesLock)

@@ -1,15 +1,19 @@
 #include "platform/FileErrors.h"
 
+#include "platform/SystemSteps.h"
+
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 juce::String describeFileError (int errorNumber)
 {
     switch (errorNumber)
     {
         case ENOSPC:
-        case EDQUOT: return "disk full";
+#ifdef EDQUOT // a quota: not a number every C library has
+        case EDQUOT:
+#endif
+            return "disk full";
         case EACCES:
         case EPERM: return "permission denied";
         case EROFS: return "read-only disk";
@@ -37,9 +41,10 @@ int makeFolders (const juce::File& folder)
         if (const auto error = makeFolders (parent); error != 0)
             return error;
 
-    if (::mkdir (folder.getFullPathName().toRawUTF8(), 0777) == 0)
+    const auto error = makeOneFolder (folder);
+
+    if (error == 0)
         return 0;
 
-    const auto error = errno;
     return error == EEXIST ? (folder.isDirectory() ? 0 : ENOTDIR) : error;
 }

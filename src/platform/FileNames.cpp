@@ -1,7 +1,5 @@
 #include "platform/FileNames.h"
 
-#include <dirent.h>
-
 juce::String readableFileName (std::string_view name)
 {
     juce::String readable;
@@ -21,20 +19,4 @@ juce::String readableFileName (std::string_view name)
     }
 
     return readable;
-}
-
-std::vector<std::string> rawChildNames (const juce::File& folder)
-{
-    std::vector<std::string> names;
-
-    if (auto* dir = ::opendir (folder.getFullPathName().toRawUTF8()))
-    {
-        while (const auto* entry = ::readdir (dir))
-            if (const std::string_view name (entry->d_name); name != "." && name != "..")
-                names.emplace_back (name);
-
-        ::closedir (dir);
-    }
-
-    return names;
 }

@@ -3,22 +3,7 @@
 #include "platform/FileErrors.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace
-{
-void report (RegularFileStatus* status, int* errorNumber, RegularFileStatus value, int error)
-{
-    if (status != nullptr)
-        *status = value;
-
-    if (errorNumber != nullptr)
-        *errorNumber = error;
-}
-} // namespace
 
 juce::String describeRegularFileStatus (RegularFileStatus status, int errorNumber)
 {
@@ -38,24 +23,9 @@ juce::String describeRegularFileStatus (RegularFileStatus status, int errorNumbe
 }
 
 //==============================================================================
-RegularFileInputStream::RegularFileInputStream (int descriptor, juce::int64 sizeWhenOpened)
-    : fd (descriptor), size (sizeWhenOpened)
+RegularFileInputStream::RegularFileInputStream (std::intptr_t openedFile, juce::int64 sizeWhenOpened)
+    : file (openedFile), size (sizeWhenOpened)
 {
-}
-
-RegularFileInputStream::~RegularFileInputStream()
-{
-    ::close (fd);
-}
-
-juce::int64 RegularFileInputStream::getTotalLength()
-{
-    return size;
-}
-
-bool RegularFileInputStream::isExhausted()
-{
-    return position >= size;
 }
 
 int RegularFileInputStream::read (void* destBuffer, int maxBytesToRead)
@@ -68,13 +38,10 @@ int RegularFileInputStream::read (void* destBuffer, int maxBytesToRead)
 
     while (total < maxBytesToRead)
     {
-        const auto got = ::pread (fd, dest + total, (size_t) (maxBytesToRead - total), (off_t) position);
+        const auto got = readAt (dest + total, maxBytesToRead - total, position);
 
         if (got < 0)
         {
-            if (errno == EINTR)
-                continue;
-
             failed = true;
             break;
         }
@@ -82,11 +49,21 @@ int RegularFileInputStream::read (void* destBuffer, int maxBytesToRead)
         if (got == 0)
             break;
 
-        total += (int) got;
+        total += got;
         position += got;
     }
 
     return total;
+}
+
+juce::int64 RegularFileInputStream::getTotalLength()
+{
+    return size;
+}
+
+bool RegularFileInputStream::isExhausted()
+{
+    return position >= size;
 }
 
 juce::int64 RegularFileInputStream::getPosition()
@@ -98,70 +75,6 @@ bool RegularFileInputStream::setPosition (juce::int64 newPosition)
 {
     position = juce::jmax ((juce::int64) 0, newPosition);
     return true;
-}
-
-//==============================================================================
-bool isRegularFile (const juce::File& file)
-{
-    struct stat info {};
-    const auto path = file.getFullPathName();
-    return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-}
-
-std::unique_ptr<RegularFileInputStream> openRegularFile (const juce::File& file, RegularFileStatus* status,
-                                                         int* errorNumber)
-{
-    const auto path = file.getFullPathName();
-
-    if (path.isEmpty())
-    {
-        report (status, errorNumber, RegularFileStatus::missing, ENOENT);
-        return nullptr;
-    }
-
-    // Not even opened when the path already shows something else: opening a device can act on
-    // its own (a tape rewinds, a serial line hangs up). The descriptor is checked again below.
-    if (struct stat before {}; ::stat (path.toRawUTF8(), &before) == 0 && ! S_ISREG (before.st_mode))
-    {
-        report (status, errorNumber, RegularFileStatus::notRegularFile, 0);
-        return nullptr;
-    }
-
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer, for ever.
-    const auto fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-
-    if (fd < 0)
-    {
-        const auto error = errno;
-        report (status, errorNumber, error == ENOENT || error == ENOTDIR ? RegularFileStatus::missing
-                                                                         : RegularFileStatus::unreadable,
-                error);
-        return nullptr;
-    }
-
-    struct stat info {};
-
-    if (::fstat (fd, &info) != 0)
-    {
-        const auto error = errno;
-        ::close (fd);
-        report (status, errorNumber, RegularFileStatus::unreadable, error);
-        return nullptr;
-    }
-
-    if (! S_ISREG (info.st_mode))
-    {
-        ::close (fd);
-        report (status, errorNumber, RegularFileStatus::notRegularFile, 0);
-        return nullptr;
-    }
-
-    // A regular file: blocking reads are the ordinary kind again.
-    if (const auto flags = ::fcntl (fd, F_GETFL); flags >= 0)
-        ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK);
-
-    report (status, errorNumber, RegularFileStatus::ok, 0);
-    return std::unique_ptr<RegularFileInputStream> (new RegularFileInputStream (fd, (juce::int64) info.st_size));
 }
 
 RegularFileStatus readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data, int* errorNumber)
@@ -212,30 +125,4 @@ RegularFileStatus readRegularFile (const juce::File& file, size_t maxBytes, juce
 
     data.setSize (used);
     return RegularFileStatus::ok;
-}
-
-std::unique_ptr<RegularFileInputStream> openRegularFileAtRawPath (const std::string& rawPath, RegularFileStatus* status,
-                                                                  int* errorNumber)
-{
-    // A juce::File cannot hold these bytes, but it can hold the name of a descriptor opened with
-    // them: O_PATH opens nothing of the file itself (a FIFO does not block, a device does not
-    // act), and openRegularFile then checks and opens what the descriptor leads to.
-    const auto fd = ::open (rawPath.c_str(), O_PATH | O_CLOEXEC);
-
-    if (fd < 0)
-    {
-        const auto error = errno;
-
-        if (status != nullptr)
-            *status = error == ENOENT || error == ENOTDIR ? RegularFileStatus::missing : RegularFileStatus::unreadable;
-
-        if (errorNumber != nullptr)
-            *errorNumber = error;
-
-        return nullptr;
-    }
-
-    auto stream = openRegularFile (juce::File ("/proc/self/fd/" + juce::String (fd)), status, errorNumber);
-    ::close (fd);
-    return stream;
 }

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -47,9 +48,12 @@ public:
 
 private:
     friend std::unique_ptr<RegularFileInputStream> openRegularFile (const juce::File&, RegularFileStatus*, int*);
-    RegularFileInputStream (int descriptor, juce::int64 sizeWhenOpened);
+    RegularFileInputStream (std::intptr_t openedFile, juce::int64 sizeWhenOpened);
 
-    int fd;
+    /** Reads up to `bytes` at `offset`: how many it read, 0 at the end, or -1 on an error. */
+    int readAt (char* dest, int bytes, juce::int64 offset);
+
+    std::intptr_t file; // the system's descriptor or handle
     juce::int64 size;
     juce::int64 position = 0;
     bool failed = false;

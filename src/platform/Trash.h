@@ -8,6 +8,9 @@
     is written first; the file moves only once it exists, so nothing sits in the trash that
     cannot be restored. A file that cannot be moved stays where it was: nothing here deletes.
     (JUCE 7's File::moveToTrash writes no .trashinfo and only works when the trash already exists.)
+
+    On Windows only moveToTrash (file) is there: it hands the file to the Recycle Bin through the
+    shell, and the rest, freedesktop's layout, has no meaning.
 */
 namespace trash
 {

@@ -1,10 +1,11 @@
 #include "editor/DuvoAudioProcessorEditor.h"
 #include "editor/MainLayout.h"
-#include "standalone/JackServer.h"
 #include "platform/QuitSignalListener.h"
+#include "platform/SystemFolders.h"
+#include "standalone/Desktop.h"
+#include "standalone/JackServer.h"
 #include "standalone/SettingsFileCheck.h"
 #include "standalone/WindowPlacement.h"
-#include "standalone/X11Desktop.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
@@ -48,10 +49,10 @@ bool hasSavedAudioSetup (const juce::PropertySet& settings)
 }
 
 // Where the window may go: the display's area less the desktop's panels. JUCE 7.0.5 takes the
-// whole screen for a display's user area on Linux, so the window manager's work area is read here.
+// whole screen for a display's user area on Linux, so the window manager's work area is read there.
 juce::Rectangle<int> workAreaOf (const juce::Displays::Display& display)
 {
-    const auto work = x11WorkArea();
+    const auto work = desktopWorkArea();
 
     if (! work)
         return display.userArea;
@@ -174,7 +175,7 @@ private:
         options.applicationName = getApplicationName();
         options.filenameSuffix = ".settings";
         options.osxLibrarySubFolder = "Application Support";
-        options.folderName = "~/.config";
+        options.folderName = standaloneSettingsFolderName();
 
         const auto file = options.getDefaultFile();
         const auto check = checkSettingsFile (file);
@@ -258,12 +259,18 @@ int main (int argc, char* argv[])
         return *status;
 
     // Without a display JUCE carries on and crashes in its first window.
-    if (const auto problem = x11DisplayProblem())
+    if (const auto problem = displayProblem())
     {
         std::fprintf (stderr, "%s\n", problem->c_str());
         return 1;
     }
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+#if JUCE_WINDOWS
+    // JUCE's Windows GUI applications read their arguments from the system themselves and have no
+    // main (argc, argv).
+    return juce::JUCEApplicationBase::main();
+#else
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+#endif
 }

@@ -1,4 +1,4 @@
-#include "standalone/X11Desktop.h"
+#include "standalone/Desktop.h"
 
 #include "platform/Terminal.h"
 
@@ -60,7 +60,7 @@ std::vector<long> cardinalsOfRoot (Display* display, const char* propertyName)
 }
 } // namespace
 
-std::optional<std::string> x11DisplayProblem()
+std::optional<std::string> displayProblem()
 {
     const char* const name = std::getenv ("DISPLAY");
 
@@ -90,7 +90,7 @@ std::optional<std::string> x11DisplayProblem()
            + (reason.empty() ? std::string() : " (" + reason + ")") + "; " + advice;
 }
 
-std::optional<X11Rectangle> x11WorkArea()
+std::optional<DesktopRectangle> desktopWorkArea()
 {
     Display* const display = XOpenDisplay (nullptr);
 
@@ -109,7 +109,7 @@ std::optional<X11Rectangle> x11WorkArea()
     if (areas.size() < 4)
         return std::nullopt;
 
-    const X11Rectangle area { (int) areas[4 * index], (int) areas[4 * index + 1],
+    const DesktopRectangle area { (int) areas[4 * index], (int) areas[4 * index + 1],
                               (int) areas[4 * index + 2], (int) areas[4 * index + 3] };
 
     if (area.width <= 0 || area.height <= 0)

@@ -2,6 +2,7 @@
 #include "support/KickFixtures.h"
 #include "library/SampleLoader.h"
 #include "pitch/PitchDetection.h"
+#include "LinuxOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,7 @@ TEST (AnalyseCommand, JsonCarriesThePitchAsComputed)
     EXPECT_EQ ((int) parsed["note"], expected.note);
 }
 
+#if DUVO_LINUX_ONLY_TESTS // a pseudo-terminal (`script`)
 TEST (AnalyseCommand, AlignsColumnsOnATerminalOnly)
 {
     KickFolder kicks;
@@ -231,6 +233,7 @@ TEST (AnalyseCommand, AlignsColumnsOnATerminalOnly)
     const auto piped = runCli ({ "analyse", folder });
     EXPECT_TRUE (lines (piped.output)[0].contains ("\t"));
 }
+#endif
 
 TEST (AnalyseCommand, RecursiveAndJson)
 {
@@ -304,4 +307,22 @@ TEST (AnalyseCommand, UsageHelpAndVersion)
 
     EXPECT_EQ (runCli ({ "analyse" }, juce::ChildProcess::wantStdErr).output,
                "duvo-cli analyse: no file or folder given; see 'duvo-cli help analyse'\n");
+}
+
+// Names reach the tool as the user typed them, whatever the system's code page holds: Windows
+// hands main() its arguments in the ANSI code page, which has neither "é" and "北" together.
+TEST (AnalyseCommand, NamesOutsideTheSystemsCodePageReachTheTool)
+{
+    TemporaryFolder tmp;
+    const auto kick = tmp.file (juce::CharPointer_UTF8 ("Caf\xc3\xa9 Kick \xe5\x8c\x97.wav"));
+    ASSERT_TRUE (KickFixtures::writeWav (kick, KickFixtures::sine (1, 44100, 44100.0, 55.0), 44100.0));
+
+    const auto analysed = runCli ({ "analyse", kick.getFullPathName() });
+    EXPECT_EQ (analysed.exitCode, 0) << analysed.output;
+    EXPECT_TRUE (analysed.output.contains (juce::CharPointer_UTF8 ("\tCAF\xc3\xa9 KICK \xe5\x8c\x97\tA1\t"))) << analysed.output;
+
+    const auto out = tmp.file (juce::CharPointer_UTF8 ("\xe5\x8c\x97 out.wav"));
+    const auto rendered = cli::runCli ({ "render", kick.getFullPathName(), "-o", out.getFullPathName() });
+    EXPECT_EQ (rendered.exitCode, 0) << rendered.output;
+    EXPECT_TRUE (out.existsAsFile());
 }

@@ -4,6 +4,7 @@
 #include "kickgen/KickSynth.h"
 #include "support/Files.h"
 #include "support/KickFixtures.h"
+#include "LinuxOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +39,13 @@ void writeKicks (const juce::File& folder, int count)
     ASSERT_TRUE (folder.getChildFile ("Kick 7b.wav").replaceWithText ("not audio"));
 }
 
+#if DUVO_LINUX_ONLY_TESTS // a pseudo-terminal (`script`), a shell and its ulimit
 /** Runs a shell command on a pseudo-terminal, as in a terminal window; returns what the terminal showed. */
 cli::Run onTerminal (const juce::String& shellCommand)
 {
     return cli::runProgram ({ "script", "-qec", shellCommand, "/dev/null" });
 }
+#endif
 } // namespace
 
 // The ConcurrencyCliJobs suite also runs in CI under ThreadSanitizer (it takes the suites named
@@ -271,6 +274,7 @@ TEST (Jobs, BadJobCountsAreRefusedBeforeAnythingIsWritten)
     EXPECT_EQ (cli::runCli ({ "analyse", kicks.getFullPathName(), "-j" }, juce::ChildProcess::wantStdErr).exitCode, 2);
 }
 
+#if DUVO_LINUX_ONLY_TESTS
 // Progress goes to a terminal only, for runs of more than 50 kicks, and never into the output.
 TEST (Jobs, ProgressShowsOnATerminalOnly)
 {
@@ -318,7 +322,9 @@ TEST (Jobs, ProgressShowsOnATerminalOnly)
     EXPECT_TRUE (rendered.output.contains ("rendered ")) << rendered.output;
     EXPECT_TRUE (rendered.output.contains (" / 61 kicks")) << rendered.output;
 }
+#endif
 
+#if DUVO_LINUX_ONLY_TESTS
 // A library is worked through a few kicks at a time: with far fewer files allowed open than the
 // folder holds, every kick is still measured and rendered.
 TEST (Jobs, AFolderLargerThanTheOpenFileLimitIsWorkedThrough)
@@ -356,3 +362,4 @@ TEST (Jobs, AFolderLargerThanTheOpenFileLimitIsWorkedThrough)
     EXPECT_GT (free.getNumberOfChildFiles (juce::File::findFiles), 50);
     EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), free.getNumberOfChildFiles (juce::File::findFiles));
 }
+#endif

@@ -5,13 +5,17 @@
 #include "support/KickFixtures.h"
 #include "plugin/DuvoAudioProcessor.h"
 #include "support/Files.h"
+#include "platform/FileSystem.h"
+#include "LinuxOnly.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#if DUVO_LINUX_ONLY_TESTS
+    #include <fcntl.h>
+    #include <sys/inotify.h>
+    #include <sys/stat.h>
+    #include <unistd.h>
+#endif
 
 using testfiles::bytesOf;
 using testfiles::namesIn;
@@ -136,6 +140,7 @@ TEST (RenderCommand, SaysWhenTheOutputClipped)
     }
 }
 
+#if DUVO_LINUX_ONLY_TESTS
 // A render is a tool on its own, not an instrument: it reads none of the instrument's settings
 // and never waits for them, even when another DUVO holds the favourites lock for good and the
 // files there would block or cannot be read. inotify sees every open in the settings folder.
@@ -212,6 +217,7 @@ TEST (RenderCommand, ReadsNothingOfTheInstrumentsSettings)
         ::close (watcher);
     }
 }
+#endif
 
 TEST (RenderCommand, BadUsageIsRefusedWithoutWritingAnything)
 {
@@ -285,18 +291,22 @@ TEST (RenderCommand, NeverWritesOverTheKickItRenders)
 {
     KickOnDisk k;
     const auto folder = k.kick.getParentDirectory();
+    const auto hardLink = k.tmp.file ("hard.wav");
+    ASSERT_EQ (linkFile (k.kick, hardLink), 0);
+#if DUVO_LINUX_ONLY_TESTS
     const auto link = k.tmp.file ("link.wav");
     ASSERT_TRUE (k.kick.createSymbolicLink (link, true));
-    const auto hardLink = k.tmp.file ("hard.wav");
-    ASSERT_EQ (::link (k.kick.getFullPathName().toRawUTF8(), hardLink.getFullPathName().toRawUTF8()), 0);
+#endif
 
     const juce::String outputs[] = {
         k.kick.getFullPathName(),
         folder.getFullPathName() + "/./Deep Kick.wav",
         folder.getFullPathName() + "//Deep Kick.wav",
         folder.getFullPathName() + "/../Kicks/Deep Kick.wav",
-        link.getFullPathName(),     // the link leads to the kick
         hardLink.getFullPathName(), // another name of the same file
+#if DUVO_LINUX_ONLY_TESTS
+        link.getFullPathName(), // the link leads to the kick
+#endif
     };
 
     for (const auto& output : outputs)
@@ -307,9 +317,11 @@ TEST (RenderCommand, NeverWritesOverTheKickItRenders)
         EXPECT_TRUE (k.untouched()) << output;
     }
 
+#if DUVO_LINUX_ONLY_TESTS
     // The other way round: the kick given through the link, the output the kick itself.
     EXPECT_EQ (runCli ({ link.getFullPathName(), "-o", k.kick.getFullPathName() }).exitCode, 2);
     EXPECT_TRUE (k.untouched());
+#endif
 
     // A folder rendered into itself would write each kick over itself.
     const auto intoItself = runCli ({ folder.getFullPathName(), "-o", folder.getFullPathName() });
@@ -447,6 +459,7 @@ TEST (RenderCommand, OptionsTakeTheirValueAfterASpaceOrAnEqualsSign)
     EXPECT_EQ (bytesOf (spaced), bytesOf (joined));
 }
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST (RenderCommand, FailedWritesKeepTheOldFileAndSayWhy)
 {
     KickOnDisk k;
@@ -493,7 +506,9 @@ TEST (RenderCommand, FailedWritesKeepTheOldFileAndSayWhy)
     EXPECT_EQ (open.loadFileAsString(), "kept render");
     EXPECT_EQ (namesIn (open.getParentDirectory()), juce::StringArray ({ "out.wav" }));
 }
+#endif
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST (RenderCommand, AFullDiskKeepsTheOldFileAndSaysSo)
 {
     // A tiny file system of its own, in a private mount namespace, filled nearly to the brim.
@@ -520,6 +535,7 @@ TEST (RenderCommand, AFullDiskKeepsTheOldFileAndSaysSo)
     EXPECT_TRUE (run.output.contains ("': disk full")) << run.output;
     EXPECT_TRUE (run.output.contains ("[older render] [filler out.wav ]")) << run.output; // old file whole, no leftovers
 }
+#endif
 
 TEST (RenderCommand, RendersSeveralKicksAndFoldersIntoAFolder)
 {

@@ -5,18 +5,25 @@
 #include "support/CliRunner.h"
 #include "support/KickFixtures.h"
 #include "support/StrictUtf8Cases.h"
+#include "LinuxOnly.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#if DUVO_LINUX_ONLY_TESTS
+    #include <sys/stat.h>
+    #include <unistd.h>
+#endif
+
 #include <cstdio>
 #include <string>
 #include <vector>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using KickFixtures::TemporaryFolder;
 
+// Raw bytes in arguments and names are Linux's: Windows holds both as UTF-16.
+#if DUVO_LINUX_ONLY_TESTS
 namespace
 {
 /** `bytes` as a bash ANSI-C quoted word, $'...', every byte escaped. */
@@ -194,3 +201,4 @@ TEST (CliUtf8Text, NamesFromTheDiskThatAreNotStrictUtf8AreReadButNeverHeld)
     EXPECT_EQ (after.st_mtime, before.st_mtime);
     EXPECT_TRUE (link.isSymbolicLink());
 }
+#endif

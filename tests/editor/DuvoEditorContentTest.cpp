@@ -12,6 +12,7 @@
 #include "ui/Palette.h"
 #include "support/MessagePump.h"
 #include "support/WidgetTestSupport.h"
+#include "LinuxOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -782,11 +783,13 @@ TEST_F (ContentFixture, RemovingAUserKickSendsItToTheTrash)
     EXPECT_EQ (currentName(), "Kick A.wav");            // the first kick of the list takes over
     EXPECT_EQ (processor.session().undoHistory().size(), depth + 1);
 
+#if DUVO_LINUX_ONLY_TESTS // freedesktop's trash; Windows' Recycle Bin is the shell's own
     const auto trash = trash::homeTrashFolder();
     EXPECT_TRUE (trash.getChildFile ("files/Gone.wav").existsAsFile());
     EXPECT_TRUE (trash.getChildFile ("info/Gone.wav.trashinfo").loadFileAsString()
                      .contains ("Path=" + trash::escapedPath (added.getFullPathName())));
     trash.deleteRecursively();
+#endif
 
     // Factory kicks and files outside the user folder stay.
     content->removeKick (factoryKick ("Kick B.wav"));
@@ -794,6 +797,7 @@ TEST_F (ContentFixture, RemovingAUserKickSendsItToTheTrash)
     EXPECT_TRUE (factoryKick ("Kick B.wav").existsAsFile());
 }
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST_F (ContentFixture, AKickTheTrashCannotTakeStaysAndTheToastSaysWhy)
 {
     KickFixtures::TemporaryFolder drops;
@@ -842,6 +846,7 @@ TEST_F (ContentFixture, AKickTheTrashCannotTakeStaysAndTheToastSaysWhy)
     EXPECT_TRUE (isOrange (image.getPixelAt (edge.x, edge.y))) << image.getPixelAt (edge.x, edge.y).toDisplayString (true);
     EXPECT_EQ (DuvoEditorContent::toastArea ("Kick removed"), MainLayout::toast);
 }
+#endif
 
 TEST_F (ContentFixture, DraggingOutOfTheCircleHandsOverTheRenderedKick)
 {

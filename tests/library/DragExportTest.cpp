@@ -7,6 +7,7 @@
 #include "support/ProcessorTestHelpers.h"
 #include "support/WavContents.h"
 #include "support/Files.h"
+#include "LinuxOnly.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -15,8 +16,11 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#if DUVO_LINUX_ONLY_TESTS
+    #include <sys/stat.h>
+    #include <unistd.h>
+#endif
 
 using testfiles::namesIn;
 using namespace processortest;
@@ -59,7 +63,9 @@ struct ScratchBase
     ScratchBase()
     {
         base.createDirectory();
+#if DUVO_LINUX_ONLY_TESTS
         ::chmod (base.getFullPathName().toRawUTF8(), 0700);
+#endif
     }
 
     ~ScratchBase()
@@ -87,11 +93,13 @@ juce::AudioBuffer<float> renderOf (DuvoAudioProcessor& p)
     return rendered;
 }
 
+#if DUVO_LINUX_ONLY_TESTS
 bool isLink (const juce::File& file)
 {
     struct stat info {};
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
 }
+#endif
 } // namespace
 
 TEST (DragExport, DefaultSettingsRenderTheKickItselfWithItsTailTrimmed)
@@ -258,7 +266,9 @@ TEST (DragExport, AnIdenticalExportHandsOutTheSameFileAndNoExportIsEverSwept)
     ASSERT_TRUE (old.replaceWithText ("a day-old export"));
     setAge (old, juce::RelativeTime::days (1.0));
 
-    const auto path = "/somewhere/QFX_Kick_Deep_03.wav";
+    // Paths as the system spells them: the kick's name is what follows the last separator.
+    const auto native = [] (const char* p) { return juce::String (p).replaceCharacter ('/', juce::File::getSeparatorChar()); };
+    const auto path = native ("/somewhere/QFX_Kick_Deep_03.wav");
     const auto name = cleanFactoryKickName ("QFX_Kick_Deep_03.wav") + " (DUVO)";
     auto p = processorWith (halfSecondKick (2));
     const auto plain = renderOf (*p);
@@ -277,7 +287,7 @@ TEST (DragExport, AnIdenticalExportHandsOutTheSameFileAndNoExportIsEverSwept)
     {
         const char* what;
         const juce::AudioBuffer<float>* audio;
-        const char* samplePath;
+        juce::String samplePath;
         double rate;
         const char* expectedName; // after the kick's name
     };
@@ -288,7 +298,7 @@ TEST (DragExport, AnIdenticalExportHandsOutTheSameFileAndNoExportIsEverSwept)
         { "other knob values", &punched, path, rate, "(2).wav" },
         { "the first settings again", &plain, path, rate, ".wav" },
         { "the second settings again", &punched, path, rate, "(2).wav" },
-        { "the same audio from a kick of that name elsewhere", &plain, "/elsewhere/QFX_Kick_Deep_03.wav", rate, ".wav" },
+        { "the same audio from a kick of that name elsewhere", &plain, native ("/elsewhere/QFX_Kick_Deep_03.wav"), rate, ".wav" },
         { "the same audio at another rate", &plain, path, rate / 2, "(4).wav" },
     };
 
@@ -351,7 +361,8 @@ TEST (DragExport, NamesFitTheDiskOnACharacterBoundary)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto name = dragFileName (c.samplePath, c.number);
+        const auto samplePath = c.samplePath.replaceCharacter ('/', juce::File::getSeparatorChar()); // as the system spells it
+        const auto name = dragFileName (samplePath, c.number);
         const auto utf8 = name.toStdString();
         const auto ending = juce::String (" (DUVO)") + (c.number > 1 ? "(" + juce::String (c.number) + ")" : juce::String()) + ".wav";
 
@@ -367,7 +378,7 @@ TEST (DragExport, NamesFitTheDiskOnACharacterBoundary)
 
         // Only what did not fit was left out: the name is as long as it may be, to the character.
         const auto kick = name.dropLastCharacters (ending.length());
-        const auto full = cleanFactoryKickName (c.samplePath.fromLastOccurrenceOf ("/", false, false)).removeCharacters ("\"#@,;:<>*^|?\\/");
+        const auto full = cleanFactoryKickName (samplePath.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false)).removeCharacters ("\"#@,;:<>*^|?\\/");
         if (full.isNotEmpty())
         {
             EXPECT_TRUE (full.startsWith (kick)) << name;
@@ -402,6 +413,7 @@ TEST (DragExport, KickWithoutANameExportsAsDuvoKick)
     file.deleteFile();
 }
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST (DragExport, ALinkOrFileInPlaceOfTheFolderIsRefusedAndLeftAlone)
 {
     struct Case
@@ -437,7 +449,9 @@ TEST (DragExport, ALinkOrFileInPlaceOfTheFolderIsRefusedAndLeftAlone)
         EXPECT_EQ (c.link ? juce::String() : scratch.folder.loadFileAsString(), c.link ? juce::String() : "not a folder");
     }
 }
+#endif
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST (DragExport, FoldersOwnedBySomeoneElseAreRefused)
 {
     if (::geteuid() != 0)
@@ -462,7 +476,9 @@ TEST (DragExport, FoldersOwnedBySomeoneElseAreRefused)
         EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     }
 }
+#endif
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST (DragExport, TheDragFolderLastsBesideTheUserKicksAndIsPrivate)
 {
     // In the per-user application data (the test's own home), not the runtime or temp folder.
@@ -490,3 +506,4 @@ TEST (DragExport, TheDragFolderLastsBesideTheUserKicksAndIsPrivate)
         EXPECT_EQ (info.st_mode & 0777, 0700u);
     }
 }
+#endif

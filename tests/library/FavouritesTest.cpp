@@ -4,19 +4,23 @@
 #include "support/FavouritesLockHolder.h"
 #include "support/Files.h"
 #include "support/KickFixtures.h"
+#include "LinuxOnly.h"
 #include "library/OtherUser.h"
 #include "support/StrictUtf8Cases.h"
 #include "plugin/DuvoAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
+
+#if DUVO_LINUX_ONLY_TESTS
+    #include <csignal>
+    #include <sys/resource.h>
+    #include <sys/stat.h>
+    #include <unistd.h>
+#endif
 
 using testfiles::bytesOf;
 
@@ -34,6 +38,7 @@ juce::StringArray storedIds (const juce::File& file)
     return ids;
 }
 
+#if DUVO_LINUX_ONLY_TESTS
 /** While it lives, a write that would make a file larger than `bytes` fails (EFBIG), even for
     root, and reading is unaffected. */
 struct FileSizeLimit
@@ -56,6 +61,7 @@ struct FileSizeLimit
     rlimit saved {};
     void (*previousHandler) (int) = nullptr;
 };
+#endif
 
 juce::String rootName (const juce::File& file)
 {
@@ -532,6 +538,7 @@ TEST (Favourites, ADamagedFileIsKeptBesideItBeforeItIsWrittenOver)
     EXPECT_EQ (list[0], "Kick 1.wav");
 }
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST (Favourites, AFailedWriteLeavesTheFileAndTheStarAsTheyWere)
 {
     const KickFixtures::TemporaryFolder temp;
@@ -577,7 +584,9 @@ TEST (Favourites, AFailedWriteLeavesTheFileAndTheStarAsTheyWere)
     EXPECT_TRUE (other.isEmpty());
     EXPECT_FALSE (unreachable.exists());
 }
+#endif
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST (Favourites, PermissionsAreRespectedAndNothingIsLost)
 {
     const KickFixtures::TemporaryFolder temp;
@@ -612,6 +621,7 @@ TEST (Favourites, PermissionsAreRespectedAndNothingIsLost)
     EXPECT_EQ (unreadable.getSiblingFile ("favorites.xml.bak").loadFileAsString(), content);
     EXPECT_EQ (storedIds (unreadable), juce::StringArray { "Kick B.wav" });
 }
+#endif
 
 TEST (Favourites, ALockHeldByAStuckProcessIsWaitedForOnlySoLong)
 {
@@ -660,6 +670,7 @@ TEST (Favourites, AnInstanceStartsWhileTheLockIsStuck)
     file.deleteFile();
 }
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST (Favourites, AnotherUsersLockIsNotOurs)
 {
     if (::geteuid() != 0)
@@ -679,6 +690,7 @@ TEST (Favourites, AnotherUsersLockIsNotOurs)
     EXPECT_TRUE (result.ok) << result.message;
     EXPECT_EQ (storedIds (ours), juce::StringArray { "Kick A.wav" });
 }
+#endif
 
 // Several real processes toggle their own ids against one file at the same time; the
 // inter-process lock must keep every change.

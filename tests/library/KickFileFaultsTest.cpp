@@ -8,12 +8,16 @@
 #include "library/SampleLoader.h"
 #include "plugin/DuvoAudioProcessor.h"
 #include "session/KeyCache.h"
+#include "LinuxOnly.h"
 
 #include <gtest/gtest.h>
 
+#if DUVO_LINUX_ONLY_TESTS
+    #include <sys/resource.h>
+    #include <unistd.h>
+#endif
+
 #include <fstream>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace
 {
@@ -40,6 +44,7 @@ const FaultCase faultCases[] = {
     { "mp3-intensity-stereo-overflow.mp3", "JUCE's MP3 decoder writes past its arrays", "not a readable audio file" },
 };
 
+#if DUVO_LINUX_ONLY_TESTS
 /** The process's virtual memory now, from /proc. */
 size_t virtualMemoryBytes()
 {
@@ -65,6 +70,7 @@ struct AddressSpaceLimit
 
     rlimit old {};
 };
+#endif
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool sanitized = true; // the sanitizers map terabytes of shadow memory as they go
@@ -110,6 +116,7 @@ TEST (SampleLoaderFaults, KicksThatMadeJuceFaultLoadOrAreRefusedAsOthers)
     }
 }
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST (SampleLoaderFaults, HeadersPromisingGigabytesCostNoMemory)
 {
     if (sanitized)
@@ -126,3 +133,4 @@ TEST (SampleLoaderFaults, HeadersPromisingGigabytesCostNoMemory)
     EXPECT_TRUE (processor.session().loadSample (seed ("wav-smpl-loops-hang.wav")));
     EXPECT_TRUE (cache.analyseFile (seed ("wav-smpl-loops-hang.wav").getFullPathName()).valid);
 }
+#endif

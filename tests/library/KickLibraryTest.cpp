@@ -193,7 +193,7 @@ TEST (KickDisplayName, UserKicksKeepTheirFileNameFactoryKicksAreCleaned)
     TemporaryFolder tmp;
     const auto user = userKicksFolder();
 
-    EXPECT_TRUE (user.getFullPathName().endsWith ("Quillfen/DUVO/User Kicks"));
+    EXPECT_TRUE (user.getFullPathName().endsWith (juce::String ("Quillfen/DUVO/User Kicks").replaceCharacter ('/', juce::File::getSeparatorChar())));
 
     struct Case { juce::File file; bool isUser; const char* expected; };
     const Case cases[] = {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "LinuxOnly.h"
+
 #include <juce_core/juce_core.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#if DUVO_LINUX_ONLY_TESTS
+    #include <sys/stat.h>
+    #include <unistd.h>
 
 /*  Permission tests need a process that file permissions apply to. Root ignores them, so when the
     tests run as root the command runs as the unprivileged user "nobody" instead. */
@@ -39,3 +42,4 @@ inline void giveTreeToUser (const juce::File& folder)
         giveToUser (f);
 }
 } // namespace otheruser
+#endif

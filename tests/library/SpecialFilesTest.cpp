@@ -10,11 +10,15 @@
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "support/WidgetTestSupport.h"
+#include "LinuxOnly.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#if DUVO_LINUX_ONLY_TESTS
+    #include <sys/stat.h>
+    #include <unistd.h>
+#endif
+
 
 /*  Everything DUVO reads as a kick meets the same paths that are not kicks: a FIFO (whose open
     waits for a writer for ever), a link to one, a device that never ends and a folder. None of
@@ -27,6 +31,7 @@ using KickFixtures::TemporaryFolder;
 
 enum class Special { fifo, linkToFifo, zeroDevice, folder };
 
+#if DUVO_LINUX_ONLY_TESTS
 void makeSpecial (Special kind, const juce::File& at, const TemporaryFolder& tmp)
 {
     const auto path = at.getFullPathName().toStdString();
@@ -43,6 +48,7 @@ void makeSpecial (Special kind, const juce::File& at, const TemporaryFolder& tmp
         case Special::folder: ASSERT_TRUE (at.createDirectory()); break;
     }
 }
+#endif
 
 /** Pixels of the header's note box in the colour of the note. */
 int notePixels (DuvoEditorContent& content)
@@ -60,7 +66,7 @@ int notePixels (DuvoEditorContent& content)
     return count;
 }
 
-juce::String capitalised (const juce::String& s)
+[[maybe_unused]] juce::String capitalised (const juce::String& s)
 {
     return s.substring (0, 1).toUpperCase() + s.substring (1);
 }
@@ -81,6 +87,7 @@ struct Library
 };
 } // namespace
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST (SpecialFiles, AreNeitherListedNorOpenedByTheWindowTheKeyCacheOrDuvoCli)
 {
     struct Case
@@ -169,6 +176,7 @@ TEST (SpecialFiles, AreNeitherListedNorOpenedByTheWindowTheKeyCacheOrDuvoCli)
         EXPECT_FALSE (output.exists());
     }
 }
+#endif
 
 // A 1 GiB WAV with a valid header: 16-bit mono at 44.1 kHz, three hours and 22 minutes. It
 // starts with a second of a pitched kick, so a reader that measured its start would find A1.

@@ -8,12 +8,16 @@
 #include "support/KickFixtures.h"
 #include "library/OtherUser.h"
 #include "support/StrictUtf8Cases.h"
+#include "LinuxOnly.h"
 
 #include <gtest/gtest.h>
 
+#if DUVO_LINUX_ONLY_TESTS
+    #include <sys/stat.h>
+    #include <unistd.h>
+#endif
+
 #include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -109,7 +113,7 @@ TEST_F (UserKicksTest, ExtensionTestUsesTheFileNamesLastDot)
 
 namespace
 {
-juce::StringPairArray readTrashInfo (const juce::File& info)
+[[maybe_unused]] juce::StringPairArray readTrashInfo (const juce::File& info)
 {
     juce::StringPairArray values;
     juce::StringArray lines;
@@ -124,6 +128,7 @@ juce::StringPairArray readTrashInfo (const juce::File& info)
 }
 } // namespace
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST_F (UserKicksTest, TrashKeepsWhatADesktopNeedsToRestore)
 {
     const auto trash = temp.folder.getChildFile ("data/Trash"); // neither it nor files/ nor info/ exist
@@ -159,7 +164,9 @@ TEST_F (UserKicksTest, TrashKeepsWhatADesktopNeedsToRestore)
                info["Path"]);
     EXPECT_EQ (trash.getChildFile ("files/My Kick #1.wav").getSize(), trashed.getSize());
 }
+#endif
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST_F (UserKicksTest, TrashRefusesWhatItCannotTake)
 {
     const auto trash = temp.folder.getChildFile ("Trash");
@@ -192,12 +199,15 @@ TEST_F (UserKicksTest, TrashRefusesWhatItCannotTake)
         EXPECT_TRUE (file.existsAsFile());
     }
 }
+#endif
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST_F (UserKicksTest, PathsAreEscapedByteWise)
 {
     EXPECT_EQ (trash::escapedPath ("/a b/Kick_1-x.~wav"), "/a%20b/Kick_1-x.~wav");
     EXPECT_EQ (trash::escapedPath (juce::String (juce::CharPointer_UTF8 ("/k\xc3\xa9%.wav"))), "/k%C3%A9%25.wav");
 }
+#endif
 
 TEST_F (UserKicksTest, RemovalOnlyTouchesFilesInsideTheUserFolder)
 {
@@ -207,6 +217,7 @@ TEST_F (UserKicksTest, RemovalOnlyTouchesFilesInsideTheUserFolder)
     EXPECT_FALSE (removeUserKickFile (userFolder.getChildFile ("missing.wav"), userFolder).moved);
 }
 
+#if DUVO_LINUX_ONLY_TESTS
 // Folders the remover may not write to, as a real unprivileged process sees them.
 TEST_F (UserKicksTest, ATrashWithoutWritePermissionKeepsTheKick)
 {
@@ -264,7 +275,9 @@ TEST_F (UserKicksTest, ATrashWithoutWritePermissionKeepsTheKick)
         EXPECT_EQ (trash.findChildFiles (juce::File::findFiles, true).size(), 0);
     }
 }
+#endif
 
+#if DUVO_LINUX_ONLY_TESTS
 // Full disks and the trashes of other disks: small file systems of their own, in a private mount
 // namespace.
 TEST_F (UserKicksTest, FullDisksKeepTheKickOrUseTheKicksOwnFileSystem)
@@ -343,6 +356,7 @@ cat "$A"/.Trash-0/info/*.trashinfo "$A"/.Trash/0/info/*.trashinfo 2>/dev/null
         }
     }
 }
+#endif
 
 TEST_F (UserKicksTest, SaysWhyFilesWereSkipped)
 {
@@ -376,19 +390,24 @@ TEST_F (UserKicksTest, SaysWhyFilesWereSkipped)
 
     // A user folder that cannot be made says why.
     const auto blocker = text ("blocked");
+#if DUVO_LINUX_ONLY_TESTS
     const auto danglingLink = temp.folder.getChildFile ("dangling/User Kicks");
     danglingLink.getParentDirectory().createDirectory();
     ASSERT_EQ (::symlink ("/nonexistent/User Kicks", danglingLink.getFullPathName().toRawUTF8()), 0);
+#endif
     const std::pair<juce::File, const char*> unusable[] = {
         { blocker.getChildFile ("User Kicks"), "Nothing added: could not copy (not a folder)" },
         { text ("User Kicks as a file"), "Nothing added: could not copy (not a folder)" },
+#if DUVO_LINUX_ONLY_TESTS
         { danglingLink, "Nothing added: could not copy (User Kicks is a link to a missing folder)" },
+#endif
     };
 
     for (const auto& [folder, message] : unusable)
         EXPECT_EQ (kickAddMessage (addKicksToUserFolder ({ kick ("x/k.wav") }, folder, dragOut)), message);
 }
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST_F (UserKicksTest, ACopyThatFailsSaysWhyAndLeavesNothing)
 {
     if (cli::runProgram ({ "unshare", "-rm", "true" }).exitCode != 0)
@@ -423,6 +442,7 @@ printf '%s |%s\n' "$message" "$(cd "$A" && find . -mindepth 1 | sed 's|^\./.*/||
         EXPECT_EQ (run.output.trim(), juce::String (expected));
     }
 }
+#endif
 
 TEST_F (UserKicksTest, KicksWithNamesUpToTheLongestTheDiskTakesAreAdded)
 {
@@ -438,6 +458,7 @@ TEST_F (UserKicksTest, KicksWithNamesUpToTheLongestTheDiskTakesAreAdded)
     }
 }
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST_F (UserKicksTest, SpecialFilesAndKicksTooLongAreNotAdded)
 {
     const auto fifo = temp.file ("in/pipe.wav");
@@ -453,7 +474,9 @@ TEST_F (UserKicksTest, SpecialFilesAndKicksTooLongAreNotAdded)
                juce::StringArray { "good.wav" }); // no temporary file left either
     EXPECT_EQ (copied[0].getSize(), temp.folder.getChildFile ("in/good.wav").getSize());
 }
+#endif
 
+#if DUVO_LINUX_ONLY_TESTS
 TEST_F (UserKicksTest, AKickWhoseNameIsNotUtf8GetsAReadableNameAndWorksLikeAnyOther)
 {
     ASSERT_TRUE (userFolder.createDirectory());
@@ -501,6 +524,7 @@ TEST_F (UserKicksTest, AKickWhoseNameIsNotUtf8GetsAReadableNameAndWorksLikeAnyOt
     EXPECT_FALSE (renamed.exists());
     EXPECT_EQ (giveUserKicksReadableNames (userFolder), 0);
 }
+#endif
 
 TEST (FileNames, StrictUtf8AndReadableForms)
 {
@@ -527,6 +551,7 @@ TEST (FileNames, StrictUtf8AndReadableForms)
         EXPECT_EQ (readableFileName (c.bytes), utf8cases::readable (c)) << c.what;
 }
 
+#if DUVO_LINUX_ONLY_TESTS
 // Every name of the table as a kick in the user folder: the scan lists the strict ones as they
 // are and never holds another in a juce::File; the others are renamed to their readable forms.
 TEST_F (UserKicksTest, TheScanListsOnlyStrictNamesAndTheRestAreRenamedReadably)
@@ -568,3 +593,4 @@ TEST_F (UserKicksTest, TheScanListsOnlyStrictNamesAndTheRestAreRenamedReadably)
     EXPECT_EQ (giveUserKicksReadableNames (userFolder), others);
     EXPECT_EQ (sortedNames (userFolder), allReadable);
 }
+#endif

@@ -8,6 +8,7 @@
 #include "support/StrictUtf8Cases.h"
 #include "plugin/DuvoAudioProcessor.h"
 #include "support/ProcessorTestHelpers.h"
+#include "LinuxOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -423,7 +424,9 @@ TEST_F (PluginStateTest, NumbersThatAreNotStrictDecimalTextCountAsMissing)
 // reference; a kick whose file name holds one must restore like any other.
 TEST_F (PluginStateTest, KickPathsWithAnyCharacterRoundTrip)
 {
-    const auto name = juce::String ("Kick ") + juce::String::charToString (1) + "\t" + juce::String::charToString (0xe9)
+    // Windows' names hold no control characters.
+    const auto controls = DUVO_LINUX_ONLY_TESTS ? juce::String::charToString (1) + "\t" : juce::String();
+    const auto name = juce::String ("Kick ") + controls + juce::String::charToString (0xe9)
                       + juce::String::charToString (0x1f941) + ".wav";
     const auto kick = folder.file ("Kicks/" + name);
     ASSERT_TRUE (kickA.copyFileTo (kick));

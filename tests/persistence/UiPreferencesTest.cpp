@@ -3,13 +3,17 @@
 #include "support/KickFixtures.h"
 #include "support/StrictUtf8Cases.h"
 #include "plugin/DuvoAudioProcessor.h"
+#include "LinuxOnly.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
+#if DUVO_LINUX_ONLY_TESTS
+    #include <csignal>
+    #include <sys/resource.h>
+#endif
 
+#if DUVO_LINUX_ONLY_TESTS
 namespace
 {
 /** Runs `write` while no file of this process may grow: works as root too, where permissions
@@ -31,6 +35,7 @@ void withFileWritesFailing (Fn&& write)
     std::signal (SIGXFSZ, previousHandler);
 }
 } // namespace
+#endif
 
 TEST (UiPreferences, LivesInTheUsersApplicationDataFolder)
 {
@@ -180,6 +185,7 @@ TEST (UiPreferences, FailedWritesKeepTheOldFileAndTheNewValuesInForce)
     EXPECT_FLOAT_EQ (processor.session().uiScale(), 0.75f);
     EXPECT_EQ (blocker.loadFileAsString(), "in the way");
 
+#if DUVO_LINUX_ONLY_TESTS
     // A write that fails part way leaves the previous file whole.
     const auto file = folder.file ("DUVO/ui.xml");
     ASSERT_TRUE (saveUiPrefs (file, 1.0f, false));
@@ -197,4 +203,5 @@ TEST (UiPreferences, FailedWritesKeepTheOldFileAndTheNewValuesInForce)
     EXPECT_FLOAT_EQ (processor.session().uiScale(), 1.0f);
     EXPECT_TRUE (processor.session().uiDarkMode());
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1); // no temporary left
+#endif
 }

@@ -1,7 +1,9 @@
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include "support/Files.h"
 #include "support/KickFixtures.h"
+#include "LinuxOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,7 @@ using testfiles::namesIn;
 
 namespace
 {
-int permissionsOf (const juce::File& file)
+[[maybe_unused]] int permissionsOf (const juce::File& file)
 {
     struct stat info {};
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
@@ -56,6 +58,7 @@ TEST (AtomicFile, TheFinalNameHoldsNothingUntilTheWholeFileIsOnDisk)
     EXPECT_EQ (namesIn (target.getParentDirectory()), juce::StringArray { "Kick.wav" });
 }
 
+#if DUVO_LINUX_ONLY_TESTS // Windows has no permission bits
 TEST (AtomicFile, PermissionsAreTheReplacedFilesOrTheOnesAskedFor)
 {
     KickFixtures::TemporaryFolder temp;
@@ -86,6 +89,7 @@ TEST (AtomicFile, PermissionsAreTheReplacedFilesOrTheOnesAskedFor)
     ::umask (mask);
     EXPECT_EQ (permissionsOf (fresh), 0644);
 }
+#endif
 
 TEST (AtomicFile, CreateAsNeverReplacesAndLetsAnotherNameBeTried)
 {
@@ -110,6 +114,10 @@ TEST (AtomicFile, CreateAsNeverReplacesAndLetsAnotherNameBeTried)
 
 TEST (AtomicFile, EveryNameTheDiskTakesWorksAndFailuresSayWhyAndLeaveNothing)
 {
+    // Windows tells fewer of these apart, and Wine reports a name too long as a missing path.
+    constexpr bool linux = DUVO_LINUX_ONLY_TESTS;
+    constexpr int anyError = -1;
+
     struct Case
     {
         const char* what;
@@ -121,12 +129,12 @@ TEST (AtomicFile, EveryNameTheDiskTakesWorksAndFailuresSayWhyAndLeaveNothing)
     const Case cases[] = {
         { "a 255-byte name, replacing", [] (auto& f) { return f.getChildFile (KickFixtures::fileNameOfBytes (255)); }, true, 0 },
         { "a 255-byte name, new", [] (auto& f) { return f.getChildFile (KickFixtures::fileNameOfBytes (255)); }, false, 0 },
-        { "a 256-byte name", [] (auto& f) { return f.getChildFile (KickFixtures::fileNameOfBytes (256)); }, true, ENAMETOOLONG },
+        { "a 256-byte name", [] (auto& f) { return f.getChildFile (KickFixtures::fileNameOfBytes (256)); }, true, linux ? ENAMETOOLONG : anyError },
         { "no such folder", [] (auto& f) { return f.getChildFile ("gone/Kick.wav"); }, true, ENOENT },
         { "a file where the folder should be",
-          [] (auto& f) { f.getChildFile ("file").replaceWithText ("x"); return f.getChildFile ("file/Kick.wav"); }, true, ENOTDIR },
+          [] (auto& f) { f.getChildFile ("file").replaceWithText ("x"); return f.getChildFile ("file/Kick.wav"); }, true, linux ? ENOTDIR : ENOENT },
         { "a folder in the way", [] (auto& f) { f.getChildFile ("Kick.wav").createDirectory(); return f.getChildFile ("Kick.wav"); },
-          true, EISDIR },
+          true, linux ? EISDIR : EACCES },
     };
 
     for (const auto& c : cases)
@@ -141,7 +149,10 @@ TEST (AtomicFile, EveryNameTheDiskTakesWorksAndFailuresSayWhyAndLeaveNothing)
             AtomicFileWriter writer (target);
             writer.write ("RIFF", 4);
             written = c.replace ? writer.replaceTarget() : writer.createAs (target);
-            EXPECT_EQ (writer.error(), c.error) << std::strerror (writer.error());
+            if (c.error == anyError)
+                EXPECT_NE (writer.error(), 0);
+            else
+                EXPECT_EQ (writer.error(), c.error) << std::strerror (writer.error());
         }
 
         EXPECT_EQ (written, c.error == 0);
@@ -178,4 +189,26 @@ TEST (AtomicFile, ASourceThatEndsEarlyWritesNothing)
     AtomicFileWriter writer (target);
     EXPECT_TRUE (writer.writeFrom (whole, 10) && writer.replaceTarget());
     EXPECT_EQ (target.loadFileAsString(), "only ten b");
+}
+
+// Bytes go to the disk and come back as they are: no CR LF turned into LF or back, nothing cut at
+// a 0x1A or a zero, as a C runtime's text mode would.
+TEST (AtomicFile, EveryByteIsWrittenAndReadAsItIs)
+{
+    KickFixtures::TemporaryFolder temp;
+    const auto file = temp.file ("every byte.bin");
+    juce::MemoryBlock bytes;
+
+    for (int round = 0; round < 2; ++round)
+        for (int b = 0; b < 256; ++b)
+            bytes.append (&b, 1); // little-endian: the low byte
+    bytes.append ("\r\n\n\r\x1a", 5);
+
+    ASSERT_EQ (replaceFileWhole (file, bytes.getData(), bytes.getSize()), 0);
+
+    juce::MemoryBlock onDisk, read;
+    ASSERT_TRUE (file.loadFileAsData (onDisk));
+    EXPECT_EQ (onDisk, bytes);
+    ASSERT_EQ (readRegularFile (file, 1 << 20, read), RegularFileStatus::ok);
+    EXPECT_EQ (read, bytes);
 }

@@ -3,26 +3,33 @@
 #include "platform/Terminal.h"
 
 #include "support/KickFixtures.h"
+#include "LinuxOnly.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if DUVO_LINUX_ONLY_TESTS
+    #include <sched.h>
+#else
+    #include <windows.h>
+#endif
 
 TEST (PlatformFiles, TellsWhatEachKindOfPathLeadsTo)
 {
     KickFixtures::TemporaryFolder folder;
     const auto file = folder.file ("kick.wav");
     ASSERT_TRUE (file.replaceWithText ("RIFF"));
+#if DUVO_LINUX_ONLY_TESTS
     const auto fifo = folder.file ("fifo");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     const auto linkToFile = folder.file ("link");
     const auto dangling = folder.file ("dangling");
     ASSERT_TRUE (file.createSymbolicLink (linkToFile, true));
     ASSERT_TRUE (folder.file ("gone").createSymbolicLink (dangling, true));
+#endif
 
     const struct
     {
@@ -31,9 +38,13 @@ TEST (PlatformFiles, TellsWhatEachKindOfPathLeadsTo)
     } cases[] = {
         { file, FileKind::regular, FileKind::regular },
         { folder.folder, FileKind::folder, FileKind::folder },
+#if DUVO_LINUX_ONLY_TESTS
         { fifo, FileKind::other, FileKind::other },
         { linkToFile, FileKind::regular, FileKind::link },
         { dangling, FileKind::missing, FileKind::link },
+#else
+        { folder.file ("NUL"), FileKind::other, FileKind::other }, // in any folder, the device
+#endif
         { folder.file ("nothing"), FileKind::missing, FileKind::missing },
     };
 
@@ -52,6 +63,7 @@ TEST (PlatformFiles, RenamesWithoutReplacingOnlyToAFreeName)
     const auto taken = folder.file ("Kick.wav");
     ASSERT_TRUE (taken.replaceWithText ("the user's kick"));
 
+#if DUVO_LINUX_ONLY_TESTS
     // A name that is not UTF-8 (a juce::File cannot hold it), given as its raw bytes.
     const auto rawSource = folder.folder.getFullPathName().toStdString() + "/Kick \xe9.wav";
     if (auto* f = std::fopen (rawSource.c_str(), "w"))
@@ -59,6 +71,11 @@ TEST (PlatformFiles, RenamesWithoutReplacingOnlyToAFreeName)
         std::fputs ("another kick", f);
         std::fclose (f);
     }
+#else
+    // Windows' names are UTF-16, so a raw name is always UTF-8; one outside the ANSI code page.
+    const auto rawSource = folder.folder.getFullPathName().toStdString() + "\\Kick \xe5\x8c\x97.wav";
+    ASSERT_TRUE (juce::File (juce::String::fromUTF8 (rawSource.c_str())).replaceWithText ("another kick"));
+#endif
     ASSERT_EQ (fileKind (rawSource, false), FileKind::regular);
 
     EXPECT_EQ (renameWithoutReplacing (rawSource, taken), EEXIST);
@@ -115,6 +132,15 @@ TEST (PlatformFiles, AFilesIdentityChangesWithItsPermissions)
 
 TEST (PlatformProcess, CountsOnlyTheCoresTheProcessMayRunOn)
 {
+#if ! DUVO_LINUX_ONLY_TESTS
+    DWORD_PTR allowed = 0, system = 0;
+    ASSERT_TRUE (::GetProcessAffinityMask (::GetCurrentProcess(), &allowed, &system));
+    const auto first = allowed & (~allowed + 1); // the lowest core allowed
+    ASSERT_TRUE (::SetProcessAffinityMask (::GetCurrentProcess(), first));
+    const auto cores = allowedCores();
+    ::SetProcessAffinityMask (::GetCurrentProcess(), allowed);
+    EXPECT_EQ (cores, 1);
+#else
     cpu_set_t before;
     ASSERT_EQ (::sched_getaffinity (0, sizeof (before), &before), 0);
     EXPECT_EQ (allowedCores(), CPU_COUNT (&before));
@@ -132,6 +158,7 @@ TEST (PlatformProcess, CountsOnlyTheCoresTheProcessMayRunOn)
     ::sched_setaffinity (0, sizeof (before), &before);
 
     EXPECT_EQ (cores, 1);
+#endif
 }
 
 TEST (PlatformTerminal, CatchesStandardErrorOnlyWhileTheCallRunsAndNeverBlocks)

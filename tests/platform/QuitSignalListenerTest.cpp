@@ -1,9 +1,12 @@
 #include "platform/QuitSignalListener.h"
 
 #include "support/MessagePump.h"
+#include "LinuxOnly.h"
 
 #include <gtest/gtest.h>
 
+// Quit signals are POSIX's: the Windows standalone has none to listen for.
+#if DUVO_LINUX_ONLY_TESTS
 #include <csignal>
 #include <cstring>
 #include <thread>
@@ -67,3 +70,4 @@ TEST (QuitSignalListener, HandsEachSignalToTheMessageThread)
         EXPECT_EQ (calls, 2);
     }
 }
+#endif

@@ -2,13 +2,16 @@
 #include "platform/RegularFile.h"
 
 #include "support/KickFixtures.h"
+#include "LinuxOnly.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#if DUVO_LINUX_ONLY_TESTS
+    #include <fcntl.h>
+    #include <sys/inotify.h>
+    #include <sys/stat.h>
+    #include <unistd.h>
+#endif
 
 namespace
 {
@@ -17,27 +20,36 @@ enum class Kind { regular, missing, folder, fifo, linkToFifo, zeroDevice, linkTo
 juce::File make (const KickFixtures::TemporaryFolder& folder, Kind kind)
 {
     const auto path = folder.file ("thing.xml");
-    const auto raw = path.getFullPathName().toStdString();
-    const auto fifo = folder.file ("pipe").getFullPathName().toStdString();
 
     switch (kind)
     {
         case Kind::regular: path.replaceWithText ("<DUVO_UI uiScale=\"0.75\"/>"); break;
         case Kind::missing: break;
         case Kind::folder: path.createDirectory(); break;
-        case Kind::fifo: ::mkfifo (raw.c_str(), 0600); break;
+#if DUVO_LINUX_ONLY_TESTS
+        case Kind::fifo: ::mkfifo (path.getFullPathName().toRawUTF8(), 0600); break;
         case Kind::linkToFifo:
+        {
+            const auto fifo = folder.file ("pipe").getFullPathName().toStdString();
             ::mkfifo (fifo.c_str(), 0600);
-            ::symlink (fifo.c_str(), raw.c_str());
+            ::symlink (fifo.c_str(), path.getFullPathName().toRawUTF8());
             break;
+        }
         case Kind::zeroDevice: return juce::File ("/dev/zero");
-        case Kind::linkToRandomDevice: ::symlink ("/dev/urandom", raw.c_str()); break;
+        case Kind::linkToRandomDevice: ::symlink ("/dev/urandom", path.getFullPathName().toRawUTF8()); break;
         case Kind::hugeSparse:
             // Sparse: 8 GiB that take no disk, reported truthfully by stat.
             path.create();
-            if (::truncate (raw.c_str(), (off_t) 8 << 30) != 0)
+            if (::truncate (path.getFullPathName().toRawUTF8(), (off_t) 8 << 30) != 0)
                 ADD_FAILURE() << "could not make a sparse file";
             break;
+#else
+        case Kind::zeroDevice: return folder.file ("NUL"); // in any folder, the device that reads as empty
+        case Kind::fifo:
+        case Kind::linkToFifo:
+        case Kind::linkToRandomDevice:
+        case Kind::hugeSparse: ADD_FAILURE() << "not made on this system"; break;
+#endif
     }
 
     return path;
@@ -52,11 +64,13 @@ TEST (RegularFile, ReadsOnlyRegularFilesAndNeverPastTheLimit)
         { Kind::regular, RegularFileStatus::ok, true },
         { Kind::missing, RegularFileStatus::missing, false },
         { Kind::folder, RegularFileStatus::notRegularFile, false },
+        { Kind::zeroDevice, RegularFileStatus::notRegularFile, false },
+#if DUVO_LINUX_ONLY_TESTS
         { Kind::fifo, RegularFileStatus::notRegularFile, false },
         { Kind::linkToFifo, RegularFileStatus::notRegularFile, false },
-        { Kind::zeroDevice, RegularFileStatus::notRegularFile, false },
         { Kind::linkToRandomDevice, RegularFileStatus::notRegularFile, false },
         { Kind::hugeSparse, RegularFileStatus::tooLarge, false },
+#endif
     };
 
     for (const auto& c : cases)
@@ -112,6 +126,7 @@ TEST (RegularFile, StreamSeeksAndReadsLikeAFileStream)
     EXPECT_EQ (describeRegularFileStatus (RegularFileStatus::notRegularFile), "not a regular file");
 }
 
+#if DUVO_LINUX_ONLY_TESTS
 // A path that already shows something else is not even opened: opening a device can act on its
 // own (a tape rewinds, a serial line hangs up). inotify sees every open of the watched node.
 TEST (RegularFile, WhatIsNotARegularFileIsNotEvenOpened)
@@ -147,3 +162,4 @@ TEST (RegularFile, WhatIsNotARegularFileIsNotEvenOpened)
 
     ::close (watcher);
 }
+#endif

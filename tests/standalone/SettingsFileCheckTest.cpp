@@ -2,6 +2,7 @@
 
 #include "support/KickFixtures.h"
 #include "support/StrictUtf8Cases.h"
+#include "LinuxOnly.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -109,9 +110,11 @@ TEST (SettingsFileCheck, NoFileYetIsUsableButAFolderOrADanglingLinkIsNot)
     ASSERT_TRUE (asFolder.createDirectory());
     EXPECT_FALSE (checkSettingsFile (asFolder).usable);
 
+#if DUVO_LINUX_ONLY_TESTS
     const auto link = folder.file ("link.settings");
     ASSERT_TRUE (folder.file ("gone").createSymbolicLink (link, true));
     EXPECT_FALSE (checkSettingsFile (link).usable);
+#endif
 }
 
 namespace

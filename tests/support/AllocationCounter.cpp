@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(_WIN32)
+    #include <malloc.h>
+#endif
+
 // Sanitizers own malloc and free; replacing those would bypass them. Replacing operator new
 // and delete on top of malloc is fine with them.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -109,9 +113,15 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
     {
         void* block = nullptr;
 
+#if defined(_WIN32)
+        // Windows' aligned blocks go back through _aligned_free (releaseAligned).
+        if ((block = ::_aligned_malloc (size == 0 ? 1 : size, align)) != nullptr)
+            return block;
+#else
         // posix_memalign's blocks go back through the same free as malloc's.
         if (::posix_memalign (&block, align, size == 0 ? 1 : size) == 0)
             return block;
+#endif
 
         if (auto handler = std::get_new_handler())
             handler();
@@ -127,6 +137,19 @@ void release (void* block) noexcept
 
     note();
     rawFree (block);
+}
+
+void releaseAligned (void* block) noexcept
+{
+#if defined(_WIN32)
+    if (block == nullptr)
+        return;
+
+    note();
+    ::_aligned_free (block);
+#else
+    release (block);
+#endif
 }
 
 } // namespace
@@ -163,12 +186,12 @@ void operator delete (void* block, std::size_t) noexcept { release (block); }
 void operator delete[] (void* block, std::size_t) noexcept { release (block); }
 void operator delete (void* block, const std::nothrow_t&) noexcept { release (block); }
 void operator delete[] (void* block, const std::nothrow_t&) noexcept { release (block); }
-void operator delete (void* block, std::align_val_t) noexcept { release (block); }
-void operator delete[] (void* block, std::align_val_t) noexcept { release (block); }
-void operator delete (void* block, std::size_t, std::align_val_t) noexcept { release (block); }
-void operator delete[] (void* block, std::size_t, std::align_val_t) noexcept { release (block); }
-void operator delete (void* block, std::align_val_t, const std::nothrow_t&) noexcept { release (block); }
-void operator delete[] (void* block, std::align_val_t, const std::nothrow_t&) noexcept { release (block); }
+void operator delete (void* block, std::align_val_t) noexcept { releaseAligned (block); }
+void operator delete[] (void* block, std::align_val_t) noexcept { releaseAligned (block); }
+void operator delete (void* block, std::size_t, std::align_val_t) noexcept { releaseAligned (block); }
+void operator delete[] (void* block, std::size_t, std::align_val_t) noexcept { releaseAligned (block); }
+void operator delete (void* block, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned (block); }
+void operator delete[] (void* block, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned (block); }
 
 //==============================================================================
 namespace allocationcounter

@@ -19,12 +19,17 @@ public:
     LocalHttpServer() : juce::Thread ("test HTTP server")
     {
         // A proxy configured on the machine must not see our loopback requests.
+#if defined(_WIN32)
+        _putenv_s ("no_proxy", "127.0.0.1,localhost");
+        _putenv_s ("NO_PROXY", "127.0.0.1,localhost");
+#else
         setenv ("no_proxy", "127.0.0.1,localhost", 1);
         setenv ("NO_PROXY", "127.0.0.1,localhost", 1);
 
         // A client that gives up mid-answer (time-out, size limit) must not kill the test
         // process when the server writes to the closed connection.
         std::signal (SIGPIPE, SIG_IGN);
+#endif
 
         listening = listener.createListener (0, "127.0.0.1");
         startThread();

@@ -31,9 +31,11 @@ std::vector<Entry> sortedEntries (const std::string& folder, Keep&& keep)
     std::vector<Entry> entries;
     std::error_code error;
 
-    for (fs::directory_iterator it (folder, error), end; ! error && it != end; it.increment (error))
+    // u8path and u8string: the system's bytes as they are on Linux, UTF-16 names as UTF-8 on
+    // Windows (a plain std::string would go through the ANSI code page there).
+    for (fs::directory_iterator it (fs::u8path (folder), error), end; ! error && it != end; it.increment (error))
     {
-        const auto name = it->path().filename().string();
+        const auto name = it->path().filename().u8string();
 
         if (keep (joined (folder, name), readableFileName (name)))
             entries.push_back ({ name, readableFileName (name) });
@@ -49,7 +51,7 @@ std::vector<Entry> subFolders (const std::string& folder)
     return sortedEntries (folder, [] (const std::string& path, const juce::String&)
     {
         std::error_code error;
-        return fs::is_directory (path, error) && ! fs::is_symlink (path, error);
+        return fs::is_directory (fs::u8path (path), error) && ! fs::is_symlink (fs::u8path (path), error);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 
+#include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
 #include "platform/StrictUtf8.h"
 
@@ -46,6 +47,7 @@ bool workingFolderIsUtf8()
 
 int main (int argc, char* argv[])
 {
+    useUtf8CommandLine (argc, argv);
     // Bytes as the system gives them: a kick's name need not be UTF-8 (CommandLine.h).
     Arguments args (argv + juce::jmin (argc, 1), argv + argc);
 

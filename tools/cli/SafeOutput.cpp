@@ -24,7 +24,10 @@ juce::String describeError (int error, const juce::File& folder)
         case EACCES:
         case EPERM:   return "permission denied in " + quoted (folder);
         case ENOSPC:
-        case EDQUOT:  return "disk full";
+#ifdef EDQUOT // a quota: not a number every C library has
+        case EDQUOT:
+#endif
+                      return "disk full";
         case EROFS:   return "read-only file system";
         case EISDIR:  return "a folder of that name is in the way";
         default:      return systemErrorText (error);
@@ -49,7 +52,7 @@ juce::String makeFolder (const juce::File& folder)
     std::error_code error;
 
     // Another thread making the same folder meanwhile is no failure: what counts is that it is there.
-    if (std::filesystem::create_directories (folder.getFullPathName().toStdString(), error) || ! error || folder.isDirectory())
+    if (std::filesystem::create_directories (std::filesystem::u8path (folder.getFullPathName().toStdString()), error) || ! error || folder.isDirectory())
         return {};
 
     return "cannot make the folder " + quoted (folder) + ": " + describeError (error.value(), folder.getParentDirectory());

@@ -1,7 +1,7 @@
 #include "platform/Trash.h"
 
 #include "platform/FileErrors.h"
-#include "platform/PosixFiles.h"
+#include "platform/posix/PosixFiles.h"
 #include "platform/RegularFile.h"
 
 #include <cerrno>

@@ -12,7 +12,7 @@ FavouritesLock::FavouritesLock (const juce::File& favourites, int maxWaitMs)
     if (folder.isEmpty())
         return;
 
-    fd = ::open (folder.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const auto fd = ::open (folder.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     if (fd < 0)
         return;
@@ -23,6 +23,7 @@ FavouritesLock::FavouritesLock (const juce::File& favourites, int maxWaitMs)
     {
         if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
         {
+            file = fd;
             state = State::held;
             return;
         }
@@ -43,11 +44,10 @@ FavouritesLock::FavouritesLock (const juce::File& favourites, int maxWaitMs)
     }
 
     ::close (fd);
-    fd = -1;
 }
 
 FavouritesLock::~FavouritesLock()
 {
-    if (fd >= 0)
-        ::close (fd); // closing the descriptor releases the lock
+    if (file >= 0)
+        ::close ((int) file); // closing the descriptor releases the lock
 }
