@@ -751,9 +751,11 @@ TEST_F (ContentFixture, DroppedTextIsReadAsAListOfFiles)
         EXPECT_TRUE (isOrange (shot.getPixelAt (toast.getRight() - 1, toast.getCentreY())));
     }
 
+#if DUVO_LINUX_ONLY_TESTS // X11's percent-encoded file:// URI list
     content->textDropped ("file://" + drops.folder.getFullPathName() + "/100%25%20K%C3%A4ck%20%232.wav\r\nhello\r\n", 5, 5);
     EXPECT_EQ (content->getToastText(), "1 kick added, 1 file skipped");
     EXPECT_EQ (currentName(), kick.getFileName());
+#endif
 
     // Text that holds nothing at all is still a drop the window answers.
     for (const auto* empty : { "", "\r\n", " " })
