@@ -95,7 +95,7 @@ cmake_lib mpg123 mpg123 ports/cmake -DBUILD_PROGRAMS=OFF -DBUILD_LIBOUT123=OFF
 # only when it can write it too, through LAME.
 autotools_lib lame lame --disable-frontend --disable-gtktest --disable-decoder
 autotools_lib opus opus --disable-doc --disable-extra-programs
-cmake_lib sndfile libsndfile . -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF \
+cmake_lib sndfile libsndfile . -DCMAKE_C_FLAGS=-DFLAC__NO_DLL -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF \
     -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=ON -DINSTALL_MANPAGES=OFF -DENABLE_CPACK=OFF
 cmake_lib soxr libsoxr . -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DWITH_OPENMP=OFF -DWITH_LSR_BINDINGS=OFF
 cmake_lib png libpng1.6 . -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_TOOLS=OFF
@@ -131,6 +131,8 @@ for file in "$pc"/*.pc; do
 done
 grep -q FLAC__NO_DLL "$pc/flac.pc" || sed -i 's|^Cflags: \(.*\)|Cflags: \1 -DFLAC__NO_DLL|' "$pc/flac.pc"
 grep -q lshlwapi "$pc/libmpg123.pc" || sed -i 's|^Libs: \(.*\)|Libs: \1 -lshlwapi|' "$pc/libmpg123.pc"
+# Opus builds with _FORTIFY_SOURCE, whose checked copies MinGW keeps in libssp.
+grep -q lssp "$pc/opus.pc" || sed -i 's|^Libs: \(.*\)|Libs: \1 -lssp|' "$pc/opus.pc"
 cat > "$pc/soxr.pc" <<PC
 prefix=$prefix
 libdir=\${prefix}/lib
