@@ -5,7 +5,11 @@
 #include "support/CliRunner.h"
 #include "support/KickFixtures.h"
 
+#include "LinuxOnly.h"
+
 #include <gtest/gtest.h>
+
+#if DUVO_LINUX_ONLY_TESTS // signals, a pseudo-terminal and a python driver
 
 #include <csignal>
 #include <unistd.h>
@@ -152,3 +156,4 @@ TEST (CliInterrupt, AnalyseStopsToo)
     const auto run = interrupt ({ DUVO_CLI_PATH, "analyse", "-j1", in }, kicks.out, -300, SIGTERM);
     EXPECT_EQ (run.output, "exit 143\nduvo-cli analyse: interrupted\n");
 }
+#endif

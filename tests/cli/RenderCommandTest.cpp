@@ -656,7 +656,7 @@ TEST (RenderCommand, KicksThatWouldShareANameAreAllWritten)
     const auto trap = tmp.file ("Trap/x").getParentDirectory();
     ASSERT_TRUE (trap.createDirectory());
     const auto linked = trap.getChildFile ("bd (from bd.wav).wav");
-    ASSERT_EQ (::link (flacFile.getFullPathName().toRawUTF8(), linked.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (linkFile (flacFile, linked), 0);
     const auto before = bytesOf (flacFile);
     const auto refused = runCli ({ aif.getFullPathName(), other.getFullPathName(), flacFile.getFullPathName(), "-o", trap.getFullPathName() });
     EXPECT_EQ (refused.exitCode, 2) << refused.output;

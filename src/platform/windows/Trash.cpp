@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace qfx::trash
+namespace trash
 {
 // The Recycle Bin, through the shell (JUCE's File::moveToTrash), from which Explorer restores.
 // The shell gives no reason when it refuses, so only that is said; the file then stays.
@@ -28,4 +28,4 @@ Result moveToTrash (const juce::File& file)
     result.moved = true;
     return result;
 }
-} // namespace qfx::trash
+} // namespace trash
