@@ -75,6 +75,7 @@ SectionEnd
 Section "Uninstall"
     Delete "$SMPROGRAMS\DUVO.lnk"
     RMDir /r "$COMMONFILES64\VST3\DUVO.vst3"
+    RMDir "$COMMONFILES64\VST3"                 ; only when no other plug-in is left in it
     RMDir /r "$APPDATA\Quillfen\DUVO\Presets"
     RMDir "$APPDATA\Quillfen\DUVO"
     RMDir "$APPDATA\Quillfen"

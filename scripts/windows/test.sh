@@ -83,7 +83,8 @@ fi
 
 # 4 -------------------------------------------------------------------------------------------
 step "the standalone's window under Wine"
-bash "$root/tests/windows/standalone_window.sh" "$windows/$release/Standalone/DUVO.exe" "$windows/screenshots/wine" \
+bash "$root/tests/windows/standalone_window.sh" "$windows/$release/Standalone/DUVO.exe" \
+    "$linux/$release/Standalone/DUVO" "$windows/screenshots/wine" \
     || failed "the standalone's window under Wine"
 
 # 5 -------------------------------------------------------------------------------------------
