@@ -34,7 +34,7 @@
 
 namespace
 {
-constexpr unsigned long unpainted = 0xff00ff;   // the host window's magenta, which no UI paints
+constexpr unsigned long unpainted = 0xff00ff; // the host window's magenta, which no UI paints
 constexpr double timeoutSeconds = 30.0;
 
 /** The process's CPU time, every thread, and that of the child processes it has waited for (the
@@ -108,8 +108,7 @@ struct HostWindow
             || attributes.width < 8 || attributes.height < 8)
             return false;
 
-        const auto paintedShare = [&] (int x, int y, int w, int h)
-        {
+        const auto paintedShare = [&] (int x, int y, int w, int h) {
             XImage* image = XGetImage (display, window, attributes.x + x, attributes.y + y, (unsigned) w, (unsigned) h, AllPlanes, ZPixmap);
             if (image == nullptr)
                 return 0.0;
@@ -122,7 +121,7 @@ struct HostWindow
         };
 
         return paintedShare (0, attributes.height / 2, attributes.width, 1) > 0.99
-            && paintedShare (attributes.width / 2, 0, 1, attributes.height) > 0.99;
+               && paintedShare (attributes.width / 2, 0, 1, attributes.height) > 0.99;
     }
 };
 
@@ -168,8 +167,8 @@ int main (int argc, char** argv)
     const LilvUI* ui = nullptr;
     LilvUIs* uis = lilv_plugin_get_uis (plugin);
     LILV_FOREACH (uis, i, uis)
-        if (lilv_ui_is_a (lilv_uis_get (uis, i), x11Class))
-            ui = lilv_uis_get (uis, i);
+    if (lilv_ui_is_a (lilv_uis_get (uis, i), x11Class))
+        ui = lilv_uis_get (uis, i);
     if (ui == nullptr)
         return fail ("the plug-in has no X11 UI");
 
@@ -226,8 +225,9 @@ int main (int argc, char** argv)
 
     LV2UI_Widget widget = nullptr;
     int controller = 0;
-    LV2UI_Handle handle = descriptor->instantiate (descriptor, argv[1], bundle, [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {},
-                                                  &controller, &widget, uiFeatures);
+    LV2UI_Handle handle = descriptor->instantiate (
+        descriptor, argv[1], bundle, [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {},
+        &controller, &widget, uiFeatures);
     if (handle == nullptr)
         return fail ("the UI did not instantiate");
 

@@ -109,8 +109,7 @@ struct Browser
     {
         const auto point = popup.tabBounds (tab).getCentre().toFloat();
         const auto now = juce::Time::getCurrentTime();
-        popup.mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), point, {}, juce::MouseInputSource::defaultPressure,
-                           0.0f, 0.0f, 0.0f, 0.0f, &popup, &popup, now, point, now, 1, false });
+        popup.mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), point, {}, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &popup, &popup, now, point, now, 1, false });
     }
 
     juce::StringArray favourites;

@@ -6,7 +6,7 @@
     inside `#if DUVO_LINUX_ONLY_TESTS`, so the Windows build, run under Wine, compiles and runs
     the rest of each file; README.md ("Windows") lists what is left out there. */
 #if defined(_WIN32)
-    #define DUVO_LINUX_ONLY_TESTS 0
+ #define DUVO_LINUX_ONLY_TESTS 0
 #else
-    #define DUVO_LINUX_ONLY_TESTS 1
+ #define DUVO_LINUX_ONLY_TESTS 1
 #endif

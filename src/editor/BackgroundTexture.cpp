@@ -68,8 +68,7 @@ const juce::Image& BackgroundTexture::imageFor (int width, int height, bool dark
         return image;
 
     auto& made = madeTextures();
-    auto found = std::find_if (made.begin(), made.end(), [&] (const MadeTexture& t)
-                               { return t.width == width && t.height == height && t.low == low && t.high == high; });
+    auto found = std::find_if (made.begin(), made.end(), [&] (const MadeTexture& t) { return t.width == width && t.height == height && t.low == low && t.high == high; });
 
     if (found == made.end())
     {

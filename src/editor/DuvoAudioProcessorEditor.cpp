@@ -38,8 +38,7 @@ void DuvoAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
         return;
 
     // Not from inside the event: the pointer may just have left the tip itself.
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<DuvoAudioProcessorEditor> (this)]
-    {
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<DuvoAudioProcessorEditor> (this)] {
         if (safeThis != nullptr && ! safeThis->isMouseOverOrDragging (true))
             safeThis->tooltipWindow.reset();
     });

@@ -35,14 +35,14 @@ void matchButtonsToPointer (juce::Component& root)
     const auto* under = juce::Desktop::getInstance().findComponentAt (pointer);
     const auto pressed = juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();
 
-    std::function<void (juce::Component&)> visit = [&] (juce::Component& component)
-    {
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& component) {
         if (auto* button = dynamic_cast<juce::Button*> (&component))
         {
             const auto over = under != nullptr && button->isShowing() && button->isEnabled()
-                           && (under == button || button->isParentOf (under));
-            button->setState (! over ? juce::Button::buttonNormal
-                                     : pressed ? juce::Button::buttonDown : juce::Button::buttonOver);
+                              && (under == button || button->isParentOf (under));
+            button->setState (! over    ? juce::Button::buttonNormal
+                              : pressed ? juce::Button::buttonDown
+                                        : juce::Button::buttonOver);
         }
 
         for (auto* child : component.getChildren())
@@ -58,28 +58,25 @@ DuvoEditorContent::DuvoEditorContent (DuvoSession& sessionToShow)
     : session (sessionToShow),
       libraryActions (*this, sessionToShow),
       browser (sessionToShow.favourites(), sessionToShow.keyCache()),
-      output ([&engine = sessionToShow.engine()]
-              { return juce::jmax (engine.meterLevelLeft().load(), engine.meterLevelRight().load()); }),
+      output ([&engine = sessionToShow.engine()] { return juce::jmax (engine.meterLevelLeft().load(), engine.meterLevelRight().load()); }),
       settingsPanel (sessionToShow.updates())
 {
-    startExternalDrag = [] (const juce::File& file)
-    {
-        // JUCE's X11 code would put "file://" before the raw path, which strict readers refuse
-        // (spaces, '%', '#'); a string that already is a URL it passes on unchanged, so it gets
-        // the finished uri-list, CR LF line ends included.
-       #if JUCE_LINUX || JUCE_BSD
+    startExternalDrag = [] (const juce::File& file) {
+    // JUCE's X11 code would put "file://" before the raw path, which strict readers refuse
+    // (spaces, '%', '#'); a string that already is a URL it passes on unchanged, so it gets
+    // the finished uri-list, CR LF line ends included.
+#if JUCE_LINUX || JUCE_BSD
         const juce::StringArray items { fileUriList ({ file.getFullPathName() }) };
-       #else
+#else
         const juce::StringArray items { file.getFullPathName() };
-       #endif
+#endif
         juce::DragAndDropContainer::performExternalDragDropOfFiles (items, false, nullptr, nullptr);
     };
 
     setLookAndFeel (&lookAndFeel);
     setWantsKeyboardFocus (true);
 
-    session.keyCache().onChange = [this]
-    {
+    session.keyCache().onChange = [this] {
         browser.repaint();
         repaintChooserBar();
     };
@@ -87,8 +84,7 @@ DuvoEditorContent::DuvoEditorContent (DuvoSession& sessionToShow)
     chooserBar.kickSelector.onChange = [this] { onKickSelected(); };
     chooserBar.browserCatcher.onClick = [this] { toggleBrowser(); };
     chooserBar.favouriteCatcher.onClick = [this] { toggleFavourite(); };
-    chooserBar.favouriteCatcher.onHover = [this] (bool hovering)
-    {
+    chooserBar.favouriteCatcher.onHover = [this] (bool hovering) {
         chooserBar.favouriteHover = hovering;
         repaintChooserBar();
     };
@@ -115,8 +111,7 @@ DuvoEditorContent::DuvoEditorContent (DuvoSession& sessionToShow)
 
     gearButton.setTooltip ("Settings");
     gearButton.setWantsKeyboardFocus (false);
-    gearButton.onClick = [this]
-    {
+    gearButton.onClick = [this] {
         if (settingsPanel.isVisible())
         {
             settingsPanel.setVisible (false);
@@ -275,7 +270,7 @@ void DuvoEditorContent::paint (juce::Graphics& g)
     // The kick chooser bar.
     const auto showStar = session.kickPath().isNotEmpty();
     const auto noteText = showStar && session.kickPitch().valid && ! chosenKickNotLoaded ? ::pitchText (session.kickPitch())
-                                                                                            : juce::String();
+                                                                                         : juce::String();
     chooserBar.paint (g, dark, ! browser.visibleEntries().empty(), showStar, noteText);
 
     // The OUTPUT footer.

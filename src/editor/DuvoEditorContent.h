@@ -190,7 +190,7 @@ private:
     LibraryActions libraryActions;
     BackgroundTexture backgroundTexture;
     ChooserBar chooserBar;
-    FavouritesFileStamp favouritesSeen;     // the favourites file as the stars last followed it
+    FavouritesFileStamp favouritesSeen; // the favourites file as the stars last followed it
     juce::uint32 lastFavouritesLook = 0;
     qfx::PresetBrowserPopup browser;
     std::array<std::unique_ptr<KnobUnit>, 4> knobs;

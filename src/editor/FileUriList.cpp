@@ -7,7 +7,7 @@ namespace
 bool isUnreserved (juce::uint8 c) noexcept
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-        || c == '-' || c == '.' || c == '_' || c == '~';
+           || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
 /** The bytes of a percent-encoded path; false for a broken escape, an encoded NUL (no file

@@ -6,12 +6,12 @@
 
 namespace
 {
-constexpr float buttonInset = 2.0f;     // W and H leave a pixel free on each side
-constexpr float bodyRadius = 0.62f;     // b, as a fraction of the outer radius R
-constexpr float holeRadius = 0.42f;     // as a fraction of b
-constexpr float toothWidth = 0.62f;     // as a fraction of b
-constexpr float toothCorner = 0.12f;    // as a fraction of the tooth width
-constexpr float toothOverlap = 1.0f;    // each tooth reaches a pixel into the body
+constexpr float buttonInset = 2.0f;  // W and H leave a pixel free on each side
+constexpr float bodyRadius = 0.62f;  // b, as a fraction of the outer radius R
+constexpr float holeRadius = 0.42f;  // as a fraction of b
+constexpr float toothWidth = 0.62f;  // as a fraction of b
+constexpr float toothCorner = 0.12f; // as a fraction of the tooth width
+constexpr float toothOverlap = 1.0f; // each tooth reaches a pixel into the body
 constexpr int numTeeth = 8;
 
 constexpr juce::uint32 activeColour = 0xffec6b21;

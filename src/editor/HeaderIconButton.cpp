@@ -11,18 +11,18 @@ constexpr auto pi = juce::MathConstants<float>::pi;
 
 constexpr juce::uint32 disabledDark = 0x47b4ae9f;
 constexpr juce::uint32 disabledLight = 0x4755534b;
-constexpr juce::uint32 activeColour = 0xffec6b21;   // toggled on or pressed
+constexpr juce::uint32 activeColour = 0xffec6b21; // toggled on or pressed
 constexpr juce::uint32 hoverColour = 0xffff843d;
 constexpr juce::uint32 normalDark = 0xffb4ae9f;
 constexpr juce::uint32 normalLight = 0xff55534b;
 
-constexpr float buttonInset = 2.0f;                 // W and H leave a pixel free on each side
+constexpr float buttonInset = 2.0f; // W and H leave a pixel free on each side
 constexpr float outlineThickness = 1.6f;
 
 constexpr float compareInset = 2.8f;
 constexpr float compareOrigin = 2.4f;
 
-constexpr float glyphInset = 3.0f;                  // die and arrows use G = W - 3
+constexpr float glyphInset = 3.0f; // die and arrows use G = W - 3
 constexpr float glyphOrigin = 2.5f;
 constexpr float dieCorner = 0.22f;
 constexpr float pipOffset = 0.26f;
@@ -30,14 +30,14 @@ constexpr float pipRadius = 0.13f;
 
 constexpr float arrowRadius = 0.4f;
 constexpr float arrowThickness = 1.9f;
-constexpr float undoStart = 0.95f * pi;             // undo travels counter-clockwise
+constexpr float undoStart = 0.95f * pi; // undo travels counter-clockwise
 constexpr float undoEnd = -0.62f * pi;
-constexpr float redoStart = -0.95f * pi;            // redo mirrors it, clockwise
+constexpr float redoStart = -0.95f * pi; // redo mirrors it, clockwise
 constexpr float redoEnd = 0.62f * pi;
-constexpr float headLength = 0.95f;                 // L, as a fraction of r
-constexpr float headTip = 0.55f;                    // tip lies 0.55 L ahead of the arc's end
-constexpr float headBase = 0.45f;                   // base centre lies 0.45 L behind it
-constexpr float headHalfWidth = 0.4f;               // half the base, as a fraction of r
+constexpr float headLength = 0.95f;   // L, as a fraction of r
+constexpr float headTip = 0.55f;      // tip lies 0.55 L ahead of the arc's end
+constexpr float headBase = 0.45f;     // base centre lies 0.45 L behind it
+constexpr float headHalfWidth = 0.4f; // half the base, as a fraction of r
 
 void fillIfVisible (juce::Graphics& g, const juce::Path& path)
 {
@@ -125,8 +125,7 @@ void drawArrow (juce::Graphics& g, float w, float h, bool isRedo)
 
     juce::Path arc;
     arc.addCentredArc (cx, cy, r, r, 0.0f, start, end, true);
-    strokeIfVisible (g, arc, juce::PathStrokeType (arrowThickness, juce::PathStrokeType::curved,
-                                                   juce::PathStrokeType::rounded));
+    strokeIfVisible (g, arc, juce::PathStrokeType (arrowThickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
     // Angles run clockwise from twelve o'clock, so the point at angle a is (sin a, -cos a).
     const juce::Point<float> tip (cx + r * std::sin (end), cy - r * std::cos (end));
@@ -161,10 +160,10 @@ void HeaderIconButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHi
 
     switch (iconKind)
     {
-        case compare:   drawCompare (g, w, h, getToggleState()); break;
+        case compare: drawCompare (g, w, h, getToggleState()); break;
         case randomize: drawDie (g, w, h); break;
-        case undo:      drawArrow (g, w, h, false); break;
-        case redo:      drawArrow (g, w, h, true); break;
-        default:        break;
+        case undo: drawArrow (g, w, h, false); break;
+        case redo: drawArrow (g, w, h, true); break;
+        default: break;
     }
 }

@@ -9,7 +9,7 @@ namespace
 namespace palette = qfx::palette;
 
 // Colours the knob gives its labels; the same when made and after a theme switch.
-juce::Colour knobNameColour (bool dark)  { return palette::headlineText (dark); }
+juce::Colour knobNameColour (bool dark) { return palette::headlineText (dark); }
 juce::Colour knobValueColour (bool dark) { return palette::backgroundText (dark); }
 } // namespace
 
@@ -43,8 +43,7 @@ KnobUnit::KnobUnit (juce::Component& parent, int index, const juce::String& name
     valueLabel.setMinimumHorizontalScale (1.0f);
     parent.addAndMakeVisible (valueLabel);
 
-    slider.onValueChange = [this, index]
-    {
+    slider.onValueChange = [this, index] {
         valueLabel.setText (knobValueText (index, slider.getValue()), juce::dontSendNotification);
     };
 

@@ -29,10 +29,9 @@ void LibraryActions::openAddKicksChooser()
     addKicksChooser = std::make_unique<juce::FileChooser> ("Choose kicks to add to your DUVO library", addKicksChooserFolder(), pattern, true);
 
     const auto chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                     | juce::FileBrowserComponent::canSelectMultipleItems;
+                              | juce::FileBrowserComponent::canSelectMultipleItems;
 
-    addKicksChooser->launchAsync (chooserFlags, [safeThis = juce::Component::SafePointer<DuvoEditorContent> (&content)] (const juce::FileChooser& chooser)
-    {
+    addKicksChooser->launchAsync (chooserFlags, [safeThis = juce::Component::SafePointer<DuvoEditorContent> (&content)] (const juce::FileChooser& chooser) {
         if (safeThis == nullptr)
             return;
 

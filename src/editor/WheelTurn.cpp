@@ -10,7 +10,7 @@ bool WheelTurn::goesOn (const qfx::FineSlider& slider, std::uint64_t historyRevi
     const auto notch = slider.wheelNotchTime();
     const auto sinceLastNotch = notch ? (*notch - lastNotch).inMilliseconds() : -1;
     return notch && control == &slider && revision == historyRevision
-        && sinceLastNotch >= 0 && sinceLastNotch < wheelTurnGapMs;
+           && sinceLastNotch >= 0 && sinceLastNotch < wheelTurnGapMs;
 }
 
 void WheelTurn::follow (const qfx::FineSlider& slider, std::uint64_t historyRevision)

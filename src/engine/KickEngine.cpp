@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr int compareSliceLength = 8;      // sub-block length while the compare mix moves
+constexpr int compareSliceLength = 8; // sub-block length while the compare mix moves
 constexpr float meterDecayPerBlock = 0.9f;
 } // namespace
 

@@ -14,9 +14,9 @@ constexpr double factorAtKnee = 6.0;
 const double kneeWidth = 1.0 - knee; // 0.07999999999999996, kept as double arithmetic gives it
 
 // The fade: a smoothstep in decibels from 0 to -48 dB, offset and rescaled to run exactly from 1 to 0.
-constexpr double fadeOctaves = 7.97262742772967;       // 48 dB in octaves of amplitude
-constexpr double fadeFloor = 0.003981071705534972;     // -48 dB
-constexpr double fadeRescale = 1.0039969839853866;     // 1 / (1 - fadeFloor)
+constexpr double fadeOctaves = 7.97262742772967;   // 48 dB in octaves of amplitude
+constexpr double fadeFloor = 0.003981071705534972; // -48 dB
+constexpr double fadeRescale = 1.0039969839853866; // 1 / (1 - fadeFloor)
 
 double holdSamples (double n, double rate) noexcept { return std::min (n * 0.25, rate * 0.018); } // 18 ms, or a quarter of a short kick
 
@@ -29,7 +29,12 @@ double fadeSpan (double n, double hold, double rate, double factor) noexcept
 inline float exp2UnitInterval (float y) noexcept
 {
     return (((((0.00010932892393299026f * y + 0.0012755401353185156f) * y + 0.0095798599727689088f) * y
-              + 0.055490932114902949f) * y + 0.24022433120843854f) * y + 0.69314704520968265f) * y
+              + 0.055490932114902949f)
+                 * y
+             + 0.24022433120843854f)
+                * y
+            + 0.69314704520968265f)
+               * y
            + 0.99999999862013628f;
 }
 } // namespace
@@ -80,7 +85,7 @@ float lengthEnvelopeGain (double position, int numSamples, double rate, float kn
 }
 
 DUVO_WIDE_VECTORS bool lengthEnvelopeGains (double firstPosition, double step, int count, int numSamples, double rate,
-                          float knob, double factor, float* gains) noexcept
+                                            float knob, double factor, float* gains) noexcept
 {
     if (knob >= lengthEnvelopeOffKnob || numSamples <= 0)
     {

@@ -11,8 +11,8 @@
 namespace
 {
 constexpr int renderSliceLength = 512;
-constexpr double renderTailSeconds = 0.1;     // the chain's own tail after the kick
-constexpr float audibleLevel = 1.0e-5f;       // the trim keeps everything above this
+constexpr double renderTailSeconds = 0.1; // the chain's own tail after the kick
+constexpr float audibleLevel = 1.0e-5f;   // the trim keeps everything above this
 constexpr double minimumRenderSeconds = 0.005;
 } // namespace
 
@@ -20,8 +20,7 @@ bool renderKickOffline (const LoadedSample& kick, const OfflineRenderSettings& s
                         juce::AudioBuffer<float>& buffer, double& sampleRateOut, juce::String* whyNot)
 {
     const auto numKickSamples = kick.buffer.getNumSamples();
-    const auto fail = [whyNot] (const char* reason)
-    {
+    const auto fail = [whyNot] (const char* reason) {
         if (whyNot != nullptr)
             *whyNot = reason;
 

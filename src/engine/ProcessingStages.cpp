@@ -528,8 +528,7 @@ void settleProcessingChain (TransientShaper& transientShaper,
 bool resetNonFiniteStages (TransientShaper& transientShaper, PunchStage& punchStage, ToneStage& toneStage) noexcept
 {
     auto allFinite = true;
-    const auto check = [&allFinite] (auto& stage)
-    {
+    const auto check = [&allFinite] (auto& stage) {
         if (! stage.hasFiniteState())
         {
             stage.reset();

@@ -42,8 +42,14 @@ inline float saturatingTanh (float x) noexcept
     const auto c = std::min (std::max (x, -9.0f), 9.0f); // tanh is 1 in single precision beyond 9
     const auto z = c * c;
     const auto p = ((((((-7.5009201157600838e-14f * z + 4.8573734756813195e-11f) * z - 1.9277301531021708e-8f) * z
-                       + 1.0905003480948911e-5f) * z + 0.0030791805045473924f) * z + 0.13061540899312355f) * z
-                    + 0.99999997562335276f) * c;
+                       + 1.0905003480948911e-5f)
+                          * z
+                      + 0.0030791805045473924f)
+                         * z
+                     + 0.13061540899312355f)
+                        * z
+                    + 0.99999997562335276f)
+                   * c;
     const auto q = ((0.00025106313969942262f * z + 0.024395610253765827f) * z + 0.46394856044093086f) * z + 1.0f;
     return std::min (std::max (p / q, -1.0f), 1.0f);
 }
@@ -143,7 +149,7 @@ private:
 
     double sampleRate = 44100.0;
     float lastTone;
-    Biquad lowShelves[2];  // index = output channel
+    Biquad lowShelves[2]; // index = output channel
     Biquad highShelves[2];
     // The last designs, by value: computing them allocates nothing.
     std::array<float, 6> lowDesign {};

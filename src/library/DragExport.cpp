@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr size_t maxFileNameBytes = 255;      // NAME_MAX of the usual Linux file systems
+constexpr size_t maxFileNameBytes = 255; // NAME_MAX of the usual Linux file systems
 
 const char* const dragFolderName = "Drag Exports";
 const char* const exportSuffix = " (DUVO)";
@@ -146,8 +146,7 @@ bool encodeKickWav (const juce::AudioBuffer<float>& audio, double sampleRate, ju
 juce::File exportToDragFolder (const juce::File& folder, const juce::String& samplePath,
                                const juce::AudioBuffer<float>& audio, double sampleRate, juce::String* whyNot)
 {
-    const auto failed = [whyNot] (const juce::String& reason)
-    {
+    const auto failed = [whyNot] (const juce::String& reason) {
         if (whyNot != nullptr)
             *whyNot = reason;
 

@@ -34,7 +34,12 @@ juce::File backupName (const juce::File& file, int attempt)
 
 /** Keeps what is at `file` under a free backup name: a second link when the file system allows
     it (the original stays in place until the new file replaces it), else a rename. */
-enum class Kept { none, linked, renamed };
+enum class Kept
+{
+    none,
+    linked,
+    renamed
+};
 
 Kept keepOriginal (const juce::File& file, juce::File& backup, int& error)
 {
@@ -261,7 +266,7 @@ FavouritesResult changeFavourite (juce::StringArray& list, const juce::String& i
 
     if (written.keptOriginal != juce::File())
         result.message = "The favourites file " + read.problem + "; the original is kept as "
-                       + written.keptOriginal.getFileName();
+                         + written.keptOriginal.getFileName();
 
     return result;
 }
@@ -295,7 +300,7 @@ FavouritesFileStamp FavouritesFileStamp::of (const juce::File& file)
 bool FavouritesFileStamp::operator== (const FavouritesFileStamp& other) const noexcept
 {
     return taken && other.taken && error == other.error && device == other.device && inode == other.inode
-        && size == other.size && modifiedNs == other.modifiedNs && changedNs == other.changedNs;
+           && size == other.size && modifiedNs == other.modifiedNs && changedNs == other.changedNs;
 }
 
 bool followFavouritesFile (juce::StringArray& list, FavouritesFileStamp& seen, const juce::File& file)

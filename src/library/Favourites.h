@@ -85,8 +85,8 @@ FavouritesFileContents readFavouritesFile (const juce::File& file = favouritesFi
 struct FavouritesWriteResult
 {
     bool ok = false;
-    juce::String error;        // why it failed, in words ("disk full", "permission denied", ...)
-    juce::File keptOriginal;   // where the old file was kept, when asked to keep it
+    juce::String error;      // why it failed, in words ("disk full", "permission denied", ...)
+    juce::File keptOriginal; // where the old file was kept, when asked to keep it
 };
 
 /** Writes the ids through a temporary file in the same folder that then replaces the old one,

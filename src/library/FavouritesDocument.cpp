@@ -43,8 +43,7 @@ juce::String readValue (std::string_view raw, bool& sound)
     std::vector<juce::juce_wchar> chars;
     chars.reserve (raw.size());
 
-    const auto reference = [&raw, &chars] (size_t& i)
-    {
+    const auto reference = [&raw, &chars] (size_t& i) {
         const auto rest = raw.substr (i);
 
         for (const auto& [entity, c] : named)
@@ -119,8 +118,7 @@ bool isFavouriteTag (const char* name)
     static constexpr std::string_view wanted = "favorite";
 
     return std::strlen (name) == wanted.size()
-           && std::equal (wanted.begin(), wanted.end(), name, [] (char w, char c)
-                          { return (juce::uint8) c < 0x80 && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) c) == (juce::juce_wchar) w; });
+           && std::equal (wanted.begin(), wanted.end(), name, [] (char w, char c) { return (juce::uint8) c < 0x80 && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) c) == (juce::juce_wchar) w; });
 }
 
 /** The element pugixml was reading when the text ended or went wrong inside a start tag: the
@@ -143,7 +141,7 @@ pugi::xml_node elementCutInItsStartTag (const pugi::xml_document& doc, pugi::xml
 bool isPlainXmlChar (juce::juce_wchar c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-        || (c < 128 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr && c != 0);
+           || (c < 128 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr && c != 0);
 }
 } // namespace
 

@@ -244,10 +244,9 @@ juce::String cleanFactoryKickName (const juce::String& fileName)
 
     auto words = tokens.joinIntoString (" ").toUpperCase().trim();
 
-    const auto onlyKickWords = std::all_of (tokens.begin(), tokens.end(), [] (const juce::String& t)
-    {
+    const auto onlyKickWords = std::all_of (tokens.begin(), tokens.end(), [] (const juce::String& t) {
         return t.equalsIgnoreCase ("kick") || t.equalsIgnoreCase ("one")
-            || t.equalsIgnoreCase ("shot") || t.equalsIgnoreCase ("oneshot");
+               || t.equalsIgnoreCase ("shot") || t.equalsIgnoreCase ("oneshot");
     });
 
     if (onlyKickWords && words.contains ("KICK"))

@@ -189,7 +189,7 @@ KickReader openKickReader (juce::AudioFormatManager& formats, const juce::File& 
     {
         // Only the words depend on what the path was; nothing was opened but a regular file.
         fail (whyNot, status == RegularFileStatus::notRegularFile && file.isDirectory() ? juce::String ("is a folder")
-                                                                                      : describeRegularFileStatus (status, error));
+                                                                                        : describeRegularFileStatus (status, error));
         return {};
     }
 

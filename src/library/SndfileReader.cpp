@@ -19,7 +19,8 @@ sf_count_t streamPosition (void* user) { return static_cast<juce::InputStream*> 
 sf_count_t seekStream (sf_count_t offset, int whence, void* user)
 {
     auto& in = *static_cast<juce::InputStream*> (user);
-    const auto base = whence == SEEK_CUR ? in.getPosition() : whence == SEEK_END ? in.getTotalLength() : 0;
+    const auto base = whence == SEEK_CUR ? in.getPosition() : whence == SEEK_END ? in.getTotalLength()
+                                                                                 : 0;
 
     if (base + offset < 0)
         return -1;
@@ -156,8 +157,7 @@ public:
     {
         const auto channels = (int) numChannels;
 
-        const auto copy = [&] (const float* frames, int count, int at)
-        {
+        const auto copy = [&] (const float* frames, int count, int at) {
             for (int c = 0; c < std::min (channels, numDestChannels); ++c)
                 if (auto* dest = reinterpret_cast<float*> (destChannels[c]))
                     for (int i = 0; i < count; ++i)

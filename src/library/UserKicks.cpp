@@ -51,7 +51,7 @@ juce::File copyRegularFile (const juce::File& source, const juce::File& folder, 
     }
 
     const auto freeName = [&] { return folder.getNonexistentChildFile (source.getFileNameWithoutExtension(),
-                                                                      source.getFileExtension(), false); };
+                                                                       source.getFileExtension(), false); };
     auto target = freeName();
     AtomicFileWriter writer (target);
 

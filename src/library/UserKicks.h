@@ -11,11 +11,11 @@
 struct KickAddReport
 {
     juce::Array<juce::File> added;
-    int notAudio = 0;        // a folder, another extension, or no audio a reader can open
-    int notFound = 0;        // an empty path or no such file
-    int alreadyThere = 0;    // the same name and size already in the user folder
-    int ownExport = 0;       // a drag-out of this program, dropped back in
-    int notCopied = 0;       // the folder could not be made or the copy failed
+    int notAudio = 0;          // a folder, another extension, or no audio a reader can open
+    int notFound = 0;          // an empty path or no such file
+    int alreadyThere = 0;      // the same name and size already in the user folder
+    int ownExport = 0;         // a drag-out of this program, dropped back in
+    int notCopied = 0;         // the folder could not be made or the copy failed
     juce::String whyNotCopied; // the first such failure, in words ("read-only disk", "not a folder", ...)
 
     int skipped() const noexcept { return notAudio + notFound + alreadyThere + ownExport + notCopied; }

@@ -107,10 +107,8 @@ bool rootComesFirst (const pugi::xml_document& doc)
     readers take the first, where a juce::XmlElement built here holds the last). */
 bool juceReadsTheNames (const pugi::xml_node element)
 {
-    const auto isName = [] (std::string_view name)
-    {
-        return ! name.empty() && std::all_of (name.begin(), name.end(), [] (char c)
-               { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c != 0 && std::strchr ("_-:.", c) != nullptr); });
+    const auto isName = [] (std::string_view name) {
+        return ! name.empty() && std::all_of (name.begin(), name.end(), [] (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c != 0 && std::strchr ("_-:.", c) != nullptr); });
     };
 
     if (! isName (element.name()))
@@ -192,7 +190,6 @@ constexpr auto parseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::pa
     refuses the text. */
 size_t loadChecked (std::string_view text, pugi::xml_document& doc, bool forJuce)
 {
-
     // The framework's reader takes a zero byte for the end of the text, wherever it is, and
     // pugixml a zero byte inside a value for the end of the value.
     if (text.size() > maxXmlBytes || text.find ('\0') != std::string_view::npos || ! isStrictUtf8 (text)
@@ -249,8 +246,7 @@ std::unique_ptr<juce::XmlElement> toJuceXml (const pugi::xml_node root, const pu
     // comment, dropped when it is all white space by its measure (a vertical tab is white space
     // to it). The pieces come last first.
     std::vector<const char*> pieces;
-    const auto addText = [&pieces] (juce::XmlElement& element)
-    {
+    const auto addText = [&pieces] (juce::XmlElement& element) {
         juce::String text;
 
         for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)

@@ -19,7 +19,7 @@
 namespace
 {
 constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" as little-endian bytes, JUCE's binary XML tag
-constexpr int stateHeaderSize = 8;               // magic and text length
+constexpr int stateHeaderSize = 8;              // magic and text length
 
 constexpr std::string_view samplePathAttributeName = "samplePath";
 const juce::Identifier samplePathAttribute (samplePathAttributeName.data());
@@ -79,8 +79,10 @@ void dropUnreadableValues (juce::XmlElement& stateRoot)
 void writeEveryParameterValue (juce::XmlElement& stateRoot, const StateSnapshot& values)
 {
     const std::pair<const char*, float> parameterValues[] = {
-        { ParameterIds::transientAmount, values.transient }, { ParameterIds::punchAmount, values.punch },
-        { ParameterIds::lengthAmount, values.length },       { ParameterIds::toneAmount, values.tone },
+        { ParameterIds::transientAmount, values.transient },
+        { ParameterIds::punchAmount, values.punch },
+        { ParameterIds::lengthAmount, values.length },
+        { ParameterIds::toneAmount, values.tone },
         { ParameterIds::outputGainDb, values.output },
     };
 
@@ -113,7 +115,7 @@ std::string withUnreadableKickPathsEmptied (std::string_view text)
     const auto isSpace = [] (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     const auto tagStart = (size_t) (tag.data() - text.data());
     std::vector<std::pair<size_t, size_t>> emptied; // offsets and lengths in `text`, in order
-    size_t i = 1;                                    // past the '<'
+    size_t i = 1;                                   // past the '<'
 
     while (i < tag.size() && ! isSpace (tag[i]) && tag[i] != '/' && tag[i] != '>')
         ++i;

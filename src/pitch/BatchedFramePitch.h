@@ -19,15 +19,15 @@
     every kick the tests know, at each kernel width this processor has. */
 namespace pitch
 {
-    /** frameRms of every frame of `frameLength` samples, `hop` apart, that fits in `signal`, and
+/** frameRms of every frame of `frameLength` samples, `hop` apart, that fits in `signal`, and
         its mean as removeMean makes it. */
-    void allFrameLevels (const std::vector<float>& signal, int frameLength, int hop,
-                         std::vector<double>& levels, std::vector<double>& means);
+void allFrameLevels (const std::vector<float>& signal, int frameLength, int hop,
+                     std::vector<double>& levels, std::vector<double>& means);
 
-    /** measureFramePitch for every frame that starts at `starts` (multiples of `hop`, rising) in
+/** measureFramePitch for every frame that starts at `starts` (multiples of `hop`, rising) in
         `signal`, bit for bit, with the correlations of all frames estimated together.
         `frameMeansIn` are the frames' means from allFrameLevels. */
-    std::vector<FramePitch> measureFrames (const std::vector<float>& signal, const std::vector<int>& starts,
-                                           const std::vector<double>& frameMeansIn, int frameLength, int hop,
-                                           double rate, double minHz, double maxHz);
+std::vector<FramePitch> measureFrames (const std::vector<float>& signal, const std::vector<int>& starts,
+                                       const std::vector<double>& frameMeansIn, int frameLength, int hop,
+                                       double rate, double minHz, double maxHz);
 } // namespace pitch

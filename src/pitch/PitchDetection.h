@@ -9,12 +9,12 @@
 struct PitchInfo
 {
     bool valid = false;
-    double hz = 0.0;        // fundamental, the median of the steadiest stretch
-    int note = 0;           // nearest MIDI note, 0..127
-    float cents = 0.0f;     // deviation of hz from note, -50..+50
-    float glide = 0.0f;     // semitones over the loud frames holding 80 % of the energy
-    float settled = 0.0f;   // semitones inside the steadiest stretch
-    bool approx = false;    // settled above 0.33 semitone
+    double hz = 0.0;      // fundamental, the median of the steadiest stretch
+    int note = 0;         // nearest MIDI note, 0..127
+    float cents = 0.0f;   // deviation of hz from note, -50..+50
+    float glide = 0.0f;   // semitones over the loud frames holding 80 % of the energy
+    float settled = 0.0f; // semitones inside the steadiest stretch
+    bool approx = false;  // settled above 0.33 semitone
 };
 
 /** The estimated fundamental of one frame and how clear it is (0..1). */
@@ -27,7 +27,7 @@ struct FramePitch
 /** One analysis frame with a clear pitch, as detectPitch records it. */
 struct PitchFrame
 {
-    double timeMs = 0.0;    // frame start, from the kick's loudest sample
+    double timeMs = 0.0; // frame start, from the kick's loudest sample
     double hz = 0.0;
     double rms = 0.0;
 };

@@ -11,4 +11,3 @@
     existing one must be a real directory of the current user, and is tightened to 0700. Returns
     an empty string, or why it cannot be used ("Drag Exports is not a folder", ...). */
 juce::String prepareDragFolder (const juce::File& folder);
-

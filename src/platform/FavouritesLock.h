@@ -17,9 +17,9 @@ class FavouritesLock
 public:
     enum class State
     {
-        held,        // ours until destruction
-        busy,        // another process kept it for longer than the wait
-        unavailable  // no folder to lock, or a file system without locks: nobody can hold it
+        held,       // ours until destruction
+        busy,       // another process kept it for longer than the wait
+        unavailable // no folder to lock, or a file system without locks: nobody can hold it
     };
 
     explicit FavouritesLock (const juce::File& favourites, int maxWaitMs = favouritesLockWaitMs);

@@ -14,8 +14,8 @@ enum class FileKind
     missing,
     regular,
     folder,
-    link,  // only when links are not followed
-    other  // a FIFO, device or socket
+    link, // only when links are not followed
+    other // a FIFO, device or socket
 };
 
 FileKind fileKind (const juce::File& file, bool followLinks);

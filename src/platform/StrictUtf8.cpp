@@ -10,7 +10,9 @@ size_t strictUtf8SequenceLength (std::string_view text, size_t i)
         return 1;
 
     // C0 and C1 only start overlong forms, F5 and above only what lies beyond U+10FFFF.
-    const size_t length = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+    const size_t length = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3
+                                                         : lead >= 0xf0 && lead <= 0xf4   ? 4
+                                                                                          : 0;
 
     if (length == 0 || length > text.size() - i)
         return 0;

@@ -18,8 +18,8 @@ namespace trash
 struct Result
 {
     bool moved = false;
-    juce::File trashFolder;  // the trash that took the file
-    juce::String reason;     // when not moved, in words: "disk full", "permission denied", ...
+    juce::File trashFolder; // the trash that took the file
+    juce::String reason;    // when not moved, in words: "disk full", "permission denied", ...
 };
 
 /** The home trash: $XDG_DATA_HOME/Trash, or ~/.local/share/Trash when that variable is unset or

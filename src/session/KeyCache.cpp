@@ -146,8 +146,7 @@ void KeyCache::postNotification (bool queueIsEmpty)
     if (! notificationPending.compare_exchange_strong (expected, true))
         return; // one is already waiting and will show these results too
 
-    const auto posted = juce::MessageManager::callAsync ([target = link]
-    {
+    const auto posted = juce::MessageManager::callAsync ([target = link] {
         const juce::ScopedLock sl (target->lock);
 
         if (auto* owner = target->owner)

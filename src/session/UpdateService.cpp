@@ -14,11 +14,11 @@
 
 namespace
 {
-constexpr int maxVersionLength = 40;     // far beyond any real version; keeps the status text sane
+constexpr int maxVersionLength = 40; // far beyond any real version; keeps the status text sane
 constexpr int maxUrlLength = 2048;
-constexpr int maxJsonDepth = 8;          // the announcement is one flat object
+constexpr int maxJsonDepth = 8; // the announcement is one flat object
 constexpr int maxRedirects = 3;
-constexpr int stopWaitMs = 5000;         // a cancelled transfer returns within about a second
+constexpr int stopWaitMs = 5000; // a cancelled transfer returns within about a second
 
 //==============================================================================
 juce::int64 leadingInteger (const juce::String& token)
@@ -96,9 +96,17 @@ public:
     bool binary (binary_t&) override { return false; }
     bool key (string_t&) override { return true; }
     bool start_object (std::size_t) override { return ++depth <= maxJsonDepth; }
-    bool end_object() override { --depth; return true; }
+    bool end_object() override
+    {
+        --depth;
+        return true;
+    }
     bool start_array (std::size_t) override { return ++depth <= maxJsonDepth; }
-    bool end_array() override { --depth; return true; }
+    bool end_array() override
+    {
+        --depth;
+        return true;
+    }
     bool parse_error (std::size_t, const std::string&, const nlohmann::json::exception&) override { return false; }
 
 private:
@@ -129,11 +137,7 @@ bool isWebAddress (const juce::String& address)
         return false;
 
     // A host must follow the scheme: "https:///x" or "https://" alone name no server.
-    const auto host = address.substring (schemeLength).upToFirstOccurrenceOf ("/", false, false)
-                          .upToFirstOccurrenceOf ("?", false, false)
-                          .upToFirstOccurrenceOf ("#", false, false)
-                          .fromLastOccurrenceOf ("@", false, false)
-                          .upToLastOccurrenceOf (":", false, false);
+    const auto host = address.substring (schemeLength).upToFirstOccurrenceOf ("/", false, false).upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false).fromLastOccurrenceOf ("@", false, false).upToLastOccurrenceOf (":", false, false);
     return host.isNotEmpty();
 }
 

@@ -7,9 +7,9 @@
 /** Where the standalone's window opens, and at which scale of the editor. */
 struct WindowPlacement
 {
-    juce::Rectangle<int> bounds;   // the whole window, in the desktop's logical pixels
-    float scale = 1.0f;            // the editor's scale for this session
-    bool reducedToFit = false;     // the stored scale would not have fitted the work area
+    juce::Rectangle<int> bounds; // the whole window, in the desktop's logical pixels
+    float scale = 1.0f;          // the editor's scale for this session
+    bool reducedToFit = false;   // the stored scale would not have fitted the work area
 };
 
 /** The scale the standalone opens at when the stored one does not fit. */

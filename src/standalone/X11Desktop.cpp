@@ -46,7 +46,8 @@ std::vector<long> cardinalsOfRoot (Display* display, const char* propertyName)
 
     // 4 cardinals per virtual desktop; far more desktops than anyone keeps.
     if (XGetWindowProperty (display, DefaultRootWindow (display), property, 0, 4 * 64, False, XA_CARDINAL,
-                            &type, &format, &count, &remaining, &data) == Success
+                            &type, &format, &count, &remaining, &data)
+            == Success
         && data != nullptr)
     {
         // Xlib hands 32-bit properties over as longs.
@@ -110,7 +111,7 @@ std::optional<DesktopRectangle> desktopWorkArea()
         return std::nullopt;
 
     const DesktopRectangle area { (int) areas[4 * index], (int) areas[4 * index + 1],
-                              (int) areas[4 * index + 2], (int) areas[4 * index + 3] };
+                                  (int) areas[4 * index + 2], (int) areas[4 * index + 3] };
 
     if (area.width <= 0 || area.height <= 0)
         return std::nullopt;

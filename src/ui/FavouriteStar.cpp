@@ -14,8 +14,8 @@ constexpr juce::uint32 starHoverColour = 0xffb1aaa2;
 void drawFavouriteStar (juce::Graphics& g, juce::Rectangle<float> box, bool filled, bool hovered)
 {
     constexpr int numPoints = 10;
-    constexpr float outerFactor = 0.48f;  // of the box width
-    constexpr float innerFactor = 0.42f;  // of the outer radius
+    constexpr float outerFactor = 0.48f; // of the box width
+    constexpr float innerFactor = 0.42f; // of the outer radius
     constexpr float outlineThickness = 1.3f;
 
     const auto centre = box.getCentre();

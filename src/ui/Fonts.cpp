@@ -17,13 +17,11 @@ namespace
     the framework's own FreeType typefaces, so text looks exactly as it did through them. */
 bool appendOutline (juce::Path& path, const FT_Outline& outline, float scale)
 {
-    const auto at = [&] (int i)
-    {
+    const auto at = [&] (int i) {
         return juce::Point<float> (scale * (float) outline.points[i].x, -scale * (float) outline.points[i].y);
     };
     const auto tag = [&] (int i) { return FT_CURVE_TAG (outline.tags[i]); };
-    const auto midpoint = [] (juce::Point<float> a, juce::Point<float> b)
-    {
+    const auto midpoint = [] (juce::Point<float> a, juce::Point<float> b) {
         return juce::Point<float> ((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
     };
 
@@ -54,7 +52,7 @@ bool appendOutline (juce::Path& path, const FT_Outline& outline, float scale)
                 if (tag (next) == FT_CURVE_TAG_CONIC)
                     end = midpoint (point, end);
                 else
-                    ++i;   // the on-curve point ends this segment
+                    ++i; // the on-curve point ends this segment
 
                 path.quadraticTo (point, end);
             }

@@ -107,8 +107,8 @@ const std::vector<const KickEntry*>& KickListModel::refreshVisible() const
     for (const auto& entry : entries)
     {
         const auto shown = view == BrowserView::allKicks
-                        || (view == BrowserView::favourites && isIndexedFavourite (entry))
-                        || (view == BrowserView::user && entry.isUser);
+                           || (view == BrowserView::favourites && isIndexedFavourite (entry))
+                           || (view == BrowserView::user && entry.isUser);
         if (shown)
             visible.push_back (&entry);
     }
@@ -128,8 +128,8 @@ juce::String KickListModel::emptyViewText() const
     switch (view)
     {
         case BrowserView::favourites: return "Tap a star to keep your favourite kicks here.";
-        case BrowserView::user:       return "Drop your own kicks anywhere on DUVO, or use the button below.";
-        case BrowserView::allKicks:   break;
+        case BrowserView::user: return "Drop your own kicks anywhere on DUVO, or use the button below.";
+        case BrowserView::allKicks: break;
     }
 
     return "No kicks installed.";

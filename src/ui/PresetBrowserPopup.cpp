@@ -20,31 +20,31 @@ constexpr int listHeightWithAddButton = 328;
 constexpr int listHeightFull = 362;
 
 constexpr int rowHeight = 30;
-constexpr int nameLeftInset = 13;       // from the list's left edge
-constexpr int nameRightInset = 84;      // from the list's right edge
+constexpr int nameLeftInset = 13;  // from the list's left edge
+constexpr int nameRightInset = 84; // from the list's right edge
 constexpr int pitchRightInset = 78;
 constexpr int pitchWidth = 40;
 constexpr int starRightInset = 30;
 constexpr int removeRightInset = 103;
-constexpr int iconTopInset = 6;         // star and remove boxes, from the row's top
+constexpr int iconTopInset = 6; // star and remove boxes, from the row's top
 constexpr int iconSize = 17;
 constexpr int separatorInset = 13;
 constexpr float removeCrossInset = 4.0f;
 
 constexpr int numTabs = 3;
-constexpr int underlineInset = 10;      // each side of the selected tab's underline
+constexpr int underlineInset = 10; // each side of the selected tab's underline
 constexpr int underlineHeight = 2;
 constexpr int tabRuleInset = 6;
 constexpr float tabKerning = 0.11666667f; // 1.4 px at 12 px
 constexpr float tabStarSize = 11.0f;
-constexpr float tabStarGap = 18.0f;     // from the star's left edge to the label
+constexpr float tabStarGap = 18.0f; // from the star's left edge to the label
 
 constexpr float cardCorner = 7.0f;
 constexpr float wheelPixelsPerUnit = 72.0f;
 
 constexpr int scrollTrackRightInset = 6;
 constexpr int scrollTrackWidth = 3;
-constexpr int scrollTrackInset = 4;     // top and bottom
+constexpr int scrollTrackInset = 4; // top and bottom
 constexpr int minThumbHeight = 24;
 constexpr float scrollCorner = 1.5f;
 
@@ -71,8 +71,7 @@ PresetBrowserPopup::PresetBrowserPopup (juce::StringArray& favouritesToUse, KeyC
 {
     addButton.setWantsKeyboardFocus (false);
     addAndMakeVisible (addButton);
-    addButton.onClick = [this]
-    {
+    addButton.onClick = [this] {
         if (onAddKicks)
             onAddKicks();
     };
@@ -577,8 +576,7 @@ void PresetBrowserPopup::paintTabs (juce::Graphics& g)
 
         // Exactly as wide as the text: no ellipsis, or rounding down would cut the last letter.
         g.setColour (textColour);
-        g.drawText (label, juce::Rectangle<int> (juce::roundToInt (groupLeft + tabStarGap), tab.getY(),
-                                                 juce::roundToInt (textWidth), tab.getHeight()),
+        g.drawText (label, juce::Rectangle<int> (juce::roundToInt (groupLeft + tabStarGap), tab.getY(), juce::roundToInt (textWidth), tab.getHeight()),
                     juce::Justification::centredLeft, false);
     }
 

@@ -17,7 +17,7 @@
 namespace qfx::links
 {
 juce::String updateAnnouncementAddress() { return DUVO_UPDATE_URL; }
-juce::String supportEmail()              { return DUVO_SUPPORT_EMAIL; }
-juce::String websiteAddress()            { return DUVO_WEBSITE_URL; }
-juce::String manualAddress()             { return DUVO_MANUAL_URL; }
+juce::String supportEmail() { return DUVO_SUPPORT_EMAIL; }
+juce::String websiteAddress() { return DUVO_WEBSITE_URL; }
+juce::String manualAddress() { return DUVO_MANUAL_URL; }
 } // namespace qfx::links

@@ -7,7 +7,7 @@ namespace qfx
 {
 namespace
 {
-constexpr int dialogInsetX = 12;        // each side, from the card
+constexpr int dialogInsetX = 12; // each side, from the card
 constexpr int dialogHeight = 148;
 constexpr int dialogPadding = 16;
 constexpr int dialogMessageHeight = 38;
@@ -37,7 +37,8 @@ void RemovalDialog::ask (const juce::String& path, const juce::String& name)
 
 bool RemovalDialog::hoverAt (juce::Rectangle<int> card, juce::Point<int> point)
 {
-    const auto button = cancelButtonBox (card).contains (point) ? 0 : removeButtonBox (card).contains (point) ? 1 : -1;
+    const auto button = cancelButtonBox (card).contains (point) ? 0 : removeButtonBox (card).contains (point) ? 1
+                                                                                                              : -1;
 
     if (button == hoverDialogButton)
         return false;

@@ -131,8 +131,7 @@ SettingsPanel::SettingsPanel (UpdateService& updateService)
     };
 
     const std::pair<juce::TextButton*, Tab> tabs[] = {
-        { &displayTab, Tab::display }, { &versionTab, Tab::version },
-        { &updatesTab, Tab::updates }, { &helpTab, Tab::help }
+        { &displayTab, Tab::display }, { &versionTab, Tab::version }, { &updatesTab, Tab::updates }, { &helpTab, Tab::help }
     };
 
     for (const auto& [button, tab] : tabs)
@@ -258,7 +257,7 @@ void SettingsPanel::refreshUpdateDisplay()
     const auto info = updates.getUpdateInfo();
 
     updateButton.setButtonText (info.available && info.updateUrl.isNotEmpty() ? "GET VERSION " + info.latestVersion
-                                                                               : juce::String (checkForUpdatesText));
+                                                                              : juce::String (checkForUpdatesText));
     updatesTab.setColour (juce::TextButton::textColourOffId,
                           info.available ? palette::accentBright() : palette::panelText (dark));
 

@@ -10,12 +10,12 @@ namespace qfx
 {
 namespace
 {
-constexpr float columnsPerDiameter = 0.92f;   // peak columns across the circle
-constexpr float waveformHalfWidth = 0.46f;    // outline and zero line reach ±0.46 d from the centre
-constexpr float waveformAmplitude = 0.31f;    // full-height excursion A, as a fraction of d
-constexpr float fullHeightSample = 0.85f;     // sample value that reaches A; louder is clipped
-constexpr float washAlpha = 0.16f;            // accent wash at the very start of a flash
-constexpr float washFadeSpeed = 3.0f;         // the wash is gone a third of the way into the flash
+constexpr float columnsPerDiameter = 0.92f; // peak columns across the circle
+constexpr float waveformHalfWidth = 0.46f;  // outline and zero line reach ±0.46 d from the centre
+constexpr float waveformAmplitude = 0.31f;  // full-height excursion A, as a fraction of d
+constexpr float fullHeightSample = 0.85f;   // sample value that reaches A; louder is clipped
+constexpr float washAlpha = 0.16f;          // accent wash at the very start of a flash
+constexpr float washFadeSpeed = 3.0f;       // the wash is gone a third of the way into the flash
 constexpr float pressedDarkening = 0.25f;
 constexpr float rimThickness = 1.4f;
 constexpr float highlightThickness = 1.2f;
@@ -26,7 +26,7 @@ constexpr float clipInset = 2.0f;
 constexpr juce::uint32 labelColour = 0xffaea79f;
 constexpr float labelHeight = 12.5f;
 constexpr float labelKerning = 0.16f;
-constexpr float labelTop = 0.2f;              // label box top, below the circle's top, as a fraction of d
+constexpr float labelTop = 0.2f; // label box top, below the circle's top, as a fraction of d
 constexpr float labelBoxHeight = 16.5f;
 constexpr float zeroLineBrightening = 0.25f;
 constexpr float waveformThickness = 1.2f;
@@ -160,8 +160,7 @@ void WaveformDisplay::paint (juce::Graphics& g)
         if (! peaks.empty())
         {
             const auto amplitude = waveformAmplitude * d;
-            const auto yFor = [cy, amplitude] (float v)
-            {
+            const auto yFor = [cy, amplitude] (float v) {
                 return cy - juce::jlimit (-1.0f, 1.0f, v / fullHeightSample) * amplitude;
             };
 

@@ -31,7 +31,7 @@ juce::File bundleUnderTest (const char* environmentVariable, const char* builtBu
 }
 
 juce::File vst3Bundle() { return bundleUnderTest ("DUVO_TEST_VST3_BUNDLE", DUVO_VST3_BUNDLE); }
-juce::File lv2Bundle()  { return bundleUnderTest ("DUVO_TEST_LV2_BUNDLE", DUVO_LV2_BUNDLE); }
+juce::File lv2Bundle() { return bundleUnderTest ("DUVO_TEST_LV2_BUNDLE", DUVO_LV2_BUNDLE); }
 
 std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format,
                                                         const juce::PluginDescription& description,
@@ -85,10 +85,10 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2 (juce::String& error)
     private data after it; LV2 (JUCE's host) as base64 text in a literal of the Turtle state. */
 struct HostStateParts
 {
-    std::unique_ptr<juce::XmlElement> vst3;  // the VST3 host's document, when it is one
-    juce::String turtle;                     // otherwise the LV2 host's text
-    int literalStart = -1, literalEnd = -1;  // the literal holding our block, in `turtle`
-    juce::MemoryBlock pluginState;           // our block alone
+    std::unique_ptr<juce::XmlElement> vst3; // the VST3 host's document, when it is one
+    juce::String turtle;                    // otherwise the LV2 host's text
+    int literalStart = -1, literalEnd = -1; // the literal holding our block, in `turtle`
+    juce::MemoryBlock pluginState;          // our block alone
 };
 
 HostStateParts splitHostState (const juce::MemoryBlock& hostState)
@@ -332,7 +332,11 @@ TEST_P (BundleHosting, NoteOnPlaysTheFirstFactoryKick)
 
 TEST_P (BundleHosting, StateRestoresIntoAFreshInstance)
 {
-    struct Setting { const char* name; float normalised; };
+    struct Setting
+    {
+        const char* name;
+        float normalised;
+    };
     const Setting settings[] = { { "Transient", 0.25f }, { "Punch", 0.5f }, { "Length", 0.4f }, { "Tone", 0.8f }, { "Output", 0.3f } };
 
     for (const auto& setting : settings)
@@ -483,8 +487,7 @@ TEST_P (BundleHosting, ACraftedKickPathNamesNoKickAndTheRestOfTheStateApplies)
     const char* const crafted[] = { "overlong-utf8-kick-path.xml", "overlong-4-byte-kick-path.xml", "surrogate-kick-path-single-quotes.xml",
                                     "cut-sequence-kick-path.xml", "above-10ffff-kick-path.xml" };
 
-    const auto renderRestored = [&] (const std::string& text, bool knobsMovedFirst)
-    {
+    const auto renderRestored = [&] (const std::string& text, bool knobsMovedFirst) {
         juce::String error;
         auto instance = GetParam().load (error);
         EXPECT_NE (instance, nullptr) << error;
@@ -572,9 +575,7 @@ juce::MemoryBlock vst3StateNaming (const juce::File& kick, float transient, floa
     duvo.setAttribute ("samplePath", kick.getFullPathName());
     duvo.setAttribute ("lengthCurve", 3);
 
-    const std::pair<const char*, float> values[] = { { "transientAmount", transient }, { "punchAmount", punch },
-                                                     { "lengthAmount", 1.0f }, { "toneAmount", tone },
-                                                     { "outputGainDb", outputDb } };
+    const std::pair<const char*, float> values[] = { { "transientAmount", transient }, { "punchAmount", punch }, { "lengthAmount", 1.0f }, { "toneAmount", tone }, { "outputGainDb", outputDb } };
     for (const auto& [id, value] : values)
     {
         auto* parameter = duvo.createNewChildElement ("PARAM");
@@ -688,8 +689,7 @@ protected:
 // gets is NaN or infinite, and the good kick sounds as in an instance that never met the bad one.
 TEST_F (HostedVst3, DamagedKicksNeverPoisonTheOutput)
 {
-    const auto sineWith = [] (float value, int every)
-    {
+    const auto sineWith = [] (float value, int every) {
         std::vector<float> samples (48000);
 
         for (size_t i = 0; i < samples.size(); ++i)
@@ -768,8 +768,17 @@ TEST_F (HostedVst3, TheFirstKickPlaysAtTheLevelTheProjectSet)
     const auto quiet = vst3StateNaming (kick, 0.0f, 0.0f, 0.0f, -12.0f);
     const auto full = vst3StateNaming (kick, 0.0f, 0.0f, 0.0f, 0.0f);
 
-    enum class Order { restoredThenPrepared, restoredWhileRunning, changedWhileStopped };
-    struct Case { const char* name; Order order; };
+    enum class Order
+    {
+        restoredThenPrepared,
+        restoredWhileRunning,
+        changedWhileStopped
+    };
+    struct Case
+    {
+        const char* name;
+        Order order;
+    };
     const Case orders[] = {
         { "restored, then prepared", Order::restoredThenPrepared },
         { "restored while running", Order::restoredWhileRunning },

@@ -59,8 +59,8 @@ juce::Image screenshot (const juce::String& name)
 bool near (juce::Colour a, juce::Colour b, int tolerance)
 {
     return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance
-        && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
-        && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance;
+           && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
+           && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance;
 }
 
 /** The plug-in's own copy of the framework installs and removes X error handlers of its own as it
@@ -180,12 +180,11 @@ TEST_P (HostedEditor, ShowsTheMainScreenAndTheSettingsPanel)
     EXPECT_PRED3 (near, at (settings, 200, 500), juce::Colour (c.panel), 3) << "card: " << at (settings, 200, 500).toDisplayString (true);
 
     // Toggled buttons are filled with the accent (the framework's button drawing shades it a little).
-    const auto lit = [&] (int x, int y)
-    {
+    const auto lit = [&] (int x, int y) {
         const auto colour = at (settings, x, y);
         return colour.getRed() > 180 && colour.getRed() > colour.getBlue() + 100;
     };
-    EXPECT_EQ (lit (30, 299), ! c.dark) << "LIGHT";   // left edge of the LIGHT button, clear of its text
+    EXPECT_EQ (lit (30, 299), ! c.dark) << "LIGHT"; // left edge of the LIGHT button, clear of its text
     EXPECT_EQ (lit (215, 299), c.dark) << "DARK";
     EXPECT_EQ (lit (30, 219), c.scale < 0.9f) << "75%";
     EXPECT_EQ (lit (215, 219), c.scale > 0.9f) << "100%";
@@ -267,13 +266,12 @@ TEST_P (HostedEditorsOfTwoInstances, ShowTwoThemes)
         const char* name;
     };
 
-    const auto expectThemes = [&] (const juce::Image& shot, std::initializer_list<Expected> editors)
-    {
+    const auto expectThemes = [&] (const juce::Image& shot, std::initializer_list<Expected> editors) {
         for (const auto& e : editors)
         {
             SCOPED_TRACE (e.name);
             const auto panel = juce::Colour (e.dark ? 0xff161513 : 0xff20211d);
-            const auto texture = juce::Colour (e.dark ? 0xff1d1c1b : 0xffc5c3ba);   // the background's darker end
+            const auto texture = juce::Colour (e.dark ? 0xff1d1c1b : 0xffc5c3ba); // the background's darker end
 
             EXPECT_PRED3 (near, e.editor.pixel (shot, 100, 155), panel, 7)
                 << "chooser bar: " << e.editor.pixel (shot, 100, 155).toDisplayString (true);
@@ -290,8 +288,8 @@ TEST_P (HostedEditorsOfTwoInstances, ShowTwoThemes)
 
     // The light one's settings panel switches it to dark; the dark one stays as it was.
     light.click (362, 32);
-    light.click (275, 299);   // DARK
-    light.click (365, 39);    // the panel's close button
+    light.click (275, 299); // DARK
+    light.click (365, 39);  // the panel's close button
     const auto switched = screenshot ("hosted-two-instances-" + tag + "-switched");
     ASSERT_TRUE (switched.isValid());
     expectThemes (switched, { { light, true, "light instance, switched to dark" }, { dark, true, "dark instance" } });

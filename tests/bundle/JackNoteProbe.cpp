@@ -20,9 +20,9 @@
 
 namespace
 {
-constexpr double quietSeconds = 0.5;       // listened to before the first note
-constexpr double soundingSeconds = 2.0;    // listened to from the first note on
-constexpr double noteEverySeconds = 0.5;   // the note repeats, as a beat would
+constexpr double quietSeconds = 0.5;     // listened to before the first note
+constexpr double soundingSeconds = 2.0;  // listened to from the first note on
+constexpr double noteEverySeconds = 0.5; // the note repeats, as a beat would
 constexpr float soundingPeak = 0.05f;
 constexpr auto waitForPorts = std::chrono::seconds (30);
 

@@ -38,8 +38,8 @@ struct KickFolder
 {
     KickFolder()
     {
-        const auto a1 = KickFixtures::sine (1, 44100, 44100.0, 55.0);      // A1, MIDI 33
-        const auto d2 = KickFixtures::sine (2, 48000, 48000.0, 73.4162);   // D2, MIDI 38
+        const auto a1 = KickFixtures::sine (1, 44100, 44100.0, 55.0);    // A1, MIDI 33
+        const auto d2 = KickFixtures::sine (2, 48000, 48000.0, 73.4162); // D2, MIDI 38
         EXPECT_TRUE (KickFixtures::writeWav (tmp.file ("Kick 2.wav"), a1, 44100.0));
         EXPECT_TRUE (KickFixtures::writeWav (tmp.file ("Kick 10.wav"), d2, 48000.0));
         EXPECT_TRUE (tmp.file ("broken.wav").replaceWithText ("not audio"));
@@ -66,7 +66,14 @@ TEST (AnalyseCommand, PrintsOneLinePerKickAndGoesOnPastUnreadableFiles)
     EXPECT_EQ (rows[0], "path\tname\tpitch\thz\tnote\tcents\tglide\tsettled\tapprox\terror");
 
     // The error column tells a file that could not be read from one with no pitch.
-    struct Expected { const char* file; const char* name; const char* pitch; const char* note; const char* error; };
+    struct Expected
+    {
+        const char* file;
+        const char* name;
+        const char* pitch;
+        const char* note;
+        const char* error;
+    };
     const Expected expected[] = {
         { "broken.wav", "BROKEN", "--", "", "not a readable audio file" },
         { "Kick 2.wav", "KICK 02", "A1", "33", "" },
@@ -134,7 +141,7 @@ TEST (AnalyseCommand, SaysWhatIsWrongWithAFileOrFolder)
     ASSERT_TRUE (tmp.file ("Empty/x").getParentDirectory().createDirectory());
     const auto empty = tmp.folder.getChildFile ("Empty").getFullPathName();
     const auto withEmpty = runCli ({ "analyse", empty, tmp.file ("Pack/Vol 1/Kick.wav").getFullPathName() },
-                                  juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+                                   juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
     EXPECT_EQ (withEmpty.exitCode, 1);
     EXPECT_TRUE (withEmpty.output.contains (empty + ": no kick files")) << withEmpty.output;
     EXPECT_TRUE (withEmpty.output.contains ("Kick.wav")) << withEmpty.output;
@@ -199,8 +206,16 @@ TEST (AnalyseCommand, AlignsColumnsOnATerminalOnly)
     EXPECT_GT (pathStart, header.indexOf ("approx")) << header;
     EXPECT_TRUE (header.endsWith ("  error")) << header;
 
-    const struct { const char* file; const char* name; const char* pitch; const char* note; } expected[] = {
-        { "broken.wav", "BROKEN", "--", "" }, { "Kick 2.wav", "KICK 02", "A1", "33" }, { "Kick 10.wav", "KICK 10", "D2", "38" },
+    const struct
+    {
+        const char* file;
+        const char* name;
+        const char* pitch;
+        const char* note;
+    } expected[] = {
+        { "broken.wav", "BROKEN", "--", "" },
+        { "Kick 2.wav", "KICK 02", "A1", "33" },
+        { "Kick 10.wav", "KICK 10", "D2", "38" },
     };
 
     for (int i = 0; i < 3; ++i)
@@ -224,8 +239,7 @@ TEST (AnalyseCommand, AlignsColumnsOnATerminalOnly)
     }
 
     // Paths as they were given: relative to the working folder when the folder was named so.
-    const auto relative = cli::runProgram ({ "script", "-qec", "cd " + cli::shellQuoted (folder) + " && "
-                                             + cli::shellQuoted (DUVO_CLI_PATH) + " analyse . 2>/dev/null", "/dev/null" });
+    const auto relative = cli::runProgram ({ "script", "-qec", "cd " + cli::shellQuoted (folder) + " && " + cli::shellQuoted (DUVO_CLI_PATH) + " analyse . 2>/dev/null", "/dev/null" });
     EXPECT_TRUE (relative.output.contains ("  ./Kick 2.wav")) << relative.output;
     EXPECT_FALSE (relative.output.contains (folder)) << relative.output;
 
@@ -272,7 +286,12 @@ TEST (AnalyseCommand, RecursiveAndJson)
 
 TEST (AnalyseCommand, UsageHelpAndVersion)
 {
-    struct Case { juce::StringArray args; int exitCode; const char* stdoutContains; };
+    struct Case
+    {
+        juce::StringArray args;
+        int exitCode;
+        const char* stdoutContains;
+    };
     const Case cases[] = {
         { {}, 2, "" },
         { { "analyse" }, 2, "" },

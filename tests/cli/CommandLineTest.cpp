@@ -42,8 +42,14 @@ TEST (CommandLine, EveryWayOfSpellingTheSameOptionsReadsTheSame)
 
     // Bundled, joined, spaced and long forms; a flag given a truth value; the last value wins.
     const juce::StringArray forms[] = {
-        { "-rj2" }, { "-r", "-j2" }, { "-r", "-j", "2" }, { "--recursive", "--jobs=2" }, { "-j2", "-r" },
-        { "-rj", "2" }, { "-r", "--jobs=7", "-j2" }, { "--recursive=true", "-j2", "--quiet=1" },
+        { "-rj2" },
+        { "-r", "-j2" },
+        { "-r", "-j", "2" },
+        { "--recursive", "--jobs=2" },
+        { "-j2", "-r" },
+        { "-rj", "2" },
+        { "-r", "--jobs=7", "-j2" },
+        { "--recursive=true", "-j2", "--quiet=1" },
     };
 
     for (const auto& form : forms)
@@ -69,9 +75,11 @@ TEST (CommandLine, EveryWayOfSpellingTheSameOptionsReadsTheSame)
         const auto written = kicks.tmp.folder.getChildFile ("Out/-o odd.wav");
         written.deleteFile();
         const auto run = cli::runProgram (with ({ "sh", "-c", "cd \"$1\" && shift && exec \"$@\"", "sh",
-                                                  kicks.tmp.folder.getFullPathName(), DUVO_CLI_PATH, "render" }, args),
+                                                  kicks.tmp.folder.getFullPathName(), DUVO_CLI_PATH, "render" },
+                                                args),
                                           juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
-        EXPECT_EQ (run.exitCode, 0) << args.joinIntoString (" ") << "\n" << run.output;
+        EXPECT_EQ (run.exitCode, 0) << args.joinIntoString (" ") << "\n"
+                                    << run.output;
         EXPECT_TRUE (written.existsAsFile()) << args.joinIntoString (" ");
     }
 }

@@ -11,8 +11,8 @@
 
 #if DUVO_LINUX_ONLY_TESTS // signals, a pseudo-terminal and a python driver
 
-#include <csignal>
-#include <unistd.h>
+ #include <csignal>
+ #include <unistd.h>
 
 using KickFixtures::TemporaryFolder;
 
@@ -35,7 +35,8 @@ struct ManyKicks
 
         for (int i = 2; i <= numKicks; ++i)
             EXPECT_EQ (::link (first.getFullPathName().toRawUTF8(),
-                               tmp.file ("In/k" + juce::String (i).paddedLeft ('0', 4) + ".wav").getFullPathName().toRawUTF8()), 0);
+                               tmp.file ("In/k" + juce::String (i).paddedLeft ('0', 4) + ".wav").getFullPathName().toRawUTF8()),
+                       0);
 
         EXPECT_TRUE (out.createDirectory());
         EXPECT_EQ (cli::runCli ({ "render", first.getFullPathName(), "-o", reference.getFullPathName() }).exitCode, 0);

@@ -17,8 +17,8 @@
 #include <random>
 #include <thread>
 
-using testfiles::bytesOf;
 using KickFixtures::TemporaryFolder;
+using testfiles::bytesOf;
 
 namespace
 {
@@ -57,7 +57,7 @@ TEST (ConcurrencyCliJobs, ResultsComeBackInOrderWithABoundedNumberInFlight)
 {
     struct Context
     {
-        std::mt19937 random { std::random_device{}() };
+        std::mt19937 random { std::random_device {}() };
     };
 
     // Kept alive by the run itself: a run that loses a result never ends, and is left behind.
@@ -65,7 +65,7 @@ TEST (ConcurrencyCliJobs, ResultsComeBackInOrderWithABoundedNumberInFlight)
     {
         std::atomic<int> taken { 0 }, maxAhead { 0 }, delivered { 0 };
         std::vector<int> order;
-        std::thread::id callerId; // the thread that runs runInOrder
+        std::thread::id callerId;               // the thread that runs runInOrder
         std::atomic<bool> allOnCaller { true }; // written by every worker thread
         std::promise<void> done;
     };
@@ -77,16 +77,15 @@ TEST (ConcurrencyCliJobs, ResultsComeBackInOrderWithABoundedNumberInFlight)
         auto run = std::make_shared<Run>();
         auto finished = run->done.get_future();
 
-        std::thread ([run, jobs, window, count]
-        {
+        std::thread ([run, jobs, window, count] {
             run->callerId = std::this_thread::get_id();
             runInOrder<Context, int> (
                 count, jobs,
-                [run, jobs, window] (Context& context, int index)
-                {
+                [run, jobs, window] (Context& context, int index) {
                     const auto ahead = ++run->taken - run->delivered.load();
                     auto seen = run->maxAhead.load();
-                    while (ahead > seen && ! run->maxAhead.compare_exchange_weak (seen, ahead)) {}
+                    while (ahead > seen && ! run->maxAhead.compare_exchange_weak (seen, ahead))
+                    {}
 
                     if (std::this_thread::get_id() != run->callerId)
                         run->allOnCaller = false;
@@ -108,8 +107,7 @@ TEST (ConcurrencyCliJobs, ResultsComeBackInOrderWithABoundedNumberInFlight)
 
                     return index * 3;
                 },
-                [run] (int index, int result)
-                {
+                [run] (int index, int result) {
                     EXPECT_EQ (result, index * 3);
                     run->order.push_back (index);
                     ++run->delivered;
@@ -143,7 +141,8 @@ TEST (ConcurrencyCliJobs, ResultsComeBackInOrderWithABoundedNumberInFlight)
 // kicks until the window is full, and only then wait for its result to be handed back.
 TEST (ConcurrencyCliJobs, ALongKickLetsTheOthersGoOnUpToTheWindow)
 {
-    struct Context {};
+    struct Context
+    {};
 
     for (const auto jobs : { 2, 3 })
     {
@@ -155,8 +154,7 @@ TEST (ConcurrencyCliJobs, ALongKickLetsTheOthersGoOnUpToTheWindow)
 
         runInOrder<Context, int> (
             count, jobs,
-            [&] (Context&, int index)
-            {
+            [&] (Context&, int index) {
                 std::unique_lock<std::mutex> l (lock);
                 ++taken;
                 changed.notify_all();
@@ -190,8 +188,7 @@ TEST (ConcurrencyCliJobs, AnalyseAndRenderGiveTheSameOutputWhateverTheJobCount)
 
     for (const auto json : { false, true })
     {
-        const auto analyse = [&] (const juce::StringArray& jobs)
-        {
+        const auto analyse = [&] (const juce::StringArray& jobs) {
             juce::StringArray args { "analyse" };
             if (json)
                 args.add ("--json");
@@ -265,7 +262,8 @@ TEST (Jobs, BadJobCountsAreRefusedBeforeAnythingIsWritten)
                 args.addArray ({ "-o", out.getFullPathName() });
 
             const auto run = cli::runCli (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
-            EXPECT_EQ (run.exitCode, 2) << command << " --jobs '" << value << "'\n" << run.output;
+            EXPECT_EQ (run.exitCode, 2) << command << " --jobs '" << value << "'\n"
+                                        << run.output;
             EXPECT_TRUE (run.output.contains ("wants a whole number of kicks to work on at once, 1 to 1024")) << run.output;
             EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
         }
@@ -286,8 +284,7 @@ TEST (Jobs, ProgressShowsOnATerminalOnly)
 
     const auto cliPath = cli::shellQuoted (DUVO_CLI_PATH);
     const auto saved = tmp.file ("table.tsv");
-    const auto command = [&] (const juce::File& folder, const juce::String& options)
-    {
+    const auto command = [&] (const juce::File& folder, const juce::String& options) {
         return cliPath + " analyse " + options + " " + cli::shellQuoted (folder.getFullPathName()) + " > "
                + cli::shellQuoted (saved.getFullPathName());
     };
@@ -334,21 +331,19 @@ TEST (Jobs, AFolderLargerThanTheOpenFileLimitIsWorkedThrough)
     writeKicks (kicks, 200);
     const auto out = tmp.file ("Out/x").getParentDirectory();
 
-    const auto limited = [&] (const juce::String& args)
-    {
+    const auto limited = [&] (const juce::String& args) {
         // 64 descriptors: the program's own, and a handful per job.
         return cli::runProgram ({ "sh", "-c", "ulimit -n 64 && exec " + cli::shellQuoted (DUVO_CLI_PATH) + " " + args },
                                 juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
     };
 
     const auto analysed = limited ("analyse -j 4 " + cli::shellQuoted (kicks.getFullPathName()));
-    EXPECT_EQ (analysed.exitCode, 1); // the broken file only
+    EXPECT_EQ (analysed.exitCode, 1);                                                                    // the broken file only
     EXPECT_EQ (juce::StringArray::fromLines (analysed.output.trimEnd()).size(), 203) << analysed.output; // and the error line
 
     // Tuned, so the resampler runs too; short gliding kicks without a steady pitch are refused, so
     // the count to expect comes from the same render without the limit.
-    const auto renderInto = [&] (const juce::File& folder)
-    {
+    const auto renderInto = [&] (const juce::File& folder) {
         return "render -j 4 --tune-to G " + cli::shellQuoted (kicks.getFullPathName()) + " -o " + cli::shellQuoted (folder.getFullPathName());
     };
 

@@ -55,8 +55,7 @@ Traced traceTuning (const LoadedSample& kick, double measuredHz, double targetHz
 
     traced.result = tuneKick (
         kick, measuredHz, targetHz,
-        [&] (const LoadedSample& tuned)
-        {
+        [&] (const LoadedSample& tuned) {
             lastOffset = centsOf ((double) kick.buffer.getNumSamples() / tuned.buffer.getNumSamples()) - plain;
             const auto reading = read (tuned);
             traced.tries.push_back ({ lastOffset, reading.valid ? centsOf (reading.hz / targetHz) : std::nan ("") });
@@ -77,15 +76,15 @@ TEST (TuneTarget, APitchClassTakesTheNearestOctaveTheDetectorCanMeasure)
         double kickHz;
         int note;
     } cases[] = {
-        { "F", 31.0, 29 },    // F0 (21.8 Hz) is as near, but below what can be measured: F1
-        { "F", 55.0, 29 },    // F1 4 down, F2 8 up
-        { "F", 150.0, 41 },   // F3 (175 Hz) is nearer, but above: F2
-        { "A", 55.0, 33 },    // its own note
-        { "D#", 158.0, 51 },  // D#3, 156 Hz
-        { "B", 30.0, 23 },    // B0, 30.9 Hz
-        { "C", 46.25, 36 },   // F#1: C1 and C2 are 6 away, C1 (32.7 Hz) the lower
+        { "F", 31.0, 29 },   // F0 (21.8 Hz) is as near, but below what can be measured: F1
+        { "F", 55.0, 29 },   // F1 4 down, F2 8 up
+        { "F", 150.0, 41 },  // F3 (175 Hz) is nearer, but above: F2
+        { "A", 55.0, 33 },   // its own note
+        { "D#", 158.0, 51 }, // D#3, 156 Hz
+        { "B", 30.0, 23 },   // B0, 30.9 Hz
+        { "C", 46.25, 36 },  // F#1: C1 and C2 are 6 away, C1 (32.7 Hz) the lower
         { "C", 34.0, 24 },
-        { "F1", 150.0, 29 },  // an octave given is kept, however far
+        { "F1", 150.0, 29 }, // an octave given is kept, however far
     };
 
     for (const auto& c : cases)
@@ -123,8 +122,7 @@ TEST (KickTuning, CorrectionsStepTowardsTheTargetAndStayNearThePlainRatio)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto traced = traceTuning (kick, measuredHz, targetHz, [&] (const LoadedSample& tuned)
-        {
+        const auto traced = traceTuning (kick, measuredHz, targetHz, [&] (const LoadedSample& tuned) {
             const auto offset = centsOf ((double) kick.buffer.getNumSamples() / tuned.buffer.getNumSamples()) - plain;
             // Offsets are read back from lengths: round to the nearest 0.1 cent.
             const auto miss = c.miss (std::round (offset * 10.0) / 10.0);
@@ -188,8 +186,7 @@ TEST (KickTuning, CorrectionsStayNearThePlainRatioOnGlidingKicks)
             if (std::abs (semitonesBetween (own.hz, targetHz)) > 12.0)
                 continue;
 
-            const auto traced = traceTuning (kick.sample, own.hz, targetHz, [] (const LoadedSample& t)
-                                             { return detectPitch (t.buffer, t.sampleRate); });
+            const auto traced = traceTuning (kick.sample, own.hz, targetHz, [] (const LoadedSample& t) { return detectPitch (t.buffer, t.sampleRate); });
             const auto& tries = traced.tries;
             ASSERT_FALSE (tries.empty());
             ++tuned;

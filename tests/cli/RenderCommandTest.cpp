@@ -11,15 +11,15 @@
 #include <gtest/gtest.h>
 
 #if DUVO_LINUX_ONLY_TESTS
-    #include <fcntl.h>
-    #include <sys/inotify.h>
-    #include <sys/stat.h>
-    #include <unistd.h>
+ #include <fcntl.h>
+ #include <sys/inotify.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
+using KickFixtures::TemporaryFolder;
 using testfiles::bytesOf;
 using testfiles::namesIn;
-using KickFixtures::TemporaryFolder;
 
 namespace
 {
@@ -76,9 +76,7 @@ TEST (RenderCommand, WritesWhatTheInstrumentRendersForTheSameSettings)
     // The same settings on an instrument in this process.
     DuvoAudioProcessor processor;
     ASSERT_TRUE (processor.session().loadSample (kickFile));
-    const std::pair<const char*, float> settings[] = { { ParameterIds::transientAmount, 0.6f }, { ParameterIds::punchAmount, 0.7f },
-                                                       { ParameterIds::lengthAmount, 0.5f }, { ParameterIds::toneAmount, 0.4f },
-                                                       { ParameterIds::outputGainDb, -3.0f } };
+    const std::pair<const char*, float> settings[] = { { ParameterIds::transientAmount, 0.6f }, { ParameterIds::punchAmount, 0.7f }, { ParameterIds::lengthAmount, 0.5f }, { ParameterIds::toneAmount, 0.4f }, { ParameterIds::outputGainDb, -3.0f } };
     for (const auto& [id, value] : settings)
     {
         auto* parameter = processor.parameters().getParameter (id);
@@ -127,13 +125,15 @@ TEST (RenderCommand, SaysWhenTheOutputClipped)
 
         if (atFullScale == 0)
         {
-            EXPECT_FALSE (run.output.contains ("clipped")) << outputDb << "\n" << run.output;
+            EXPECT_FALSE (run.output.contains ("clipped")) << outputDb << "\n"
+                                                           << run.output;
         }
         else
         {
             EXPECT_TRUE (run.output.contains (juce::String ("warning: '") + out.getFullPathName() + "' clipped: "
                                               + juce::String (atFullScale) + " samples at full scale"))
-                << outputDb << " " << atFullScale << "\n" << run.output;
+                << outputDb << " " << atFullScale << "\n"
+                << run.output;
         }
 
         EXPECT_EQ (atFullScale > 0, juce::String (outputDb) == "12") << outputDb << " " << atFullScale;
@@ -146,7 +146,12 @@ TEST (RenderCommand, SaysWhenTheOutputClipped)
 // files there would block or cannot be read. inotify sees every open in the settings folder.
 TEST (RenderCommand, ReadsNothingOfTheInstrumentsSettings)
 {
-    enum class Kind { readable, fifo, unreadable };
+    enum class Kind
+    {
+        readable,
+        fifo,
+        unreadable
+    };
 
     for (const auto kind : { Kind::readable, Kind::fifo, Kind::unreadable })
     {
@@ -186,8 +191,7 @@ TEST (RenderCommand, ReadsNothingOfTheInstrumentsSettings)
         ASSERT_GE (::inotify_add_watch (watcher, settings.getFullPathName().toRawUTF8(), IN_ALL_EVENTS), 0);
 
         // What was touched: the names of the files, "." for the folder itself.
-        const auto touched = [watcher]
-        {
+        const auto touched = [watcher] {
             alignas (inotify_event) char buffer[4096];
             juce::StringArray names;
             const auto got = ::read (watcher, buffer, sizeof (buffer));
@@ -312,7 +316,8 @@ TEST (RenderCommand, NeverWritesOverTheKickItRenders)
     for (const auto& output : outputs)
     {
         const auto run = runCli ({ k.kick.getFullPathName(), "-o", output, "--punch", "1" });
-        EXPECT_EQ (run.exitCode, 2) << output << "\n" << run.output;
+        EXPECT_EQ (run.exitCode, 2) << output << "\n"
+                                    << run.output;
         EXPECT_TRUE (run.output.contains ("itself: choose another output")) << run.output;
         EXPECT_TRUE (k.untouched()) << output;
     }
@@ -364,15 +369,19 @@ TEST (RenderCommand, WritesTheFormatItsExtensionNames)
     formats.registerBasicFormats();
 
     const std::pair<const char*, const char*> written[] = {
-        { "out.WAV", "WAV file" }, { "out.aif", "AIFF file" }, { "out.aiff", "AIFF file" },
-        { "out.flac", "FLAC file" }, { "out.FLAC", "FLAC file" },
+        { "out.WAV", "WAV file" },
+        { "out.aif", "AIFF file" },
+        { "out.aiff", "AIFF file" },
+        { "out.flac", "FLAC file" },
+        { "out.FLAC", "FLAC file" },
     };
 
     for (const auto& [name, formatName] : written)
     {
         const auto file = k.tmp.file (juce::String ("formats/") + name);
         const auto run = runCli ({ k.kick.getFullPathName(), "-o", file.getFullPathName(), "--tone=0.5" });
-        ASSERT_EQ (run.exitCode, 0) << name << "\n" << run.output;
+        ASSERT_EQ (run.exitCode, 0) << name << "\n"
+                                    << run.output;
 
         // Read by its content alone: the extension must not be what makes it readable.
         const auto renamed = file.getSiblingFile ("content");
@@ -438,7 +447,8 @@ TEST (RenderCommand, EveryOutputNameTheDiskTakesIsWritten)
         }
 
         const auto run = runCli ({ k.kick.getFullPathName(), "-o", output.getFullPathName() });
-        EXPECT_EQ (run.exitCode, 0) << bytes << " bytes\n" << run.output;
+        EXPECT_EQ (run.exitCode, 0) << bytes << " bytes\n"
+                                    << run.output;
         EXPECT_EQ (bytesOf (output), bytesOf (reference)) << bytes << " bytes";
         EXPECT_EQ (namesIn (output.getParentDirectory()), juce::StringArray { output.getFileName() });
         output.deleteFile();
@@ -452,9 +462,13 @@ TEST (RenderCommand, OptionsTakeTheirValueAfterASpaceOrAnEqualsSign)
     const auto joined = k.tmp.file ("joined.wav");
 
     ASSERT_EQ (runCli ({ k.kick.getFullPathName(), "-o", spaced.getFullPathName(), "--transient", "0.3", "--punch", "0.6",
-                         "--length", "0.4", "--tone", "-0.7", "--output-db", "-4.5" }).exitCode, 0);
+                         "--length", "0.4", "--tone", "-0.7", "--output-db", "-4.5" })
+                   .exitCode,
+               0);
     ASSERT_EQ (runCli ({ "--transient=0.3", "--punch=0.6", "--length=0.4", "--tone=-0.7", "--output-db=-4.5",
-                         "--output=" + joined.getFullPathName(), k.kick.getFullPathName() }).exitCode, 0);
+                         "--output=" + joined.getFullPathName(), k.kick.getFullPathName() })
+                   .exitCode,
+               0);
 
     EXPECT_EQ (bytesOf (spaced), bytesOf (joined));
 }
@@ -477,8 +491,7 @@ TEST (RenderCommand, FailedWritesKeepTheOldFileAndSayWhy)
     ASSERT_TRUE (locked.replaceWithText ("older render"));
     ASSERT_TRUE (locked.getParentDirectory().setReadOnly (true));
 
-    const auto renderAsUser = [&] (const juce::File& output)
-    {
+    const auto renderAsUser = [&] (const juce::File& output) {
         juce::StringArray command;
         if (::geteuid() == 0)
             command = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "env", "-u", "DISPLAY" };
@@ -585,7 +598,11 @@ TEST (RenderCommand, RendersSeveralKicksAndFoldersIntoAFolder)
     const auto empty = k.tmp.file ("Empty");
     ASSERT_TRUE (empty.createDirectory());
 
-    struct Refusal { juce::StringArray args; const char* expectedText; };
+    struct Refusal
+    {
+        juce::StringArray args;
+        const char* expectedText;
+    };
     const Refusal refusals[] = {
         { { k.kick.getFullPathName(), third.getFullPathName(), "-o", k.tmp.folder.getChildFile ("New").getFullPathName() }, "is not an existing folder" },
         { { k.kick.getFullPathName(), third.getFullPathName(), "-o", third.getFullPathName() }, "is not an existing folder" },
@@ -627,8 +644,14 @@ TEST (RenderCommand, KicksThatWouldShareANameAreAllWritten)
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_EQ (namesIn (out), juce::StringArray ({ "bd (from bd.flac).wav", "bd (from bd.wav).wav", "bd.wav" }));
 
-    const struct { juce::File kick; const char* written; } expected[] = {
-        { aif, "bd.wav" }, { flacFile, "bd (from bd.flac).wav" }, { other, "bd (from bd.wav).wav" },
+    const struct
+    {
+        juce::File kick;
+        const char* written;
+    } expected[] = {
+        { aif, "bd.wav" },
+        { flacFile, "bd (from bd.flac).wav" },
+        { other, "bd (from bd.wav).wav" },
     };
 
     for (const auto& e : expected)
@@ -661,7 +684,8 @@ TEST (RenderCommand, KicksThatWouldShareANameAreAllWritten)
     const auto refused = runCli ({ aif.getFullPathName(), other.getFullPathName(), flacFile.getFullPathName(), "-o", trap.getFullPathName() });
     EXPECT_EQ (refused.exitCode, 2) << refused.output;
     EXPECT_TRUE (refused.output.contains ("'" + linked.getFullPathName() + "' is the kick '" + flacFile.getFullPathName()
-                                          + "' itself: choose another output")) << refused.output;
+                                          + "' itself: choose another output"))
+        << refused.output;
     EXPECT_EQ (bytesOf (flacFile), before);
     EXPECT_EQ (namesIn (trap), juce::StringArray ({ "bd (from bd.wav).wav" }));
 }
@@ -678,8 +702,14 @@ TEST (RenderCommand, RecursiveWritesTheSameSubFoldersUnderTheOutput)
     ASSERT_TRUE (tmp.file ("In/Empty/notes.txt").replaceWithText ("not a kick"));
     ASSERT_TRUE (in.createSymbolicLink (in.getChildFile ("Loop"), true)); // never entered
 
-    const struct { const char* kick; const char* written; } expected[] = {
-        { "In/Top.wav", "Top.wav" }, { "In/Vol 1/A.wav", "Vol 1/A.wav" }, { "In/Vol 1/Deep/B.aif", "Vol 1/Deep/B.wav" },
+    const struct
+    {
+        const char* kick;
+        const char* written;
+    } expected[] = {
+        { "In/Top.wav", "Top.wav" },
+        { "In/Vol 1/A.wav", "Vol 1/A.wav" },
+        { "In/Vol 1/Deep/B.aif", "Vol 1/Deep/B.wav" },
     };
 
     for (const auto* recursive : { "--recursive", "-rj2" })

@@ -95,13 +95,13 @@ TEST (TuneTo, SynthesisedKicksLandOnTheTargetWithinThreeCents)
     };
 
     const Case cases[] = {
-        { 33, 44100.0, 1, 190.0, 600, "F1", 29 },   // A1 down 4 semitones
-        { 33, 48000.0, 2, 190.0, 600, "C2", 36 },   // up 3
-        { 29, 96000.0, 1, 160.0, 900, "A1", 33 },   // F1 up 4 at a high rate
-        { 36, 22050.0, 1, 260.0, 350, "Gb1", 30 },  // C2 down 6, a low rate, a flat name
-        { 31, 44100.0, 2, 400.0, 700, "D#2", 39 },  // a strong glide, up 8
-        { 35, 88200.0, 1, 240.0, 400, "C1", 24 },   // B1 down 11
-        { 30, 48000.0, 1, 175.0, 800, "G2", 43 },   // F#1 up 13: one too many, refused
+        { 33, 44100.0, 1, 190.0, 600, "F1", 29 },  // A1 down 4 semitones
+        { 33, 48000.0, 2, 190.0, 600, "C2", 36 },  // up 3
+        { 29, 96000.0, 1, 160.0, 900, "A1", 33 },  // F1 up 4 at a high rate
+        { 36, 22050.0, 1, 260.0, 350, "Gb1", 30 }, // C2 down 6, a low rate, a flat name
+        { 31, 44100.0, 2, 400.0, 700, "D#2", 39 }, // a strong glide, up 8
+        { 35, 88200.0, 1, 240.0, 400, "C1", 24 },  // B1 down 11
+        { 30, 48000.0, 1, 175.0, 800, "G2", 43 },  // F#1 up 13: one too many, refused
     };
 
     for (const auto& c : cases)
@@ -180,8 +180,7 @@ TEST (TuneTo, EveryFactoryKickLandsOnTheTarget)
     std::map<juce::String, double> ownNote; // fractional MIDI note
 
     for (int i = 0; i < before.size(); ++i)
-        ownNote[juce::File (before[i]["path"].toString()).getFileNameWithoutExtension()]
-            = 69.0 + 12.0 * std::log2 ((double) before[i]["hz"] / 440.0);
+        ownNote[juce::File (before[i]["path"].toString()).getFileNameWithoutExtension()] = 69.0 + 12.0 * std::log2 ((double) before[i]["hz"] / 440.0);
 
     ASSERT_EQ ((int) ownNote.size(), (int) kickgen::factoryKicks.size());
 
@@ -315,7 +314,8 @@ TEST (TuneTo, FoldersOfGlidingKicksAreTunedAndLandOnTheTarget)
 
             if (! result.exists())
             {
-                ADD_FAILURE() << "not written\n" << run.output;
+                ADD_FAILURE() << "not written\n"
+                              << run.output;
                 continue;
             }
 
@@ -331,8 +331,7 @@ TEST (TuneTo, FoldersOfGlidingKicksAreTunedAndLandOnTheTarget)
 
             // The line tells the kick's own pitch ("~" when it moves), the ratio and what DUVO reads.
             const auto reading = detectPitch (decoded->buffer, decoded->sampleRate);
-            const auto signedTenths = [] (double c)
-            {
+            const auto signedTenths = [] (double c) {
                 const auto tenths = std::round (c * 10.0) / 10.0;
                 return (tenths >= 0.0 ? "+" : "") + juce::String (tenths == 0.0 ? 0.0 : tenths, 1);
             };
@@ -345,7 +344,8 @@ TEST (TuneTo, FoldersOfGlidingKicksAreTunedAndLandOnTheTarget)
             // Read more than 3 cents off by DUVO itself: said on stderr, with the reason.
             const auto readCents = centsBetween (noteHz (note), reading.hz);
             const auto warning = "warning: '" + k.file.getFullPathName() + "' tuned to " + noteText + " reads ";
-            EXPECT_EQ (run.output.contains (warning), std::abs (readCents) > 3.0) << readCents << " cents\n" << run.output;
+            EXPECT_EQ (run.output.contains (warning), std::abs (readCents) > 3.0) << readCents << " cents\n"
+                                                                                  << run.output;
             warned += std::abs (readCents) > 3.0 ? 1 : 0;
         }
     }
@@ -364,11 +364,15 @@ TEST (TuneTo, APitchClassTakesTheOctaveNearestTheKick)
     const auto kick = tmp.file ("A1.wav");
     ASSERT_TRUE (KickFixtures::writeWav (kick, synthKick (33, 44100.0, 1, 190.0, 600), 44100.0)); // A1, 55 Hz
 
-    const struct { const char* target; int expectedNote; } cases[] = {
-        { "F", 29 },   // F1 is 4 down, F2 8 up
-        { "D", 38 },   // D2 is 5 up, D1 7 down
-        { "A", 33 },   // its own note
-        { "bb", 34 },  // a lower-case flat name: A#1
+    const struct
+    {
+        const char* target;
+        int expectedNote;
+    } cases[] = {
+        { "F", 29 },  // F1 is 4 down, F2 8 up
+        { "D", 38 },  // D2 is 5 up, D1 7 down
+        { "A", 33 },  // its own note
+        { "bb", 34 }, // a lower-case flat name: A#1
         { "G#", 32 },
     };
 
@@ -376,7 +380,8 @@ TEST (TuneTo, APitchClassTakesTheOctaveNearestTheKick)
     {
         const auto out = tmp.file (juce::String ("out-") + c.target + ".wav");
         const auto run = render ({ kick.getFullPathName(), "-o", out.getFullPathName(), "--tune-to=" + juce::String (c.target) });
-        ASSERT_EQ (run.exitCode, 0) << c.target << "\n" << run.output;
+        ASSERT_EQ (run.exitCode, 0) << c.target << "\n"
+                                    << run.output;
         EXPECT_EQ (pitchOfFile (out).note, c.expectedNote) << c.target;
     }
 }
@@ -481,7 +486,8 @@ TEST (TuneTo, BadNotesAreRefusedBeforeAnythingIsWritten)
     for (const auto* note : { "H1", "F##1", "F1.5", "F 1", "Fx", "C-2", "G#9", "A10", "F+1", "440", "-", "F4294967297" })
     {
         const auto run = render ({ kick.getFullPathName(), "-o", out.getFullPathName(), "--tune-to", note });
-        EXPECT_EQ (run.exitCode, 2) << "'" << note << "'\n" << run.output;
+        EXPECT_EQ (run.exitCode, 2) << "'" << note << "'\n"
+                                    << run.output;
         EXPECT_TRUE (run.output.contains ("--tune-to wants a note with its octave, C-1 to G9")) << run.output;
         EXPECT_FALSE (out.exists()) << note;
     }
@@ -490,7 +496,8 @@ TEST (TuneTo, BadNotesAreRefusedBeforeAnythingIsWritten)
     for (const auto* note : { "C-1", "G9", "Cb0", "B#8" })
     {
         const auto run = render ({ kick.getFullPathName(), "-o", out.getFullPathName(), "--tune-to", note });
-        EXPECT_EQ (run.exitCode, 1) << note << "\n" << run.output;
+        EXPECT_EQ (run.exitCode, 1) << note << "\n"
+                                    << run.output;
         EXPECT_TRUE (run.output.contains ("12 semitones at most")) << run.output;
     }
 

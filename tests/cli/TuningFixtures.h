@@ -71,8 +71,7 @@ inline double strongestPartialHz (const juce::AudioBuffer<float>& kick, double r
         for (int i = 0; i < kick.getNumSamples(); ++i)
             mono[(size_t) i] += kick.getSample (c, i);
 
-    const auto magnitudeAt = [&] (double hz)
-    {
+    const auto magnitudeAt = [&] (double hz) {
         const auto step = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz / rate);
         std::complex<double> turn (1.0, 0.0), sum (0.0, 0.0);
 

@@ -12,8 +12,8 @@
 #include <algorithm>
 
 #if DUVO_LINUX_ONLY_TESTS
-    #include <sys/stat.h>
-    #include <unistd.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
 #include <cstdio>
@@ -134,14 +134,17 @@ TEST (CliUtf8Text, AKickWhoseNameIsNotUtf8IsReadByItsBytesAndShownReadably)
     EXPECT_EQ (rendered.exitCode, 0) << rendered.output;
 
     for (const auto& name : readableNames)
-        EXPECT_TRUE (tmp.file ("Out").getChildFile (name).hasIdenticalContentTo (reference)) << name << "\n" << rendered.output;
+        EXPECT_TRUE (tmp.file ("Out").getChildFile (name).hasIdenticalContentTo (reference)) << name << "\n"
+                                                                                             << rendered.output;
 
     EXPECT_EQ (tmp.file ("Out").getNumberOfChildFiles (juce::File::findFiles), readableNames.size());
 
     // An option's value is text, and must be UTF-8: refused, its odd bytes shown escaped.
-    const auto refused = runScript ("exec \"$0\" render " + shellBytes (raw (plain)) + " -o " + shellBytes ("K\xc3\xa4" "ck \xe9.wav"));
+    const auto refused = runScript ("exec \"$0\" render " + shellBytes (raw (plain)) + " -o " + shellBytes ("K\xc3\xa4"
+                                                                                                            "ck \xe9.wav"));
     EXPECT_EQ (refused.exitCode, 2) << refused.output;
-    EXPECT_TRUE (refused.output.contains (juce::String::fromUTF8 ("duvo-cli render: --output is not UTF-8 text: 'K\xc3\xa4" "ck \\xE9.wav'")))
+    EXPECT_TRUE (refused.output.contains (juce::String::fromUTF8 ("duvo-cli render: --output is not UTF-8 text: 'K\xc3\xa4"
+                                                                  "ck \\xE9.wav'")))
         << refused.output;
 
     // A name that is UTF-8 is shown as it is.
@@ -186,7 +189,8 @@ TEST (CliUtf8Text, NamesFromTheDiskThatAreNotStrictUtf8AreReadButNeverHeld)
     // An output that is a link to a file in that folder is refused; both stay as they were.
     const auto target = oddFolder + "/render.wav";
     writeKickAt (tmp, target);
-    struct stat before {};
+    struct stat before
+    {};
     ASSERT_EQ (::stat (target.c_str(), &before), 0);
     const auto link = tmp.file ("out.wav");
     ASSERT_EQ (::symlink (target.c_str(), raw (link).c_str()), 0);
@@ -195,7 +199,8 @@ TEST (CliUtf8Text, NamesFromTheDiskThatAreNotStrictUtf8AreReadButNeverHeld)
                                    + shellBytes (raw (link)));
     EXPECT_EQ (render.exitCode, 2) << render.output;
     EXPECT_TRUE (render.output.contains ("is a link to a path that is not UTF-8 text")) << render.output;
-    struct stat after {};
+    struct stat after
+    {};
     ASSERT_EQ (::stat (target.c_str(), &after), 0);
     EXPECT_EQ (after.st_ino, before.st_ino);
     EXPECT_EQ (after.st_mtime, before.st_mtime);

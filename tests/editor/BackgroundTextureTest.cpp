@@ -10,8 +10,7 @@ namespace
 std::vector<juce::Colour> recompute (int width, int height, juce::Colour low, juce::Colour high)
 {
     juce::uint64 state = 5181447;
-    const auto draw = [&state]
-    {
+    const auto draw = [&state] {
         state = (state * 0x5DEECE66DULL + 11) & ((1ULL << 48) - 1);
         const auto u = (float) (juce::uint32) (state >> 16) * (1.0f / 4294967296.0f);
         return std::min (u, 0.99999988f);

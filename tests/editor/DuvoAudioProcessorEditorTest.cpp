@@ -65,8 +65,7 @@ juce::Image expectOwnTheme (DuvoAudioProcessorEditor& editor, bool dark)
     SCOPED_TRACE (dark ? "the dark editor" : "the light editor");
     auto& content = editor.getContent();
 
-    const auto painted = [&] (const char* screen)
-    {
+    const auto painted = [&] (const char* screen) {
         const auto asItStands = snapshotOf (editor);
         widgettest::saveSnapshot (asItStands, juce::String ("two-instances-") + widgettest::themeName (dark) + "-" + screen);
 
@@ -230,8 +229,7 @@ TEST_F (EditorFixture, TooltipWindowOnlyWhileThePointerIsOverTheEditor)
 TEST_F (EditorFixture, ASecondEditorReusesTheFirstOnesGrainAndBackground)
 {
     DuvoAudioProcessor processor;
-    const auto paintedImages = [] (DuvoAudioProcessorEditor& editor)
-    {
+    const auto paintedImages = [] (DuvoAudioProcessorEditor& editor) {
         juce::Image canvas (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
         juce::Graphics g (canvas);
         editor.paintEntireComponent (g, false);
@@ -271,8 +269,7 @@ TEST_F (EditorFixture, TwoInstancesShowTwoThemes)
         std::unique_ptr<DuvoAudioProcessorEditor> lightEditor, darkEditor;
 
         // Each opens while the process-wide default names the other theme.
-        const auto open = [&] (bool dark)
-        {
+        const auto open = [&] (bool dark) {
             qfx::darkTheme = ! dark;
             (dark ? darkEditor : lightEditor) = openEditor (dark ? *darkInstance : *lightInstance);
         };

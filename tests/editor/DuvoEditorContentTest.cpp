@@ -28,14 +28,14 @@ struct ThemeScope
 bool near (juce::Colour a, juce::Colour b, int tolerance)
 {
     return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance
-        && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
-        && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance;
+           && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
+           && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance;
 }
 
-#define EXPECT_COLOUR_NEAR(image, x, y, expected, tolerance) \
-    EXPECT_PRED3 (near, (image).getPixelAt (x, y), expected, tolerance) \
-        << "at " << (x) << ", " << (y) << ": " << (image).getPixelAt (x, y).toDisplayString (true) \
-        << " wanted " << juce::Colour (expected).toDisplayString (true)
+#define EXPECT_COLOUR_NEAR(image, x, y, expected, tolerance)                                    \
+ EXPECT_PRED3 (near, (image).getPixelAt (x, y), expected, tolerance)                            \
+     << "at " << (x) << ", " << (y) << ": " << (image).getPixelAt (x, y).toDisplayString (true) \
+     << " wanted " << juce::Colour (expected).toDisplayString (true)
 
 /** A processor, a content and a library of three factory kicks (and whatever user kicks a test
     adds in the private home's user folder). */
@@ -103,7 +103,7 @@ TEST_F (ContentFixture, ChildrenAreStackedAsTheScreenNeeds)
     const auto& children = content->getChildren();
     ASSERT_EQ (children.size(), 28); // selector, label, 2 catchers, browser, 12 knob parts, waveform, slider, label, meter, gear, 4 buttons, settings, grain
 
-    EXPECT_FALSE (children[0]->isVisible());                                  // the kick selector
+    EXPECT_FALSE (children[0]->isVisible()); // the kick selector
     EXPECT_EQ (children[1], &content->getKickNameLabel());
     EXPECT_EQ (children[2], &content->getBrowserCatcher());
     EXPECT_EQ (children[3], &content->getFavouriteCatcher());
@@ -172,24 +172,23 @@ TEST_F (ContentFixture, PaintsTheScreenInBothThemes)
 
         // The grain overlay lies over everything at 12 %, so colours are checked within its reach.
         constexpr int grain = 5;
-        EXPECT_COLOUR_NEAR (image, 100, 155, juce::Colour (e.panel), grain);         // chooser bar
-        EXPECT_COLOUR_NEAR (image, 200, 123, juce::Colour (e.outline), grain);       // its outline
-        EXPECT_COLOUR_NEAR (image, 60, 642, juce::Colour (e.panel), grain);          // footer
-        EXPECT_COLOUR_NEAR (image, 200, 583, juce::Colour (e.outline), grain);       // footer outline
+        EXPECT_COLOUR_NEAR (image, 100, 155, juce::Colour (e.panel), grain);   // chooser bar
+        EXPECT_COLOUR_NEAR (image, 200, 123, juce::Colour (e.outline), grain); // its outline
+        EXPECT_COLOUR_NEAR (image, 60, 642, juce::Colour (e.panel), grain);    // footer
+        EXPECT_COLOUR_NEAR (image, 200, 583, juce::Colour (e.outline), grain); // footer outline
         // One-pixel lines on whole coordinates straddle two pixel rows: half the line over the
         // background in each.
-        const auto halfLine = [&] (juce::uint32 line, int bx, int by)
-        {
+        const auto halfLine = [&] (juce::uint32 line, int bx, int by) {
             return juce::Colour (line).interpolatedWith (image.getPixelAt (bx, by), 0.5f);
         };
-        EXPECT_COLOUR_NEAR (image, 200, 117, halfLine (e.rule, 200, 112), grain);   // header rule
+        EXPECT_COLOUR_NEAR (image, 200, 117, halfLine (e.rule, 200, 112), grain); // header rule
         EXPECT_COLOUR_NEAR (image, 200, 116, halfLine (e.rule, 200, 112), grain);
-        EXPECT_COLOUR_NEAR (image, 200, 656, halfLine (e.rule, 200, 662), grain);   // credits rule
-        EXPECT_COLOUR_NEAR (image, 65, 140, halfLine (e.separator, 68, 156), grain);  // arrow separators, on the bar
+        EXPECT_COLOUR_NEAR (image, 200, 656, halfLine (e.rule, 200, 662), grain);    // credits rule
+        EXPECT_COLOUR_NEAR (image, 65, 140, halfLine (e.separator, 68, 156), grain); // arrow separators, on the bar
         EXPECT_COLOUR_NEAR (image, 334, 140, halfLine (e.separator, 332, 156), grain);
         EXPECT_COLOUR_NEAR (image, 102, 620, halfLine (e.separator, 105, 640), grain); // footer divider
         EXPECT_COLOUR_NEAR (image, 101, 620, halfLine (e.separator, 99, 640), grain);
-        EXPECT_COLOUR_NEAR (image, 42, 141, qfx::palette::mutedText(), grain);       // left arrow, idle, enabled
+        EXPECT_COLOUR_NEAR (image, 42, 141, qfx::palette::mutedText(), grain); // left arrow, idle, enabled
 
         // Screws: the slot line crosses the centre; the ring and gradient surround it.
         const auto slot = juce::Colour (e.dark ? 0x99e9dac2 : 0x99242420);
@@ -260,8 +259,7 @@ TEST_F (ContentFixture, ChoosingAndSteppingThroughKicks)
 
     // Arrows are released on, wherever the press began.
     // Pressed on the logo, released on an arrow: the release decides.
-    const auto click = [&] (juce::Point<int> at)
-    {
+    const auto click = [&] (juce::Point<int> at) {
         content->mouseUp (widgettest::mouseEvent (*content, at.toFloat(), { 200.0f, 50.0f }));
     };
     click ({ 40, 140 });
@@ -339,8 +337,16 @@ TEST_F (ContentFixture, ShiftDragsKnobsAndOutputFinelyAndNeverJumpsWhenShiftChan
     // Pointer steps from the press: how far it moves right (the press itself: from the knob's
     // centre or OUTPUT's thumb) and whether Shift is held. A drag moves the value by its pointer
     // travel, a tenth of it with Shift, counted from wherever Shift last changed.
-    struct Step { float dx; bool shift; };
-    struct Case { const char* what; std::vector<Step> steps; };
+    struct Step
+    {
+        float dx;
+        bool shift;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> steps;
+    };
     const Case cases[] = {
         { "plain drag", { { 0, false }, { 40, false } } },
         { "Shift-drag", { { 0, true }, { 40, true } } },
@@ -349,7 +355,12 @@ TEST_F (ContentFixture, ShiftDragsKnobsAndOutputFinelyAndNeverJumpsWhenShiftChan
         { "Shift press beside the thumb", { { 30, true }, { 40, true } } },
     };
 
-    struct Control { const char* name; qfx::FineSlider& slider; bool isOutput; };
+    struct Control
+    {
+        const char* name;
+        qfx::FineSlider& slider;
+        bool isOutput;
+    };
     for (const auto& control : { Control { "TRANSIENT", content->getKnobSlider (0), false },
                                  Control { "OUTPUT", content->getOutputSlider(), true } })
     {
@@ -403,9 +414,22 @@ TEST_F (ContentFixture, QuickWheelNotchesOnOneControlAreOneUndoStep)
 {
     // What happens, in order: a wheel notch on a control (0 to 3 the knobs, 4 OUTPUT) at a time
     // in ms, or something else that changes the history in between.
-    enum Control { randomize = -1, undo = -2 };
-    struct Event { int control; int atMs; };
-    struct Case { const char* what; std::vector<Event> events; size_t undoSteps; };
+    enum Control
+    {
+        randomize = -1,
+        undo = -2
+    };
+    struct Event
+    {
+        int control;
+        int atMs;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Event> events;
+        size_t undoSteps;
+    };
     const Case cases[] = {
         { "five quick notches", { { 1, 0 }, { 1, 80 }, { 1, 160 }, { 1, 240 }, { 1, 320 } }, 1 },
         { "a long turn, each notch soon after the last", { { 2, 0 }, { 2, 400 }, { 2, 800 }, { 2, 1200 } }, 1 },
@@ -416,8 +440,7 @@ TEST_F (ContentFixture, QuickWheelNotchesOnOneControlAreOneUndoStep)
         { "an undo in between", { { 1, 0 }, { 1, 40 }, { undo, 60 }, { 1, 80 } }, 1 },
     };
 
-    const auto controlSlider = [this] (int control) -> qfx::FineSlider&
-    {
+    const auto controlSlider = [this] (int control) -> qfx::FineSlider& {
         return control == 4 ? content->getOutputSlider() : content->getKnobSlider (control);
     };
     const juce::MouseWheelDetails notch { 0.0f, 0.25f, false, false, false };
@@ -471,12 +494,21 @@ TEST_F (ContentFixture, QuickWheelNotchesOnOneControlAreOneUndoStep)
 
 TEST_F (ContentFixture, ValueTexts)
 {
-    struct Case { int knob; double value; const char* text; };
+    struct Case
+    {
+        int knob;
+        double value;
+        const char* text;
+    };
     for (const auto& c : { Case { 0, 0.0, "0%" }, Case { 1, 0.456, "46%" }, Case { 2, 1.0, "100%" },
                            Case { 3, 0.0, "0" }, Case { 3, 0.25, "+25%" }, Case { 3, -0.4, "-40%" }, Case { 3, 0.004, "0" } })
         EXPECT_EQ (DuvoEditorContent::knobValueText (c.knob, c.value), c.text) << c.knob << " " << c.value;
 
-    struct Db { double db; const char* text; };
+    struct Db
+    {
+        double db;
+        const char* text;
+    };
     for (const auto& c : { Db { -60.0, "-INF" }, Db { -59.9, "-INF" }, Db { -59.8, "-59.8 dB" }, Db { 12.0, "12.0 dB" },
                            Db { -3.5, "-3.5 dB" }, Db { 0.0, "0.0 dB" } })
         EXPECT_EQ (DuvoEditorContent::outputValueText (c.db), c.text) << c.db;
@@ -518,7 +550,11 @@ TEST_F (ContentFixture, HomeEndAndPageKeysMoveThroughTheOpenBrowser)
     ASSERT_EQ (rows.size(), 30u);
 
     // The list shows 12 whole rows: a page.
-    struct Step { int key; size_t row; };
+    struct Step
+    {
+        int key;
+        size_t row;
+    };
     for (const auto& step : { Step { juce::KeyPress::endKey, 29 }, Step { juce::KeyPress::pageUpKey, 17 },
                               Step { juce::KeyPress::pageUpKey, 5 }, Step { juce::KeyPress::pageUpKey, 0 },
                               Step { juce::KeyPress::pageDownKey, 12 }, Step { juce::KeyPress::pageDownKey, 24 },
@@ -600,8 +636,7 @@ TEST_F (ContentFixture, StarsFollowAnotherInstanceAndAClickDoesWhatTheStarShows)
 {
     // Another instance of the same user, with its own copy of the favourites.
     juce::StringArray other;
-    const auto browserStarLit = [this]
-    {
+    const auto browserStarLit = [this] {
         const auto centre = content->getBrowser().starBox (0).getCentre(); // Kick A's row
         return near (snapshot().getPixelAt (centre.x, centre.y), qfx::palette::accent(), 30);
     };
@@ -719,7 +754,8 @@ TEST_F (ContentFixture, DroppedTextIsReadAsAListOfFiles)
 {
     // Programs that offer text before the file list hand over URIs or paths as text.
     KickFixtures::TemporaryFolder drops;
-    const auto kick = drops.folder.getChildFile (juce::String::fromUTF8 ("100% K\xc3\xa4" "ck #2.wav"));
+    const auto kick = drops.folder.getChildFile (juce::String::fromUTF8 ("100% K\xc3\xa4"
+                                                                         "ck #2.wav"));
     writeKick (kick, 1300);
 
     EXPECT_TRUE (content->isInterestedInTextDrag ("anything"));
@@ -736,8 +772,7 @@ TEST_F (ContentFixture, DroppedTextIsReadAsAListOfFiles)
         const auto shot = snapshot();
         widgettest::saveSnapshot (shot, "content-toast-with-reason");
         const auto toast = MainLayout::toast.toNearestInt();
-        const auto inkIn = [&] (int top, int bottom)
-        {
+        const auto inkIn = [&] (int top, int bottom) {
             auto n = 0;
             for (int y = top; y < bottom; ++y)
                 for (int x = toast.getX() + 3; x < toast.getRight() - 3; ++x)
@@ -782,14 +817,13 @@ TEST_F (ContentFixture, RemovingAUserKickSendsItToTheTrash)
     EXPECT_EQ (content->getToastText(), "Kick removed");
     EXPECT_FALSE (added.exists());
     EXPECT_FALSE (readFavouritesFile().ids.contains ("Gone.wav"));
-    EXPECT_EQ (currentName(), "Kick A.wav");            // the first kick of the list takes over
+    EXPECT_EQ (currentName(), "Kick A.wav"); // the first kick of the list takes over
     EXPECT_EQ (processor.session().undoHistory().size(), depth + 1);
 
 #if DUVO_LINUX_ONLY_TESTS // freedesktop's trash; Windows' Recycle Bin is the shell's own
     const auto trash = trash::homeTrashFolder();
     EXPECT_TRUE (trash.getChildFile ("files/Gone.wav").existsAsFile());
-    EXPECT_TRUE (trash.getChildFile ("info/Gone.wav.trashinfo").loadFileAsString()
-                     .contains ("Path=" + trash::escapedPath (added.getFullPathName())));
+    EXPECT_TRUE (trash.getChildFile ("info/Gone.wav.trashinfo").loadFileAsString().contains ("Path=" + trash::escapedPath (added.getFullPathName())));
     trash.deleteRecursively();
 #endif
 
@@ -895,8 +929,7 @@ TEST_F (ContentFixture, ADragOutThatCannotRenderStartsNoDragAndSaysWhy)
 TEST_F (ContentFixture, AKickThatDoesNotLoadShowsWhyAndNoNote)
 {
     // Pixels of the header's note box in the note's colour.
-    const auto notePixels = [this]
-    {
+    const auto notePixels = [this] {
         const auto image = content->createComponentSnapshot (MainLayout::pitchText.toNearestInt(), true, 1.0f);
         int count = 0;
 

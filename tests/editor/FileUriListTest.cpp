@@ -21,7 +21,9 @@ TEST (FileUriList, EncodesEveryByteOutsideTheUnreservedSetAndTheSlash)
         { "the rest of ASCII", "/!$&'*+,;=:@?[]\"<>\\^`{|}",
           "file:///%21%24%26%27%2A%2B%2C%3B%3D%3A%40%3F%5B%5D%22%3C%3E%5C%5E%60%7B%7C%7D" },
         { "a control character", "/a\tb", "file:///a%09b" },
-        { "UTF-8, upper-case hex", juce::String::fromUTF8 ("/K\xc3\xa4" "ck \xe2\x82\xac.wav"), "file:///K%C3%A4ck%20%E2%82%AC.wav" },
+        { "UTF-8, upper-case hex", juce::String::fromUTF8 ("/K\xc3\xa4"
+                                                           "ck \xe2\x82\xac.wav"),
+          "file:///K%C3%A4ck%20%E2%82%AC.wav" },
         { "four-byte UTF-8", juce::String::fromUTF8 ("/\xf0\x9f\xa5\x81.wav"), "file:///%F0%9F%A5%81.wav" },
     };
 
@@ -54,13 +56,11 @@ TEST (FileUriList, DroppedTextNamesLocalFilesOnly)
     };
 
     const Case cases[] = {
-        { "uri-list with CR LF, comment and blank line", "# from a file manager\r\nfile:///a/K%20one.wav\r\n\r\nfile:///b.wav\r\n",
-          { "/a/K one.wav", "/b.wav" }, 0 },
+        { "uri-list with CR LF, comment and blank line", "# from a file manager\r\nfile:///a/K%20one.wav\r\n\r\nfile:///b.wav\r\n", { "/a/K one.wav", "/b.wav" }, 0 },
         { "localhost and the short form", "file://localhost/x/y.wav\nfile:/z.wav\nFILE:///up.wav", { "/x/y.wav", "/z.wav", "/up.wav" }, 0 },
         { "plain paths, as some programs give them", "/home/me/100% Kick #2.wav\n  /tmp/k.wav  ", { "/home/me/100% Kick #2.wav", "/tmp/k.wav" }, 0 },
         { "a fragment is not part of the path", "file:///k/a.wav#frag", { "/k/a.wav" }, 0 },
-        { "another host, another scheme, words", "file://server/share/k.wav\nhttps://example.com/k.wav\nhello there",
-          {}, 3 },
+        { "another host, another scheme, words", "file://server/share/k.wav\nhttps://example.com/k.wav\nhello there", {}, 3 },
         { "broken escapes, NUL, not UTF-8", "file:///a%2\nfile:///a%zz.wav\nfile:///a%00b.wav\nfile:///a%FF.wav\nfile://", {}, 5 },
         { "relative", "k.wav\nfile:k.wav", {}, 2 },
         { "nothing", "", {}, 0 },

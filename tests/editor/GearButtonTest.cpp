@@ -10,7 +10,7 @@ namespace
 {
 using widgettest::colourNear;
 
-constexpr int size = 20;   // the gear's size in the window
+constexpr int size = 20; // the gear's size in the window
 
 struct GearButtonTest : public ::testing::Test
 {
@@ -51,7 +51,7 @@ TEST_F (GearButtonTest, EightTeethAroundAnOpenCentre)
             wasInk = ink;
         }
         if (firstInk && wasInk)
-            --teeth;   // the tooth at twelve o'clock was counted at both ends of the walk
+            --teeth; // the tooth at twelve o'clock was counted at both ends of the walk
 
         EXPECT_EQ (teeth, 8);
     }

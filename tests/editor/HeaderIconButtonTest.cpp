@@ -8,7 +8,7 @@ namespace
 {
 using widgettest::colourNear;
 
-constexpr int size = 20;   // the header buttons' size in the window
+constexpr int size = 20; // the header buttons' size in the window
 
 juce::Image paintIcon (int kind, bool dark, bool toggled = false, const juce::String& snapshot = {})
 {
@@ -21,7 +21,12 @@ juce::Image paintIcon (int kind, bool dark, bool toggled = false, const juce::St
 //==============================================================================
 TEST (HeaderIconButton, ColourByStateFirstMatchingRowWins)
 {
-    enum class Enabled { yes, no, parentNo };
+    enum class Enabled
+    {
+        yes,
+        no,
+        parentNo
+    };
 
     struct Case
     {
@@ -82,10 +87,10 @@ TEST (HeaderIconButton, CompareCircleFillsItsSquareWhenOnAndHalfWhenOff)
 
         // On: a disc in the square (2.4, 2.4, 15.2, 15.2).
         const auto on = paintIcon (HeaderIconButton::compare, dark, true, "icon-compare-on");
-        EXPECT_NEAR (widgettest::rowInk (on, 10, 0, size), 15.17f, 0.1f);   // chord at y = 10.5
+        EXPECT_NEAR (widgettest::rowInk (on, 10, 0, size), 15.17f, 0.1f); // chord at y = 10.5
         EXPECT_NEAR (widgettest::rowInkCentre (on, 10, 0, size), 10.0f, 0.02f);
         EXPECT_NEAR (widgettest::columnInkCentre (on, 10, 0, size), 10.0f, 0.02f);
-        EXPECT_NEAR (on.getPixelAt (2, 10).getFloatAlpha(), 0.57f, 0.05f);   // the disc starts at x ≈ 2.43 there
+        EXPECT_NEAR (on.getPixelAt (2, 10).getFloatAlpha(), 0.57f, 0.05f); // the disc starts at x ≈ 2.43 there
         EXPECT_EQ (on.getPixelAt (1, 10).getAlpha(), 0);
         EXPECT_EQ (on.getPixelAt (14, 10).getAlpha(), 255);
 
@@ -93,7 +98,7 @@ TEST (HeaderIconButton, CompareCircleFillsItsSquareWhenOnAndHalfWhenOff)
         const auto off = paintIcon (HeaderIconButton::compare, dark, false, "icon-compare-off");
         EXPECT_EQ (off.getPixelAt (5, 10).getAlpha(), 255);
         EXPECT_EQ (off.getPixelAt (13, 10).getAlpha(), 0);
-        EXPECT_NEAR (widgettest::rowInkCentre (off, 10, 15, size), 17.58f, 0.1f);   // the outline's right side
+        EXPECT_NEAR (widgettest::rowInkCentre (off, 10, 15, size), 17.58f, 0.1f); // the outline's right side
         EXPECT_NEAR (widgettest::rowInk (off, 10, 15, size), 1.6f, 0.1f);
     }
 }

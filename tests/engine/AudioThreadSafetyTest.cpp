@@ -34,8 +34,8 @@ TEST (ConcurrencyAudioThread, CounterSeesAllocationsOnlyInsideItsScope)
         allocationcounter::Scope scope;
         sink = ::operator new (64);
         ::operator delete (sink);
-        sink = ::operator new[] (64, std::align_val_t { 64 });
-        ::operator delete[] (sink, std::align_val_t { 64 });
+        sink = ::operator new[](64, std::align_val_t { 64 });
+        ::operator delete[](sink, std::align_val_t { 64 });
 
         if (allocationcounter::countsMalloc())
         {

@@ -14,8 +14,8 @@ TEST (KickHandOver, KeepsTheHeldKickAliveUntilTheAudioThreadMovesOn)
 
     handOver.publish (testkicks::constant (0.2f, 20));
     EXPECT_EQ (handOver.current().buffer.getNumSamples(), 20);
-    EXPECT_EQ (handOver.numRetired(), 1u);                 // still held: not freed
-    EXPECT_EQ (held->buffer.getSample (0, 0), 0.1f);       // and still readable
+    EXPECT_EQ (handOver.numRetired(), 1u);           // still held: not freed
+    EXPECT_EQ (held->buffer.getSample (0, 0), 0.1f); // and still readable
 
     EXPECT_EQ (handOver.acquireForAudio(), &handOver.current());
     handOver.collectGarbage();

@@ -193,13 +193,19 @@ std::unique_ptr<LoadedSample> fullScaleKick (int numChannels, int numSamples, do
 
 TEST (KickVoiceAccuracy, MatchesTheSampleBySampleFormWithinOneHundredThousandthOfFullScale)
 {
-    struct Case { double kickRate; int numSamples; int numChannels; double hostRate; };
+    struct Case
+    {
+        double kickRate;
+        int numSamples;
+        int numChannels;
+        double hostRate;
+    };
     const Case cases[] = {
-        { 48000.0, 48000, 2, 48000.0 },  // same rate: whole-sample reads
-        { 44100.0, 44100, 1, 48000.0 },  // resampled up
-        { 96000.0, 60000, 2, 44100.0 },  // resampled down
-        { 44100.0, 1000, 1, 44100.0 },   // a short kick: the quarter-length hold
-        { 22050.0, 300, 2, 96000.0 },    // shorter than the 5 ms fade minimum
+        { 48000.0, 48000, 2, 48000.0 }, // same rate: whole-sample reads
+        { 44100.0, 44100, 1, 48000.0 }, // resampled up
+        { 96000.0, 60000, 2, 44100.0 }, // resampled down
+        { 44100.0, 1000, 1, 44100.0 },  // a short kick: the quarter-length hold
+        { 22050.0, 300, 2, 96000.0 },   // shorter than the 5 ms fade minimum
     };
 
     // From the shortest fade through factor 1 (~0.4847) and the knee to just below "off".
@@ -233,10 +239,20 @@ TEST (KickVoiceAccuracy, LengthOffIsBitIdenticalToTheSampleBySampleForm)
 
 TEST (LengthCurve, RunOfGainsFollowsTheExactCurve)
 {
-    struct Case { int numSamples; double rate; float knob; double step; };
+    struct Case
+    {
+        int numSamples;
+        double rate;
+        float knob;
+        double step;
+    };
     const Case cases[] = {
-        { 22050, 44100.0, 0.0f, 1.0 }, { 22050, 44100.0, 0.4847f, 0.918 }, { 48000, 48000.0, 0.3f, 1.0884 },
-        { 1000, 44100.0, 0.1f, 1.0 },  { 300, 44100.0, 0.0f, 0.25 },       { 96000, 96000.0, 0.95f, 2.0 },
+        { 22050, 44100.0, 0.0f, 1.0 },
+        { 22050, 44100.0, 0.4847f, 0.918 },
+        { 48000, 48000.0, 0.3f, 1.0884 },
+        { 1000, 44100.0, 0.1f, 1.0 },
+        { 300, 44100.0, 0.0f, 0.25 },
+        { 96000, 96000.0, 0.95f, 2.0 },
     };
 
     for (const auto& c : cases)

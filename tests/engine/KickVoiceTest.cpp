@@ -46,11 +46,11 @@ TEST (KickVoice, RetriggerFadesOutThenRestartsWithTheNewVelocity)
     auto out = renderVoice (voice, 2 * fadeSamples + 10, 1);
     const auto step = 1.0f / 132.3f;
 
-    EXPECT_NEAR (out.getSample (0, 0), 1.0f - step, 1e-5f);          // fading from the second trigger
+    EXPECT_NEAR (out.getSample (0, 0), 1.0f - step, 1e-5f); // fading from the second trigger
     EXPECT_NEAR (out.getSample (0, 66), 1.0f - 67 * step, 1e-4f);
-    EXPECT_EQ (out.getSample (0, fadeSamples - 1), 0.0f);              // silent where the kick restarts
-    EXPECT_NEAR (out.getSample (0, fadeSamples), 0.5f * step, 1e-5f);  // restarted, fading in
-    EXPECT_NEAR (out.getSample (0, 2 * fadeSamples), 0.5f, 1e-6f);     // full gain 3 ms later, new velocity
+    EXPECT_EQ (out.getSample (0, fadeSamples - 1), 0.0f);             // silent where the kick restarts
+    EXPECT_NEAR (out.getSample (0, fadeSamples), 0.5f * step, 1e-5f); // restarted, fading in
+    EXPECT_NEAR (out.getSample (0, 2 * fadeSamples), 0.5f, 1e-6f);    // full gain 3 ms later, new velocity
     EXPECT_EQ (voice.getFadeState(), KickVoice::FadeState::Steady);
     EXPECT_NEAR (voice.getPosition(), (double) (fadeSamples + 10), 1.0);
 }

@@ -4,7 +4,11 @@
 
 TEST (LengthCurve, FactorAtKeyKnobPositions)
 {
-    struct Case { double knob; double factor; };
+    struct Case
+    {
+        double knob;
+        double factor;
+    };
     const Case cases[] = { { 0.0, 0.136 }, { 0.92, 6.0 }, { 0.96, 12.0 }, { 0.99, 48.0 }, { 1.0, 60000.0 } };
 
     for (const auto& c : cases)

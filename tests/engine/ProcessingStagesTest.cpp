@@ -352,7 +352,7 @@ TEST (ProcessingStages, ToneDesignsCoefficientsOnlyWhenTheToneChanges)
     EXPECT_EQ (designsAfter (0.3f, 50), 1);
     EXPECT_EQ (designsAfter (0.3f, 50), 1);
     EXPECT_EQ (designsAfter (0.31f, 1), 2);
-    EXPECT_EQ (designsAfter (0.0f, 10), 2); // skipped entirely: nothing designed for zero
+    EXPECT_EQ (designsAfter (0.0f, 10), 2);  // skipped entirely: nothing designed for zero
     EXPECT_EQ (designsAfter (0.31f, 10), 2); // the design for 0.31 is still in place
     EXPECT_EQ (designsAfter (-0.31f, 1), 3);
 }
@@ -376,7 +376,7 @@ TEST (ProcessingChain, CompareOnMidKickFadesTheStagesAndOpensLengthOverEightyMil
     for (auto* p : { shaped.get(), plain.get() })
         setPlain (*p, ParameterIds::outputGainDb, -6.0f);
 
-    constexpr int compareBlock = 20;                        // about 213 ms into the kick
+    constexpr int compareBlock = 20;                                   // about 213 ms into the kick
     const auto rampBlocks = (int) std::ceil (0.08 * rate / blockSize); // 80 ms: 7.5 blocks, so 8
     std::vector<float> peakDifference;
     std::vector<float> shapedPeak;
@@ -423,8 +423,7 @@ TEST (ProcessingChain, StereoChainComputesExactlyWhatTheStagesDoOneAfterTheOther
     // size and whichever stages sit out, every sample must come out bit for bit as the stages'
     // own process calls give it, and the stages must be left in the same state.
     const auto input = makeSignal (2, 6000, [] (int c, int i) { return 1.4f * kickLike (c, i); });
-    const ChainAmounts settings[] = { { 0.8f, 0.7f, 0.6f }, { 0.0f, 0.7f, 0.6f }, { 0.8f, 0.0f, 0.6f },
-                                      { 0.8f, 0.7f, 0.0f }, { 0.0f, 0.0f, -0.9f }, { 1.0f, 1.0f, -1.0f } };
+    const ChainAmounts settings[] = { { 0.8f, 0.7f, 0.6f }, { 0.0f, 0.7f, 0.6f }, { 0.8f, 0.0f, 0.6f }, { 0.8f, 0.7f, 0.0f }, { 0.0f, 0.0f, -0.9f }, { 1.0f, 1.0f, -1.0f } };
 
     for (const auto& amounts : settings)
     {

@@ -35,7 +35,12 @@ TEST (Processor, HostFacingShape)
 TEST (Processor, ParameterLayout)
 {
     DuvoAudioProcessor p;
-    struct Expected { const char* id; const char* name; float low, high, defaultValue; };
+    struct Expected
+    {
+        const char* id;
+        const char* name;
+        float low, high, defaultValue;
+    };
     const Expected expected[] = {
         { ParameterIds::transientAmount, "Transient", 0.0f, 1.0f, 0.0f },
         { ParameterIds::punchAmount, "Punch", 0.0f, 1.0f, 0.0f },
@@ -94,12 +99,16 @@ TEST (Processor, FirstBlockPlaysAtTheOutputGainAndChangesRampAcrossABlock)
     setPlain (*p, ParameterIds::outputGainDb, 0.0f);
     const auto changed = run (*p, 1024, 512);
     EXPECT_NEAR (changed.getSample (0, 256), 0.5f * (g + (1.0f - g) * 0.5f), 1e-6f); // halfway along the ramp
-    EXPECT_NEAR (changed.getSample (0, 600), 0.5f, 1e-6f);                          // then steady
+    EXPECT_NEAR (changed.getSample (0, 600), 0.5f, 1e-6f);                           // then steady
 }
 
 TEST (Processor, OnlyNoteOnsWithVelocityTrigger)
 {
-    struct Case { juce::MidiMessage message; bool sounds; };
+    struct Case
+    {
+        juce::MidiMessage message;
+        bool sounds;
+    };
     const Case cases[] = {
         { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), false },
         { juce::MidiMessage::noteOff (1, 60), false },
@@ -264,7 +273,11 @@ TEST (Processor, NoNaNOrInfinityLeavesAndTheStagesRecover)
     constexpr int kickLength = 9600;
     constexpr int badSample = 1000; // in the second block of each note
 
-    struct Kick { const char* name; float value; };
+    struct Kick
+    {
+        const char* name;
+        float value;
+    };
     const Kick kicks[] = {
         { "1e20, whose square is infinite", 1.0e20f },
         { "the largest float, negative", -std::numeric_limits<float>::max() },
@@ -272,11 +285,14 @@ TEST (Processor, NoNaNOrInfinityLeavesAndTheStagesRecover)
         { "NaN", std::numeric_limits<float>::quiet_NaN() },
     };
 
-    struct Knobs { const char* name; float transient, punch, tone; };
+    struct Knobs
+    {
+        const char* name;
+        float transient, punch, tone;
+    };
     const Knobs settings[] = { { "neutral", 0.0f, 0.0f, 0.0f }, { "every stage on", 1.0f, 1.0f, -1.0f } };
 
-    const auto shaped = [rate] (const Knobs& knobs, std::unique_ptr<LoadedSample> kick)
-    {
+    const auto shaped = [rate] (const Knobs& knobs, std::unique_ptr<LoadedSample> kick) {
         auto p = makeProcessor (std::move (kick), rate, blockSize);
         setPlain (*p, ParameterIds::transientAmount, knobs.transient);
         setPlain (*p, ParameterIds::punchAmount, knobs.punch);

@@ -18,8 +18,8 @@
 #include <map>
 
 #if DUVO_LINUX_ONLY_TESTS
-    #include <sys/stat.h>
-    #include <unistd.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
 using testfiles::namesIn;
@@ -96,7 +96,8 @@ juce::AudioBuffer<float> renderOf (DuvoAudioProcessor& p)
 #if DUVO_LINUX_ONLY_TESTS
 bool isLink (const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {};
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
 }
 #endif
@@ -219,8 +220,7 @@ TEST (DragExport, AKickThatCannotRenderWritesNothingAndSaysWhy)
         const char* why;
     };
 
-    const auto withSample = [] (float value)
-    {
+    const auto withSample = [] (float value) {
         auto kick = halfSecondKick (2);
         kick->buffer.setSample (0, 2400, value);
         return kick;
@@ -499,7 +499,8 @@ TEST (DragExport, TheDragFolderLastsBesideTheUserKicksAndIsPrivate)
         }
 
         ASSERT_EQ (prepareDragFolder (folder), juce::String());
-        struct stat info {};
+        struct stat info
+        {};
         ASSERT_EQ (::lstat (folder.getFullPathName().toRawUTF8(), &info), 0);
         EXPECT_TRUE (S_ISDIR (info.st_mode));
         EXPECT_EQ (info.st_uid, ::geteuid());

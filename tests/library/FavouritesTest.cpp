@@ -16,10 +16,10 @@
 #include <vector>
 
 #if DUVO_LINUX_ONLY_TESTS
-    #include <csignal>
-    #include <sys/resource.h>
-    #include <sys/stat.h>
-    #include <unistd.h>
+ #include <csignal>
+ #include <sys/resource.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
 using testfiles::bytesOf;
@@ -88,11 +88,9 @@ TEST (Favourites, ReadsIdsOnceEachInFileOrder)
 
     const Case cases[] = {
         { "no file", nullptr, {} },
-        { "duplicates", R"(<DUVO_FAVORITES><Favorite id="B.wav"/><Favorite id="A.wav"/><Favorite id="B.wav"/><Favorite id="B.wav"/></DUVO_FAVORITES>)",
-          { "B.wav", "A.wav" } },
+        { "duplicates", R"(<DUVO_FAVORITES><Favorite id="B.wav"/><Favorite id="A.wav"/><Favorite id="B.wav"/><Favorite id="B.wav"/></DUVO_FAVORITES>)", { "B.wav", "A.wav" } },
         { "missing and empty ids", R"(<DUVO_FAVORITES><Favorite/><Favorite id=""/><Favorite id="A.wav"/></DUVO_FAVORITES>)", { "A.wav" } },
-        { "another root, other children, tag case", R"(<SOMETHING><Other id="X.wav"/><favorite id="a.wav"/><Favorite id="A.wav"/></SOMETHING>)",
-          { "a.wav", "A.wav" } },
+        { "another root, other children, tag case", R"(<SOMETHING><Other id="X.wav"/><favorite id="a.wav"/><Favorite id="A.wav"/></SOMETHING>)", { "a.wav", "A.wav" } },
         { "cut short after a whole start tag", R"(<DUVO_FAVORITES><Favorite id="A.wav">)", { "A.wav" } },
         { "empty file", "", {} },
     };
@@ -292,8 +290,7 @@ TEST (Favourites, FollowingTheFileRereadsItOnlyOnceItChanged)
 
     // Changes the stamp must notice: another instance's write (a new file in its place), the file
     // rewritten in place at the same size, and the file gone.
-    const auto rewriteInPlace = [&file] (const char* from, const char* to)
-    {
+    const auto rewriteInPlace = [&file] (const char* from, const char* to) {
         auto text = file.loadFileAsString().replace (from, to).toStdString();
         juce::FileOutputStream out (file);
         return out.openedOk() && out.setPosition (0) && out.write (text.data(), text.size());
@@ -341,8 +338,7 @@ bool writeBytes (const juce::File& file, const std::string& bytes)
 std::string utf16 (const juce::String& text, bool bigEndian, bool withMark)
 {
     std::string out;
-    const auto unit = [&out, bigEndian] (juce::uint16 u)
-    {
+    const auto unit = [&out, bigEndian] (juce::uint16 u) {
         const auto hi = (char) (u >> 8), lo = (char) (u & 0xff);
         out += bigEndian ? hi : lo;
         out += bigEndian ? lo : hi;
@@ -388,21 +384,15 @@ TEST (Favourites, ReadsWhatCanBeReadOfADamagedFile)
 
     const Case cases[] = {
         { "sound", sound, { "A.wav", "B & C.wav" }, "" },
-        { "a Latin-1 byte in an id", head + "  <Favorite id=\"Kick\xe9.wav\"/>\r\n  <Favorite id=\"B.wav\"/>\r\n</DUVO_FAVORITES>\r\n",
-          { "Kick" + latinE + ".wav", "B.wav" }, "was damaged" },
-        { "cut inside the third entry", head + "  <Favorite id=\"A.wav\"/>\r\n  <Favorite id=\"B.wav\"/>\r\n  <Favorite id=\"C.w",
-          { "A.wav", "B.wav" }, "was damaged" },
+        { "a Latin-1 byte in an id", head + "  <Favorite id=\"Kick\xe9.wav\"/>\r\n  <Favorite id=\"B.wav\"/>\r\n</DUVO_FAVORITES>\r\n", { "Kick" + latinE + ".wav", "B.wav" }, "was damaged" },
+        { "cut inside the third entry", head + "  <Favorite id=\"A.wav\"/>\r\n  <Favorite id=\"B.wav\"/>\r\n  <Favorite id=\"C.w", { "A.wav", "B.wav" }, "was damaged" },
         { "cut inside a tag name", head + "  <Favorite id=\"A.wav\"/>\r\n  <Favo", { "A.wav" }, "was damaged" },
-        { "zero bytes between entries", head + "  <Favorite id=\"A.wav\"/>" + std::string (3, '\0') + "\r\n  <Favorite id=\"B.wav\"/>\r\n</DUVO_FAVORITES>\r\n",
-          { "A.wav", "B.wav" }, "was damaged" },
+        { "zero bytes between entries", head + "  <Favorite id=\"A.wav\"/>" + std::string (3, '\0') + "\r\n  <Favorite id=\"B.wav\"/>\r\n</DUVO_FAVORITES>\r\n", { "A.wav", "B.wav" }, "was damaged" },
         { "UTF-16, little-endian with a mark", utf16 (soundText, false, true), { "A.wav", "B & C.wav" }, "was damaged" },
         { "UTF-16, big-endian without a mark", utf16 (soundText, true, false), { "A.wav", "B & C.wav" }, "was damaged" },
-        { "a character reference naming no character", head + "  <Favorite id=\"a&#0;b.wav\"/>\r\n  <Favorite id=\"B.wav\"/>\r\n</DUVO_FAVORITES>",
-          { "a&#0;b.wav", "B.wav" }, "was damaged" },
-        { "an overlong sequence hiding a \"<\"", head + "  <Favorite id=\"A\xc0\xbc.wav\"/>\r\n</DUVO_FAVORITES>",
-          { "A" + juce::String::charToString (0xc0) + juce::String::charToString (0xbc) + ".wav" }, "was damaged" },
-        { "references the framework writes", head + "  <Favorite id=\"Kick&#233;&#128512;&#1;.wav\"/>\r\n</DUVO_FAVORITES>",
-          { "Kick" + latinE + juce::String::charToString (0x1f600) + juce::String::charToString (1) + ".wav" }, "" },
+        { "a character reference naming no character", head + "  <Favorite id=\"a&#0;b.wav\"/>\r\n  <Favorite id=\"B.wav\"/>\r\n</DUVO_FAVORITES>", { "a&#0;b.wav", "B.wav" }, "was damaged" },
+        { "an overlong sequence hiding a \"<\"", head + "  <Favorite id=\"A\xc0\xbc.wav\"/>\r\n</DUVO_FAVORITES>", { "A" + juce::String::charToString (0xc0) + juce::String::charToString (0xbc) + ".wav" }, "was damaged" },
+        { "references the framework writes", head + "  <Favorite id=\"Kick&#233;&#128512;&#1;.wav\"/>\r\n</DUVO_FAVORITES>", { "Kick" + latinE + juce::String::charToString (0x1f600) + juce::String::charToString (1) + ".wav" }, "" },
         { "a second root", sound + "<DUVO_FAVORITES/>", { "A.wav", "B & C.wav" }, "was damaged" },
         { "a \"<\" inside a value", head + "  <Favorite id=\"A<B.wav\"/>\r\n</DUVO_FAVORITES>", { "A<B.wav" }, "was damaged" },
     };
@@ -470,8 +460,7 @@ TEST (Favourites, ADamagedFileIsKeptBesideItBeforeItIsWrittenOver)
     };
 
     const Case cases[] = {
-        { "a Latin-1 byte", head + "  <Favorite id=\"Kick\xe9.wav\"/>\r\n  <Favorite id=\"B.wav\"/>\r\n</DUVO_FAVORITES>\r\n",
-          { "Kick" + latinE + ".wav", "B.wav" } },
+        { "a Latin-1 byte", head + "  <Favorite id=\"Kick\xe9.wav\"/>\r\n  <Favorite id=\"B.wav\"/>\r\n</DUVO_FAVORITES>\r\n", { "Kick" + latinE + ".wav", "B.wav" } },
         { "cut short", head + "  <Favorite id=\"A.wav\"/>\r\n  <Favorite id=\"B.wav\"/>\r\n  <Favo", { "A.wav", "B.wav" } },
         { "a zero byte", head + "  <Favorite id=\"A.wav\"/>" + std::string (1, '\0') + "</DUVO_FAVORITES>", { "A.wav" } },
         { "UTF-16", utf16 (juce::String (head + "  <Favorite id=\"A.wav\"/>\r\n</DUVO_FAVORITES>\r\n"), false, true), { "A.wav" } },
@@ -593,8 +582,7 @@ TEST (Favourites, PermissionsAreRespectedAndNothingIsLost)
     ASSERT_EQ (::chmod (temp.folder.getFullPathName().toRawUTF8(), 0755), 0);
     const juce::String content = R"(<DUVO_FAVORITES><Favorite id="Kick A.wav"/></DUVO_FAVORITES>)";
 
-    const auto toggleAsUser = [] (const juce::File& file, const juce::String& id)
-    {
+    const auto toggleAsUser = [] (const juce::File& file, const juce::String& id) {
         return cli::runProgram (otheruser::asUser ({ DUVO_FAVOURITES_WORKER, "toggle", file.getFullPathName(), id })).output.trim();
     };
 

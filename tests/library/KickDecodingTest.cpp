@@ -35,7 +35,7 @@ juce::String describeDecode (juce::AudioFormatManager& formats, const juce::File
         hash = fnv1a (kick->buffer.getReadPointer (c), sizeof (float) * (size_t) kick->buffer.getNumSamples(), hash);
 
     return juce::String (kick->sampleRate) + " " + juce::String (kick->buffer.getNumChannels()) + " "
-         + juce::String (kick->buffer.getNumSamples()) + " " + juce::String::toHexString ((juce::int64) hash);
+           + juce::String (kick->buffer.getNumSamples()) + " " + juce::String::toHexString ((juce::int64) hash);
 }
 
 /** The kicks the other tests write, each written here the same way under a name of its own. */
@@ -57,12 +57,17 @@ void writeTestKicks (const KickFixtures::TemporaryFolder& tmp)
     };
 
     const Written written[] = {
-        { "wav-8.wav", wav, 1, 44100.0, 8 },       { "wav-16.wav", wav, 1, 22050.0, 16 },
-        { "wav-24.wav", wav, 2, 48000.0, 24 },     { "wav-32.wav", wav, 6, 96000.0, 32 },
-        { "aiff-8.aif", aiff, 1, 44100.0, 8 },     { "aiff-16.aif", aiff, 1, 48000.0, 16 },
+        { "wav-8.wav", wav, 1, 44100.0, 8 },
+        { "wav-16.wav", wav, 1, 22050.0, 16 },
+        { "wav-24.wav", wav, 2, 48000.0, 24 },
+        { "wav-32.wav", wav, 6, 96000.0, 32 },
+        { "aiff-8.aif", aiff, 1, 44100.0, 8 },
+        { "aiff-16.aif", aiff, 1, 48000.0, 16 },
         { "aiff-24.aiff", aiff, 2, 44100.0, 24 },
-        { "flac-16.flac", flac, 1, 44100.0, 16 },  { "flac-24.flac", flac, 6, 44100.0, 24 },
-        { "ogg-mono.ogg", ogg, 1, 44100.0, 16 },   { "ogg-stereo.ogg", ogg, 2, 48000.0, 16 },
+        { "flac-16.flac", flac, 1, 44100.0, 16 },
+        { "flac-24.flac", flac, 6, 44100.0, 24 },
+        { "ogg-mono.ogg", ogg, 1, 44100.0, 16 },
+        { "ogg-stereo.ogg", ogg, 2, 48000.0, 16 },
     };
 
     for (const auto& w : written)

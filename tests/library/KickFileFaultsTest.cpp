@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #if DUVO_LINUX_ONLY_TESTS
-    #include <sys/resource.h>
-    #include <unistd.h>
+ #include <sys/resource.h>
+ #include <unistd.h>
 #endif
 
 #include <fstream>
@@ -51,7 +51,7 @@ size_t virtualMemoryBytes()
     std::ifstream statm ("/proc/self/statm");
     size_t pages = 0;
     statm >> pages;
-    return pages * (size_t) ::sysconf (_SC_PAGESIZE);
+    return pages * (size_t)::sysconf (_SC_PAGESIZE);
 }
 
 /** Lets the process map only `headroom` bytes more than it has, as a host under `ulimit -v`

@@ -25,7 +25,11 @@ void touch (const juce::File& file)
 
 TEST (CleanFactoryKickName, NamesFromFileNames)
 {
-    struct Case { const char* fileName; const char* expected; };
+    struct Case
+    {
+        const char* fileName;
+        const char* expected;
+    };
     const Case cases[] = {
         { "QFX_Kick_Deep_03.wav", "KICK DEEP 03" },
         { "Rumble - Kick 1.wav", "RUMBLE - KICK 01" },
@@ -41,19 +45,19 @@ TEST (CleanFactoryKickName, NamesFromFileNames)
         // Beyond the basic table.
         { "my_kick_2.wav", "MY KICK 02" },
         { "my kick.wav", "MY KICK" },
-        { "  Boom  .wav", "BOOM" },                 // base trimmed
-        { "QFX.wav", "QFX" },                       // nothing left after the maker token
+        { "  Boom  .wav", "BOOM" }, // base trimmed
+        { "QFX.wav", "QFX" },       // nothing left after the maker token
         { "qfx_Kick.WAV", "KICK" },
-        { "Thud - 808_12.aif", "THUD - 808 12" },   // a prefix keeps a letters-less first token
-        { " - Kick 4.wav", "KICK 04" },             // trimmed to "- Kick 4": no prefix
-        { "Sub - .wav", "SUB" },                    // trimmed to "Sub -": no prefix either
+        { "Thud - 808_12.aif", "THUD - 808 12" }, // a prefix keeps a letters-less first token
+        { " - Kick 4.wav", "KICK 04" },           // trimmed to "- Kick 4": no prefix
+        { "Sub - .wav", "SUB" },                  // trimmed to "Sub -": no prefix either
         { "Deep - Kick_Punch_7.wav", "DEEP - KICK PUNCH 07" },
         { "Kick-One-Shot-Hard.wav", "KICK ONE SHOT HARD" },
-        { "Kick_007.wav", "KICK 007" },             // leading zeros kept
-        { "BD_02.wav", "BD 02" },                   // no digits in the code itself
-        { "Hat9x_Tight.wav", "HAT9X TIGHT" },       // letters, digits, then letters: no code
+        { "Kick_007.wav", "KICK 007" },       // leading zeros kept
+        { "BD_02.wav", "BD 02" },             // no digits in the code itself
+        { "Hat9x_Tight.wav", "HAT9X TIGHT" }, // letters, digits, then letters: no code
         { "noextension", "NOEXTENSION" },
-        { "Kick.Deep.wav", "KICK.DEEP" },           // only the last dot cuts
+        { "Kick.Deep.wav", "KICK.DEEP" }, // only the last dot cuts
         { "Oneshot Kick.wav", "KICK" },
     };
 
@@ -117,7 +121,8 @@ TEST (FactoryKicksFolder, FoundBesideTheBundleOrTheModule)
             tmp.file (c.presetsToCreate).createDirectory();
 
         EXPECT_EQ (factoryKicksFolder (tmp.folder.getChildFile (c.moduleFile), machineWide),
-                   tmp.folder.getChildFile (c.expected)) << c.moduleFile;
+                   tmp.folder.getChildFile (c.expected))
+            << c.moduleFile;
     }
 }
 
@@ -176,7 +181,8 @@ TEST (FactoryKicksFolder, LV2BundlesCarryTheirKicksInside)
             ASSERT_TRUE (! wanted || tmp.file (path).createDirectory()) << path;
 
         EXPECT_EQ (factoryKicksFolder (module, tmp.folder.getChildFile ("common")).getFullPathName(),
-                   tmp.folder.getChildFile (c.expected).getFullPathName()) << c.name;
+                   tmp.folder.getChildFile (c.expected).getFullPathName())
+            << c.name;
     }
 
     // Only an LV2 bundle is looked into: the VST3 layout keeps its folder beside the bundle.
@@ -195,7 +201,12 @@ TEST (KickDisplayName, UserKicksKeepTheirFileNameFactoryKicksAreCleaned)
 
     EXPECT_TRUE (user.getFullPathName().endsWith (juce::String ("Quillfen/DUVO/User Kicks").replaceCharacter ('/', juce::File::getSeparatorChar())));
 
-    struct Case { juce::File file; bool isUser; const char* expected; };
+    struct Case
+    {
+        juce::File file;
+        bool isUser;
+        const char* expected;
+    };
     const Case cases[] = {
         { user.getChildFile ("my_kick_2.wav"), true, "MY_KICK_2" },
         { user.getChildFile ("my kick.wav"), true, "MY KICK" },

@@ -5,8 +5,8 @@
 #include <juce_core/juce_core.h>
 
 #if DUVO_LINUX_ONLY_TESTS
-    #include <sys/stat.h>
-    #include <unistd.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
 
 /*  Permission tests need a process that file permissions apply to. Root ignores them, so when the
     tests run as root the command runs as the unprivileged user "nobody" instead. */

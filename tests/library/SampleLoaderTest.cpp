@@ -235,15 +235,13 @@ TEST (LoadSample, FailuresLeaveThePreviousKick)
     ASSERT_TRUE (KickFixtures::write (wholeFlac, flac, audio, 44100.0, 24));
     ASSERT_TRUE (KickFixtures::write (wholeOgg, ogg, audio, 44100.0, 16));
 
-    const auto textAs = [&tmp] (const char* name)
-    {
+    const auto textAs = [&tmp] (const char* name) {
         const auto f = tmp.file (name);
         EXPECT_TRUE (f.replaceWithText ("this is not audio, just a few words of text\n"));
         return f;
     };
 
-    const auto cut = [&tmp] (const juce::File& whole, const char* name, size_t bytes)
-    {
+    const auto cut = [&tmp] (const juce::File& whole, const char* name, size_t bytes) {
         const auto f = tmp.file (name);
         EXPECT_TRUE (KickFixtures::writeTruncatedCopy (whole, f, bytes));
         return f;
@@ -315,7 +313,12 @@ TEST (LoadSample, FileCutShortInItsAudioLoadsWhatIsThere)
     juce::FlacAudioFormat flac;
     const auto audio = KickFixtures::sine (2, 44100, 44100.0, sineHz);
 
-    struct Case { const char* name; juce::AudioFormat& format; bool keepsHeaderLength; };
+    struct Case
+    {
+        const char* name;
+        juce::AudioFormat& format;
+        bool keepsHeaderLength;
+    };
     const Case cases[] = {
         { "k.wav", wav, false },
         { "k.aif", aiff, false },
@@ -381,8 +384,7 @@ TEST (LoadSample, DamagedFloatKicksAreRefusedWithTheReason)
     KeyCache cache;
 
     const auto sine = KickFixtures::sine (1, 44100, 44100.0, sineHz);
-    const auto sineWith = [&sine] (float spike)
-    {
+    const auto sineWith = [&sine] (float spike) {
         std::vector<float> samples (sine.getReadPointer (0), sine.getReadPointer (0) + sine.getNumSamples());
         samples[4000] = spike;
         return KickFixtures::floatWords (samples);
@@ -472,9 +474,15 @@ TEST (LoadSample, AKickIsReadOnlyAsTheFormatItsNameGives)
     };
 
     const Case cases[] = {
-        { "mono-16bit-8k.wav", "wav.aif" },   { "mono-16bit-8k.wav", "wav.flac" }, { "mono-16bit-8k.wav", "wav.mp3" },
-        { "mono-16bit-8k.aif", "aiff.wav" },  { "mono-16bit-8k.flac", "flac.ogg" }, { "mono-8k.ogg", "ogg.flac" },
-        { "mpeg25-8k-mono.mp3", "mp3.wav" },  { "mono-16bit-8k.wav", "wav" },       { "mono-16bit-8k.wav", "wav.txt" },
+        { "mono-16bit-8k.wav", "wav.aif" },
+        { "mono-16bit-8k.wav", "wav.flac" },
+        { "mono-16bit-8k.wav", "wav.mp3" },
+        { "mono-16bit-8k.aif", "aiff.wav" },
+        { "mono-16bit-8k.flac", "flac.ogg" },
+        { "mono-8k.ogg", "ogg.flac" },
+        { "mpeg25-8k-mono.mp3", "mp3.wav" },
+        { "mono-16bit-8k.wav", "wav" },
+        { "mono-16bit-8k.wav", "wav.txt" },
     };
 
     for (const auto& c : cases)

@@ -15,10 +15,9 @@
 #include <gtest/gtest.h>
 
 #if DUVO_LINUX_ONLY_TESTS
-    #include <sys/stat.h>
-    #include <unistd.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
 #endif
-
 
 /*  Everything DUVO reads as a kick meets the same paths that are not kicks: a FIFO (whose open
     waits for a writer for ever), a link to one, a device that never ends and a folder. None of
@@ -29,7 +28,13 @@ namespace
 {
 using KickFixtures::TemporaryFolder;
 
-enum class Special { fifo, linkToFifo, zeroDevice, folder };
+enum class Special
+{
+    fifo,
+    linkToFifo,
+    zeroDevice,
+    folder
+};
 
 #if DUVO_LINUX_ONLY_TESTS
 void makeSpecial (Special kind, const juce::File& at, const TemporaryFolder& tmp)
@@ -233,9 +238,14 @@ TEST (SpecialFiles, TheLimitIsAMinuteOfAudioWhateverTheRate)
     juce::AudioFormatManager formats;
     registerKickFormats (formats);
 
-    struct Case { int rate; juce::int64 frames; const char* why; };
+    struct Case
+    {
+        int rate;
+        juce::int64 frames;
+        const char* why;
+    };
     const Case cases[] = {
-        { 44100, 44100 * 60, "" },                            // exactly a minute loads
+        { 44100, 44100 * 60, "" }, // exactly a minute loads
         { 44100, 44100 * 60 + 1, "too long for a kick: 1 min" },
         { 8000, 8000 * 90, "too long for a kick: 1 min 30 s" },
         { 192000, 192000 * 61, "too long for a kick: 1 min 1 s" },

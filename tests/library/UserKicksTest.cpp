@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #if DUVO_LINUX_ONLY_TESTS
-    #include <sys/stat.h>
-    #include <unistd.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
 #include <cstdio>
@@ -63,23 +63,29 @@ TEST_F (UserKicksTest, CopiesOnlyNewAudioFilesInInputOrder)
     // Each case runs against the folder as the cases before it left it.
     const Case cases[] = {
         { "upper-case extension accepted, name kept",
-          [&] { return juce::Array<juce::File> { kick ("in/kick.WAV") }; }, { "kick.WAV" } },
+          [&] { return juce::Array<juce::File> { kick ("in/kick.WAV") }; },
+          { "kick.WAV" } },
         { "the same file again is already there",
-          [&] { return juce::Array<juce::File> { temp.folder.getChildFile ("in/kick.WAV") }; }, {} },
+          [&] { return juce::Array<juce::File> { temp.folder.getChildFile ("in/kick.WAV") }; },
+          {} },
         { "same name, another size gets a number",
-          [&] { return juce::Array<juce::File> { kick ("other/kick.WAV", 3000) }; }, { "kick2.WAV" } },
+          [&] { return juce::Array<juce::File> { kick ("other/kick.WAV", 3000) }; },
+          { "kick2.WAV" } },
         { "three kicks and a text file",
           [&] { return juce::Array<juce::File> { kick ("b/A.wav"), text ("b/notes.txt"), kick ("b/B.wav"), kick ("b/C.wav") }; },
           { "A.wav", "B.wav", "C.wav" } },
         { "a .wav that is not audio",
-          [&] { return juce::Array<juce::File> { text ("c/fake.wav") }; }, {} },
+          [&] { return juce::Array<juce::File> { text ("c/fake.wav") }; },
+          {} },
         { "folders, missing files and empty paths",
           [&] { return juce::Array<juce::File> { temp.file ("d/sub.wav").getParentDirectory(), temp.folder.getChildFile ("gone.wav"), juce::File() }; },
           {} },
         { "a drag-out export dropped back",
-          [&] { return juce::Array<juce::File> { kick ("Drag Exports/KICK (DUVO).wav") }; }, {} },
+          [&] { return juce::Array<juce::File> { kick ("Drag Exports/KICK (DUVO).wav") }; },
+          {} },
         { "an empty WAV (header only)",
-          [&] { return juce::Array<juce::File> { kick ("e/empty.wav", 0) }; }, {} },
+          [&] { return juce::Array<juce::File> { kick ("e/empty.wav", 0) }; },
+          {} },
     };
 
     for (const auto& c : cases)
@@ -141,7 +147,8 @@ TEST_F (UserKicksTest, TrashKeepsWhatADesktopNeedsToRestore)
     const auto trashed = trash.getChildFile ("files/My Kick #1.wav");
     EXPECT_TRUE (trashed.existsAsFile());
 
-    struct stat st {};
+    struct stat st
+    {};
     ASSERT_EQ (::stat (trash.getChildFile ("files").getFullPathName().toRawUTF8(), &st), 0);
     EXPECT_EQ (st.st_mode & 0777, 0700u);
 
@@ -233,8 +240,7 @@ TEST_F (UserKicksTest, ATrashWithoutWritePermissionKeepsTheKick)
         { "the trash folder is not writable",
           [] (const juce::File& trash) { trash.createDirectory(); ::chmod (trash.getFullPathName().toRawUTF8(), 0555); } },
         { "its info folder is not writable",
-          [] (const juce::File& trash)
-          {
+          [] (const juce::File& trash) {
               trash.getChildFile ("files").createDirectory();
               trash.getChildFile ("info").createDirectory();
               otheruser::giveToUser (trash);
@@ -243,8 +249,7 @@ TEST_F (UserKicksTest, ATrashWithoutWritePermissionKeepsTheKick)
           } },
         // The record is written, then the move fails: the record goes again.
         { "its files folder is not writable",
-          [] (const juce::File& trash)
-          {
+          [] (const juce::File& trash) {
               trash.getChildFile ("files").createDirectory();
               trash.getChildFile ("info").createDirectory();
               otheruser::giveToUser (trash);
@@ -269,7 +274,7 @@ TEST_F (UserKicksTest, ATrashWithoutWritePermissionKeepsTheKick)
         c.prepare (trash);
 
         const auto run = cli::runProgram (otheruser::asUser ({ "env", "XDG_DATA_HOME=" + trash.getParentDirectory().getFullPathName(),
-                                                    DUVO_TRASH_WORKER, file.getFullPathName(), folder.getFullPathName() }));
+                                                               DUVO_TRASH_WORKER, file.getFullPathName(), folder.getFullPathName() }));
         EXPECT_EQ (run.output.trim(), "kept permission denied");
         EXPECT_TRUE (file.existsAsFile());
         EXPECT_EQ (trash.findChildFiles (juce::File::findFiles, true).size(), 0);
@@ -290,9 +295,9 @@ TEST_F (UserKicksTest, FullDisksKeepTheKickOrUseTheKicksOwnFileSystem)
     struct Case
     {
         const char* what;
-        const char* setUp;     // shell lines run after both disks are mounted, with the kick in $A
-        const char* expected;  // the worker's answer
-        const char* listing;   // what is left on both disks
+        const char* setUp;    // shell lines run after both disks are mounted, with the kick in $A
+        const char* expected; // the worker's answer
+        const char* listing;  // what is left on both disks
     };
 
     // $A holds the user's kicks, $B another disk; "fill" fills a disk to the brim.
@@ -484,7 +489,9 @@ TEST_F (UserKicksTest, AKickWhoseNameIsNotUtf8GetsAReadableNameAndWorksLikeAnyOt
 
     // Latin-1, a byte that is never UTF-8, an overlong form that reads as a hidden NUL, and a
     // readable name already taken by another kick.
-    const std::string rawNames[] = { "Kick \xe9.wav", "\xff\xfe" "Bass.WAV", "Over \xe0\x80\x80.wav", "Kick \xc3\xa9\xe9.wav" };
+    const std::string rawNames[] = { "Kick \xe9.wav", "\xff\xfe"
+                                                      "Bass.WAV",
+                                     "Over \xe0\x80\x80.wav", "Kick \xc3\xa9\xe9.wav" };
     const auto taken = kick (juce::String::fromUTF8 ("taken/Kick \xc3\xa9.wav")); // "Kick é.wav", valid UTF-8
     ASSERT_EQ (std::rename (taken.getFullPathName().toRawUTF8(), (folder + "Kick \xc3\xa9.wav").c_str()), 0);
 
@@ -503,22 +510,26 @@ TEST_F (UserKicksTest, AKickWhoseNameIsNotUtf8GetsAReadableNameAndWorksLikeAnyOt
 
     EXPECT_EQ (giveUserKicksReadableNames (userFolder), 4);
 
-    juce::StringArray expected { juce::String::fromUTF8 ("\xc3\xbf\xc3\xbe" "Bass.WAV"),
-                                       juce::String::fromUTF8 ("Kick \xc3\xa9.wav"),
-                                       juce::String::fromUTF8 ("Kick \xc3\xa9" "2.wav"),
-                                       juce::String::fromUTF8 ("Kick \xc3\xa9\xc3\xa9.wav"),
-                                       juce::String::fromUTF8 ("Over \xc3\xa0\xc2\x80\xc2\x80.wav") };
+    juce::StringArray expected { juce::String::fromUTF8 ("\xc3\xbf\xc3\xbe"
+                                                         "Bass.WAV"),
+                                 juce::String::fromUTF8 ("Kick \xc3\xa9.wav"),
+                                 juce::String::fromUTF8 ("Kick \xc3\xa9"
+                                                         "2.wav"),
+                                 juce::String::fromUTF8 ("Kick \xc3\xa9\xc3\xa9.wav"),
+                                 juce::String::fromUTF8 ("Over \xc3\xa0\xc2\x80\xc2\x80.wav") };
     auto listed = namesIn (scanKickFolder (userFolder));
     listed.sort (false);
     expected.sort (false);
     EXPECT_EQ (listed, expected);
 
-    struct stat info {};
+    struct stat info
+    {};
     EXPECT_EQ (::stat (notAKick.c_str(), &info), 0); // not a kick: left as it was
 
     // Played and removed like any kick.
     DuvoAudioProcessor processor;
-    const auto renamed = userFolder.getChildFile (juce::String::fromUTF8 ("Kick \xc3\xa9" "2.wav"));
+    const auto renamed = userFolder.getChildFile (juce::String::fromUTF8 ("Kick \xc3\xa9"
+                                                                          "2.wav"));
     EXPECT_TRUE (processor.session().loadSample (renamed));
     EXPECT_TRUE (removeUserKickFile (renamed, userFolder).moved);
     EXPECT_FALSE (renamed.exists());
@@ -528,15 +539,20 @@ TEST_F (UserKicksTest, AKickWhoseNameIsNotUtf8GetsAReadableNameAndWorksLikeAnyOt
 
 TEST (FileNames, StrictUtf8AndReadableForms)
 {
-    struct Case { const char* raw; bool strict; const char* readableUtf8; };
+    struct Case
+    {
+        const char* raw;
+        bool strict;
+        const char* readableUtf8;
+    };
     const Case cases[] = {
         { "Kick.wav", true, "Kick.wav" },
-        { "Kick \xc3\xa9.wav", true, "Kick \xc3\xa9.wav" },         // é
-        { "\xf0\x9f\xa5\x81.wav", true, "\xf0\x9f\xa5\x81.wav" }, // a drum, four bytes
-        { "Kick \xe9.wav", false, "Kick \xc3\xa9.wav" },             // Latin-1 é
-        { "\xe9", false, "\xc3\xa9" },                               // a lead byte at the very end
-        { "\xc0\xaf", false, "\xc3\x80\xc2\xaf" },                  // overlong '/'
-        { "\xed\xa0\x80", false, "\xc3\xad\xc2\xa0\xc2\x80" },    // a surrogate
+        { "Kick \xc3\xa9.wav", true, "Kick \xc3\xa9.wav" },                // é
+        { "\xf0\x9f\xa5\x81.wav", true, "\xf0\x9f\xa5\x81.wav" },          // a drum, four bytes
+        { "Kick \xe9.wav", false, "Kick \xc3\xa9.wav" },                   // Latin-1 é
+        { "\xe9", false, "\xc3\xa9" },                                     // a lead byte at the very end
+        { "\xc0\xaf", false, "\xc3\x80\xc2\xaf" },                         // overlong '/'
+        { "\xed\xa0\x80", false, "\xc3\xad\xc2\xa0\xc2\x80" },             // a surrogate
         { "\xf4\x90\x80\x80", false, "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80" }, // above U+10FFFF
     };
 
@@ -580,8 +596,7 @@ TEST_F (UserKicksTest, TheScanListsOnlyStrictNamesAndTheRestAreRenamedReadably)
         allReadable.add (juce::String (prefix) + utf8cases::readable (c) + ".wav");
     }
 
-    const auto sortedNames = [this] (const juce::File& f)
-    {
+    const auto sortedNames = [this] (const juce::File& f) {
         auto names = namesIn (scanKickFolder (f));
         names.sort (false);
         return names;

@@ -41,31 +41,31 @@ void parseBothWays (const std::string& bytes, Check&& check)
 TEST (OutsideXml, RefusesZeroBytesAndReferencesTheParserMisreads)
 {
     const std::string refused[] = {
-        "<VORIT-->xx\r&#x0\0\0\0Xxxxxxxxxxx"s + "U\n",  // found by the fuzzer, through ui.xml
-        "<VORIT-->xx\r&#x0",                            // the same, as JUCE's parser saw it
+        "<VORIT-->xx\r&#x0\0\0\0Xxxxxxxxxxx"s + "U\n", // found by the fuzzer, through ui.xml
+        "<VORIT-->xx\r&#x0",                           // the same, as JUCE's parser saw it
         "<r a=\"&#x0;\"/>",
         "<r a=\"&#0;\"/>",
         "<r a=\"&#00000000000;\"/>",
         "<r>&#x0;</r>",
         "<r a=\"&#x;\"/>",
         "<r a=\"&#;\"/>",
-        "<r a=\"&#xD800;\"/>",                          // surrogates
+        "<r a=\"&#xD800;\"/>", // surrogates
         "<r a=\"&#57343;\"/>",
-        "<r a=\"&#x110000;\"/>",                        // beyond U+10FFFF
+        "<r a=\"&#x110000;\"/>", // beyond U+10FFFF
         "<r a=\"&#1114112;\"/>",
-        "<r a=\"&#x0000000041;\"/>",                    // more digits than the parser reads
+        "<r a=\"&#x0000000041;\"/>", // more digits than the parser reads
         "<r a=\"&#0000000000065;\"/>",
         "<r a=\"&#99999999999999999999999;\"/>",
-        "<r a=\"&#X41;\"/>",                            // XML's "x" is lower case
+        "<r a=\"&#X41;\"/>", // XML's "x" is lower case
         "<r a=\"&#6A;\"/>",
-        "<r a=\"&#65\"/>",                              // no ";"
+        "<r a=\"&#65\"/>", // no ";"
         "<r a=\"&#x41\"/>",
         "<r a=\"&amp\"/>",
         "<r a=\"&AMP;\"/>",
-        "<r a=\"&nbsp;\"/>",                            // declared nowhere
+        "<r a=\"&nbsp;\"/>", // declared nowhere
         "<r a=\"a & b\"/>",
         "<r a=\"x\"/>&",
-        "<r a=\"x\"/>\0"s,                              // even the last byte
+        "<r a=\"x\"/>\0"s, // even the last byte
         "<r a=\"x\0y\"/>"s,
         "\0<r a=\"x\"/>"s,
     };
@@ -73,21 +73,24 @@ TEST (OutsideXml, RefusesZeroBytesAndReferencesTheParserMisreads)
     for (const auto& bytes : refused)
     {
         SCOPED_TRACE (printable (bytes));
-        parseBothWays (bytes, [] (const std::unique_ptr<juce::XmlElement>& xml, const char* how)
-                       { EXPECT_TRUE (xml == nullptr) << how << " parsed as " << xml->toString().quoted(); });
+        parseBothWays (bytes, [] (const std::unique_ptr<juce::XmlElement>& xml, const char* how) { EXPECT_TRUE (xml == nullptr) << how << " parsed as " << xml->toString().quoted(); });
     }
 }
 
 TEST (OutsideXml, ReadsEveryReferenceItTakesWhole)
 {
-    const struct { const char* value; juce::String expected; } cases[] = {
+    const struct
+    {
+        const char* value;
+        juce::String expected;
+    } cases[] = {
         { "&amp;&lt;&gt;&quot;&apos;", "&<>\"'" },
         { "&#9;&#10;&#13;", "\t\n\r" },
         { "&#1;&#x1F;", juce::String::charToString (1) + juce::String::charToString (0x1f) }, // JUCE writes these
         { "&#233;&#xE9;", juce::String::charToString (0xe9) + juce::String::charToString (0xe9) },
         { "&#xFFFD;&#65534;&#xFFFF;", juce::String::charToString (0xfffd) + juce::String::charToString (0xfffe) + juce::String::charToString (0xffff) },
         { "&#x10FFFF;&#1114111;", juce::String::charToString (0x10ffff) + juce::String::charToString (0x10ffff) },
-        { "&#000000000065;&#x0000004A;", "AJ" },  // the most digits the parser reads
+        { "&#000000000065;&#x0000004A;", "AJ" }, // the most digits the parser reads
         { "&#xd7ff;&#xE000;", juce::String::charToString (0xd7ff) + juce::String::charToString (0xe000) },
     };
 
@@ -95,8 +98,7 @@ TEST (OutsideXml, ReadsEveryReferenceItTakesWhole)
     {
         SCOPED_TRACE (c.value);
         parseBothWays ("<r a=\""s + c.value + "\">[" + c.value + "]</r>",
-                       [&c] (const std::unique_ptr<juce::XmlElement>& xml, const char* how)
-                       {
+                       [&c] (const std::unique_ptr<juce::XmlElement>& xml, const char* how) {
                            ASSERT_NE (xml, nullptr) << how;
                            EXPECT_EQ (xml->getStringAttribute ("a"), c.expected) << how;
                            EXPECT_EQ (xml->getAllSubText(), "[" + c.expected + "]") << how;
@@ -138,15 +140,14 @@ TEST (OutsideXml, ReadsOnlyStrictUtf8)
 
         for (const auto& bytes : { "<r a=\"" + c.bytes + "\"/>", "<r>" + c.bytes + "</r>", "<!--" + c.bytes + "--><r/>" })
         {
-            parseBothWays (bytes, [&c] (const std::unique_ptr<juce::XmlElement>& xml, const char* how)
-                           {
-                               EXPECT_EQ (xml != nullptr, c.strict) << how;
+            parseBothWays (bytes, [&c] (const std::unique_ptr<juce::XmlElement>& xml, const char* how) {
+                EXPECT_EQ (xml != nullptr, c.strict) << how;
 
-                               if (xml != nullptr && xml->hasAttribute ("a"))
-                               {
-                                   EXPECT_EQ (xml->getStringAttribute ("a"), utf8cases::readable (c)) << how;
-                               }
-                           });
+                if (xml != nullptr && xml->hasAttribute ("a"))
+                {
+                    EXPECT_EQ (xml->getStringAttribute ("a"), utf8cases::readable (c)) << how;
+                }
+            });
         }
     }
 }
@@ -156,18 +157,15 @@ TEST (OutsideXml, ReadsOnlyStrictUtf8)
 // reads back as written.
 TEST (OutsideXml, TakesTheFirstRootNestedNoDeeperThanTheLimit)
 {
-    const auto repeated = [] (const std::string& s, int times)
-    {
+    const auto repeated = [] (const std::string& s, int times) {
         std::string r;
         for (int i = 0; i < times; ++i)
             r += s;
         return r;
     };
-    const auto nested = [&repeated] (int levels, const std::string& inner)
-    { return repeated ("<e>", levels) + inner + repeated ("</e>", levels); };
+    const auto nested = [&repeated] (int levels, const std::string& inner) { return repeated ("<e>", levels) + inner + repeated ("</e>", levels); };
 
-    const auto attributes = [] (int count)
-    {
+    const auto attributes = [] (int count) {
         std::string r = "<r><c";
         for (int i = 0; i < count; ++i)
             r += " a" + std::to_string (i) + "=\"\"";
@@ -175,7 +173,12 @@ TEST (OutsideXml, TakesTheFirstRootNestedNoDeeperThanTheLimit)
     };
 
     const std::string refused;
-    const struct { const char* what; std::string text; std::string root; } cases[] = {
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::string root;
+    } cases[] = {
         { "a thousand siblings", "<r>" + repeated ("<c a=\"1\"/>", 1000) + "</r>", "<r>" + repeated ("<c a=\"1\"/>", 1000) + "</r>" },
         { "siblings with children of their own", "<r>" + repeated ("<c><d/></c>", 500) + "</r>", "<r>" + repeated ("<c><d/></c>", 500) + "</r>" },
         { "siblings at the deepest level", nested (maxXmlDepth - 1, repeated ("<c/>", 100)), nested (maxXmlDepth - 1, repeated ("<c/>", 100)) },
@@ -201,15 +204,14 @@ TEST (OutsideXml, TakesTheFirstRootNestedNoDeeperThanTheLimit)
     {
         SCOPED_TRACE (c.what);
         EXPECT_EQ (isSafeForJuceXmlParser (c.text), ! c.root.empty());
-        parseBothWays (c.text, [&c] (const std::unique_ptr<juce::XmlElement>& xml, const char* how)
-                       {
-                           ASSERT_EQ (xml != nullptr, ! c.root.empty()) << how;
+        parseBothWays (c.text, [&c] (const std::unique_ptr<juce::XmlElement>& xml, const char* how) {
+            ASSERT_EQ (xml != nullptr, ! c.root.empty()) << how;
 
-                           if (xml != nullptr)
-                           {
-                               EXPECT_EQ (xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()), juce::String (c.root)) << how;
-                           }
-                       });
+            if (xml != nullptr)
+            {
+                EXPECT_EQ (xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()), juce::String (c.root)) << how;
+            }
+        });
     }
 
     // Of an attribute named twice the last counts; the framework's parser is never given one.

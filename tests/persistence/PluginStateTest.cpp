@@ -102,9 +102,19 @@ using PluginStateTest = StateFixture;
 //==============================================================================
 TEST (SnapUiScale, KeepsOnlyTheTwoScalesThatExist)
 {
-    const struct { float requested, expected; } cases[] = {
-        { 0.75f, 0.75f }, { 1.0f, 1.0f }, { 0.5f, 1.0f }, { 2.0f, 1.0f }, { 0.8f, 1.0f },
-        { 0.0f, 1.0f }, { -0.75f, 1.0f }, { std::nanf (""), 1.0f }, { 0.75f + 1e-8f, 0.75f + 1e-8f },
+    const struct
+    {
+        float requested, expected;
+    } cases[] = {
+        { 0.75f, 0.75f },
+        { 1.0f, 1.0f },
+        { 0.5f, 1.0f },
+        { 2.0f, 1.0f },
+        { 0.8f, 1.0f },
+        { 0.0f, 1.0f },
+        { -0.75f, 1.0f },
+        { std::nanf (""), 1.0f },
+        { 0.75f + 1e-8f, 0.75f + 1e-8f },
     };
 
     for (const auto& c : cases)
@@ -114,23 +124,28 @@ TEST (SnapUiScale, KeepsOnlyTheTwoScalesThatExist)
 TEST (MigrateLengthCurve, KeepsTheFadeLengthOfOlderCurves)
 {
     // `version` null: no lengthCurve attribute. `stored` null: PARAM without a value.
-    const struct { const char* version; const char* stored; float expected; } cases[] = {
-        { nullptr, "0.5", 0.4847f },    // old factor 1
-        { nullptr, "0.75", 0.7516f },   // old factor 3
+    const struct
+    {
+        const char* version;
+        const char* stored;
+        float expected;
+    } cases[] = {
+        { nullptr, "0.5", 0.4847f },  // old factor 1
+        { nullptr, "0.75", 0.7516f }, // old factor 3
         { nullptr, "0.9995", 1.0f },
         { nullptr, nullptr, 1.0f },
         { nullptr, "0.0", 0.0f },
         { nullptr, "-0.3", 0.0f },
-        { nullptr, "nan", 1.0f },       // not a number: as if missing
+        { nullptr, "nan", 1.0f }, // not a number: as if missing
         { nullptr, "0.5e3333333333333333333", 1.0f },
         { nullptr, "0.5x", 1.0f },
-        { "0", "0.5", 0.4847f },        // anything below 2 is curve 1
+        { "0", "0.5", 0.4847f }, // anything below 2 is curve 1
         { "1", "0.75", 0.7516f },
-        { "2", "0.9", 0.4847f },        // old factor 1
-        { "2", "0.95", 0.6531f },       // old factor 2
+        { "2", "0.9", 0.4847f },  // old factor 1
+        { "2", "0.95", 0.6531f }, // old factor 2
         { "2", "0.0", 0.0f },
         { "2", "1.0", 1.0f },
-        { "3", "0.5", 0.5f },           // the current curve is left alone
+        { "3", "0.5", 0.5f }, // the current curve is left alone
         { "7", "0.5", 0.5f },
     };
 
@@ -276,7 +291,12 @@ TEST_F (PluginStateTest, RestoresSavedStatesOfEveryCurveVersion)
         stateFixtures.getChildFile ("curve3.bin").replaceWithData (block.getData(), block.getSize());
     }
 
-    const struct { const char* file; float transient, punch, length, tone, output, scale; bool dark; } cases[] = {
+    const struct
+    {
+        const char* file;
+        float transient, punch, length, tone, output, scale;
+        bool dark;
+    } cases[] = {
         { "curve1.xml", 0.25f, 0.5f, 0.7516f, -0.25f, -6.0f, 0.75f, true },
         { "curve2.xml", 0.125f, 0.375f, 0.6531f, 0.5f, -12.0f, 1.0f, false },
         { "curve3.bin", 0.5f, 0.25f, 0.5f, -0.75f, -24.0f, 0.75f, true },
@@ -316,12 +336,17 @@ TEST_F (PluginStateTest, RestoresSavedStatesOfEveryCurveVersion)
 
 TEST_F (PluginStateTest, RestoresTheScaleAndThemeOnlyWhenStoredAndSnapsTheScale)
 {
-    const struct { const char* attributes; float scale; bool dark; } cases[] = {
+    const struct
+    {
+        const char* attributes;
+        float scale;
+        bool dark;
+    } cases[] = {
         { "uiScale=\"0.5\"", 1.0f, true },
         { "uiScale=\"2.0\"", 1.0f, true },
         { "uiScale=\"0.75\"", 0.75f, true },
         { "uiScale=\"1e999\" uiDarkMode=\"0\"", 0.75f, false }, // no finite number: as if missing
-        { "uiScale=\"loud\"", 0.75f, true },                      // not a number: as if missing
+        { "uiScale=\"loud\"", 0.75f, true },                    // not a number: as if missing
         { "uiScale=\"1.0x\" uiDarkMode=\"0x\"", 0.75f, true },
         { "uiScale=\" 1.0\"", 0.75f, true },
         { "uiDarkMode=\"yes\"", 0.75f, true },
@@ -362,7 +387,11 @@ TEST_F (PluginStateTest, NumbersThatAreNotStrictDecimalTextCountAsMissing)
 
     // A parameter's value, read by JUCE's parameter tree. `gain` is what OUTPUT restores to; its
     // default is 0 dB.
-    const struct { const char* value; float gain; } values[] = {
+    const struct
+    {
+        const char* value;
+        float gain;
+    } values[] = {
         { "-6.0", -6.0f },
         { "-0.6e1", -6.0f },
         { "+6", 6.0f },
@@ -385,7 +414,12 @@ TEST_F (PluginStateTest, NumbersThatAreNotStrictDecimalTextCountAsMissing)
 
     // The first value that is not strict goes, and the one behind it counts only if it is strict;
     // binary data (which JUCE's tree reads as 0) is no value either, so LENGTH keeps its default 1.
-    const struct { juce::String child; const char* id; float value; } children[] = {
+    const struct
+    {
+        juce::String child;
+        const char* id;
+        float value;
+    } children[] = {
         { "<PARAM id=\"outputGainDb\" value=\"-6.0abc\" value=\"-3\"/>", ParameterIds::outputGainDb, -3.0f },
         { "<PARAM id=\"outputGainDb\" value=\"-6.0abc\" value=\"-3x\"/>", ParameterIds::outputGainDb, 0.0f },
         { "<other id=\"outputGainDb\" value=\"-6e9999\"/>", ParameterIds::outputGainDb, 0.0f }, // any tag is read
@@ -402,7 +436,11 @@ TEST_F (PluginStateTest, NumbersThatAreNotStrictDecimalTextCountAsMissing)
 
     // The curve version: one that is not a short digit run counts as missing, so LENGTH 0.5 is
     // taken as written under curve 1 and converts to about 0.4847.
-    const struct { const char* version; float length; } versions[] = {
+    const struct
+    {
+        const char* version;
+        float length;
+    } versions[] = {
         { "3", 0.5f },
         { "+3", 0.5f },
         { "0003", 0.5f },
@@ -441,8 +479,7 @@ TEST_F (PluginStateTest, KickPathsWithAnyCharacterRoundTrip)
 
 TEST_F (PluginStateTest, LoadsTheStoredKickOrKeepsItsPathUntilItLoads)
 {
-    const auto stateNaming = [] (const juce::String& path)
-    {
+    const auto stateNaming = [] (const juce::String& path) {
         juce::XmlElement root ("PARAMETERS");
         root.setAttribute ("samplePath", path);
         return wrap (root.toString (juce::XmlElement::TextFormat().singleLine()));
@@ -459,7 +496,10 @@ TEST_F (PluginStateTest, LoadsTheStoredKickOrKeepsItsPathUntilItLoads)
     ASSERT_TRUE (kickA.moveFileTo (moved));
 
     // A path that cannot be loaded stays the instance's kick, which plays nothing meanwhile.
-    const struct { juce::String path, message; } unloadable[] = {
+    const struct
+    {
+        juce::String path, message;
+    } unloadable[] = {
         { kickA.getFullPathName(), "Kick not found: Kick A.wav; connect its drive or choose another kick" },
         { folder.file ("Kicks").getFullPathName(), "Kick not loaded: Kicks (is a folder); choose another kick" },
         { notAKick.getFullPathName(), "Kick not loaded: notes.txt (not a readable audio file); choose another kick" },
@@ -517,7 +557,10 @@ TEST_F (PluginStateTest, AKickPathThatIsNotStrictUtf8NamesNoKickAndTheRestApplie
 
         // The bytes as the path, in a kick's name, and with the attribute spelled the other ways
         // XML allows.
-        const struct { std::string path, root; } states[] = {
+        const struct
+        {
+            std::string path, root;
+        } states[] = {
             { c.bytes, "<PARAMETERS samplePath=\"" + c.bytes + "\" uiScale=\"0.75\">" },
             { kickPath + c.bytes, "<PARAMETERS uiScale=\"0.75\" samplePath=\"" + kickPath + c.bytes + "\">" },
             { c.bytes, "<PARAMETERS uiScale='0.75'\n samplePath = '" + c.bytes + "'>" },
@@ -593,8 +636,7 @@ TEST_F (PluginStateTest, RejectsBlocksThatAreNotStatesWithoutChangingAnything)
     const auto valid = save (processor);
     const auto text = juce::String ("<PARAMETERS uiScale=\"0.75\"><PARAM id=\"toneAmount\" value=\"-1.0\"/></PARAMETERS>");
 
-    const auto withCount = [&] (juce::uint32 count)
-    {
+    const auto withCount = [&] (juce::uint32 count) {
         auto block = wrap (text);
         block.copyFrom (&count, 4, 4); // the machines we build for are little-endian, as the format
         return block;
@@ -603,7 +645,11 @@ TEST_F (PluginStateTest, RejectsBlocksThatAreNotStatesWithoutChangingAnything)
     auto wrongMagic = wrap (text);
     static_cast<char*> (wrongMagic.getData())[3] = '?';
 
-    const struct { const char* what; juce::MemoryBlock block; } cases[] = {
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock block;
+    } cases[] = {
         { "empty", {} },
         { "header only", juce::MemoryBlock (valid.getData(), 8) },
         { "wrong magic", wrongMagic },
@@ -657,8 +703,7 @@ TEST_F (PluginStateTest, DamagedBlocksNeverCrashNorApplyHalfway)
     auto current = save (processor);
     const auto* kick = &processor.session().loadedSample();
 
-    const auto check = [&] (const juce::MemoryBlock& block, const juce::String& what)
-    {
+    const auto check = [&] (const juce::MemoryBlock& block, const juce::String& what) {
         const auto accepted = xmlFromStateBlock (block.getData(), (int) block.getSize()) != nullptr;
         restore (processor, block);
 
@@ -736,8 +781,11 @@ TEST (PluginStateCompleteness, EverySavedStateCarriesEveryParameterValue)
     // An older or hand-made project may lack any one parameter, or give its child no value. JUCE
     // re-creates such a child without a value, and a later save must still write one for it.
     const std::pair<const char*, const char*> stored[] = {
-        { ParameterIds::transientAmount, "0.5" }, { ParameterIds::punchAmount, "0.25" }, { ParameterIds::lengthAmount, "0.75" },
-        { ParameterIds::toneAmount, "-0.5" },     { ParameterIds::outputGainDb, "-6.0" },
+        { ParameterIds::transientAmount, "0.5" },
+        { ParameterIds::punchAmount, "0.25" },
+        { ParameterIds::lengthAmount, "0.75" },
+        { ParameterIds::toneAmount, "-0.5" },
+        { ParameterIds::outputGainDb, "-6.0" },
     };
 
     for (const auto* missing : parameterIds)

@@ -18,7 +18,11 @@ TEST (StrictNumber, TakesOnlyPlainDecimalNumbers)
 {
     const auto zeros = juce::String::repeatedString ("0", maxNumberTextLength - 2);
 
-    const struct { juce::String text; std::optional<double> value; } cases[] = {
+    const struct
+    {
+        juce::String text;
+        std::optional<double> value;
+    } cases[] = {
         { "0", 0.0 },
         { "0.75", 0.75 },
         { "1.0", 1.0 },
@@ -28,12 +32,12 @@ TEST (StrictNumber, TakesOnlyPlainDecimalNumbers)
         { "1e5", 1.0e5 },
         { "1E-05", 1.0e-5 },
         { "2.5e+3", 2500.0 },
-        { "1e-999", 0.0 },              // below the smallest double: zero, a finite number
-        { "0." + zeros, 0.0 },          // exactly the longest text taken
-        { "0." + zeros + "0", {} },     // one character more
+        { "1e-999", 0.0 },                                         // below the smallest double: zero, a finite number
+        { "0." + zeros, 0.0 },                                     // exactly the longest text taken
+        { "0." + zeros + "0", {} },                                // one character more
         { "33333333333333333333e33333333333333333333333333", {} }, // overflows JUCE's exponent
         { "1e1234", {} },
-        { "1e999", {} },                // strict, but no finite double
+        { "1e999", {} }, // strict, but no finite double
         { "-1e999", {} },
         { "1" + juce::String::repeatedString ("0", 400), {} },
         { "", {} },
@@ -51,7 +55,7 @@ TEST (StrictNumber, TakesOnlyPlainDecimalNumbers)
         { "1.5.2", {} },
         { "1,5", {} },
         { "1_000", {} },
-        { "0.75abc", {} },              // JUCE alone would read 0.75
+        { "0.75abc", {} }, // JUCE alone would read 0.75
         { "1e5x", {} },
         { "0x10", {} },
         { "inf", {} },
@@ -110,15 +114,19 @@ TEST (StrictNumber, ReadsBackEveryDoubleTheFrameworkWrites)
 
 TEST (StrictNumber, IntegersAreShortDigitRuns)
 {
-    const struct { const char* text; std::optional<int> value; } cases[] = {
+    const struct
+    {
+        const char* text;
+        std::optional<int> value;
+    } cases[] = {
         { "3", 3 },
         { "-2", -2 },
         { "+3", 3 },
-        { "000000003", 3 },             // nine digits
+        { "000000003", 3 }, // nine digits
         { "999999999", 999999999 },
         { "-999999999", -999999999 },
-        { "0000000003", {} },           // ten
-        { "4294967299", {} },           // JUCE alone would read 3 on this machine
+        { "0000000003", {} }, // ten
+        { "4294967299", {} }, // JUCE alone would read 3 on this machine
         { "2147483648", {} },
         { "3.0", {} },
         { "3e0", {} },
@@ -138,7 +146,11 @@ TEST (StrictNumber, IntegersAreShortDigitRuns)
 // number starting with 1) for a strict number or one word, nothing for any other text.
 TEST (StrictNumber, FlagsAreNumbersOrOneWordReadAsTheFrameworkReadsThem)
 {
-    const struct { juce::String text; std::optional<bool> value; } cases[] = {
+    const struct
+    {
+        juce::String text;
+        std::optional<bool> value;
+    } cases[] = {
         { "1", true },
         { "0", false },
         { "true", true },

@@ -9,8 +9,8 @@
 
 #include <cstring>
 #if DUVO_LINUX_ONLY_TESTS
-    #include <csignal>
-    #include <sys/resource.h>
+ #include <csignal>
+ #include <sys/resource.h>
 #endif
 
 #if DUVO_LINUX_ONLY_TESTS
@@ -50,10 +50,15 @@ TEST (UiPreferences, ReadsWhatTheFileHoldsAndDefaultsTheRest)
     const auto file = folder.file ("ui.xml");
 
     // Content null: no file at all.
-    const struct { const char* content; float scale; bool dark; } cases[] = {
+    const struct
+    {
+        const char* content;
+        float scale;
+        bool dark;
+    } cases[] = {
         { nullptr, 1.0f, false },
         { "", 1.0f, false },
-        { "<DUVO_UI uiScale=\"0.75", 1.0f, false },                      // cut inside a value
+        { "<DUVO_UI uiScale=\"0.75", 1.0f, false }, // cut inside a value
         { "uiScale=0.75", 1.0f, false },
         { "<DUVO_UI uiScale=\"0.75\" uiDarkMode=\"1\"/>", 0.75f, true },
         { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<DUVO_UI uiScale=\"1.0\" uiDarkMode=\"0\"/>\r\n", 1.0f, false },
@@ -62,10 +67,10 @@ TEST (UiPreferences, ReadsWhatTheFileHoldsAndDefaultsTheRest)
         { "<DUVO_UI uiScale=\"2\" uiDarkMode=\"yes\"/>", 1.0f, true },
         { "<DUVO_UI uiScale=\"-1e300\" uiDarkMode=\"no\"/>", 1.0f, false },
         { "<DUVO_UI uiDarkMode=\"1\"/>", 1.0f, true },
-        { "\xef\xbb\xbf<DUVO_UI uiScale=\"0.75\"/>", 0.75f, false },   // byte-order mark
-        { "<DUVO_UI uiScale=\"0.75\">\xc8</DUVO_UI>", 1.0f, false },     // not UTF-8
-        { "<DUVO_UI uiScale=\"0.75\"><?x?>text</DUVO_UI>", 1.0f, false }, // would hang JUCE's parser
-        { "<DUVO_UI uiScale=\"0.75\" uiDarkMode=\"1\">&#x0", 1.0f, false },  // JUCE's parser reads past the end
+        { "\xef\xbb\xbf<DUVO_UI uiScale=\"0.75\"/>", 0.75f, false },        // byte-order mark
+        { "<DUVO_UI uiScale=\"0.75\">\xc8</DUVO_UI>", 1.0f, false },        // not UTF-8
+        { "<DUVO_UI uiScale=\"0.75\"><?x?>text</DUVO_UI>", 1.0f, false },   // would hang JUCE's parser
+        { "<DUVO_UI uiScale=\"0.75\" uiDarkMode=\"1\">&#x0", 1.0f, false }, // JUCE's parser reads past the end
         // Numbers count only as strict decimal text (JUCE alone reads the leading number of any
         // text, and overflows an int on a long exponent); the theme also takes a word.
         { "<DUVO_UI uiScale=\"7.5e-1\" uiDarkMode=\"1.0\"/>", 0.75f, true },

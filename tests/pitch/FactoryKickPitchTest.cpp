@@ -46,6 +46,7 @@ TEST (FactoryKicks, EveryKickMeasuresAtItsIntendedNote)
         ::testing::Test::RecordProperty (recipe.fileName, (pitchText (info) + " " + juce::String (info.hz, 2) + " Hz "
                                                            + juce::String (info.cents, 1) + " ct glide "
                                                            + juce::String (info.glide, 2) + " settled "
-                                                           + juce::String (info.settled, 3)).toStdString());
+                                                           + juce::String (info.settled, 3))
+                                                              .toStdString());
     }
 }

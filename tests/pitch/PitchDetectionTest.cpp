@@ -7,58 +7,66 @@
 
 namespace
 {
-    // decaySeconds > 0 gives a kick-like envelope, so the loudest sample is in the first cycle.
-    juce::AudioBuffer<float> sine (double hz, double rate, int numSamples, int channels = 1, float level = 0.8f,
-                                   double decaySeconds = 0.0)
-    {
-        juce::AudioBuffer<float> buffer (channels, numSamples);
+// decaySeconds > 0 gives a kick-like envelope, so the loudest sample is in the first cycle.
+juce::AudioBuffer<float> sine (double hz, double rate, int numSamples, int channels = 1, float level = 0.8f,
+                               double decaySeconds = 0.0)
+{
+    juce::AudioBuffer<float> buffer (channels, numSamples);
 
-        for (int ch = 0; ch < channels; ++ch)
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        for (int i = 0; i < numSamples; ++i)
         {
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const auto envelope = decaySeconds > 0.0 ? std::exp (-i / rate / decaySeconds) : 1.0;
-                buffer.setSample (ch, i, level * (float) (envelope * std::sin (juce::MathConstants<double>::twoPi * hz * i / rate)));
-            }
+            const auto envelope = decaySeconds > 0.0 ? std::exp (-i / rate / decaySeconds) : 1.0;
+            buffer.setSample (ch, i, level * (float) (envelope * std::sin (juce::MathConstants<double>::twoPi * hz * i / rate)));
         }
-
-        return buffer;
     }
 
-    void expectNoPitch (const PitchInfo& info)
-    {
-        EXPECT_FALSE (info.valid);
-        EXPECT_EQ (info.hz, 0.0);
-        EXPECT_EQ (info.note, 0);
-        EXPECT_EQ (info.cents, 0.0f);
-        EXPECT_EQ (info.glide, 0.0f);
-        EXPECT_EQ (info.settled, 0.0f);
-        EXPECT_FALSE (info.approx);
-        EXPECT_EQ (pitchText (info), "--");
-    }
-
-    std::vector<PitchFrame> framesAt (std::initializer_list<double> hz)
-    {
-        std::vector<PitchFrame> frames;
-
-        for (const auto f : hz)
-            frames.push_back ({ 8.0 * (double) frames.size(), f, 1.0 });
-
-        return frames;
-    }
+    return buffer;
 }
+
+void expectNoPitch (const PitchInfo& info)
+{
+    EXPECT_FALSE (info.valid);
+    EXPECT_EQ (info.hz, 0.0);
+    EXPECT_EQ (info.note, 0);
+    EXPECT_EQ (info.cents, 0.0f);
+    EXPECT_EQ (info.glide, 0.0f);
+    EXPECT_EQ (info.settled, 0.0f);
+    EXPECT_FALSE (info.approx);
+    EXPECT_EQ (pitchText (info), "--");
+}
+
+std::vector<PitchFrame> framesAt (std::initializer_list<double> hz)
+{
+    std::vector<PitchFrame> frames;
+
+    for (const auto f : hz)
+        frames.push_back ({ 8.0 * (double) frames.size(), f, 1.0 });
+
+    return frames;
+}
+} // namespace
 
 TEST (PitchDetection, SinesAtKnownNotes)
 {
     // A steady sine's loudest sample may lie anywhere, even near its end, and the analysis starts
     // there; the decaying ones peak in their first cycle, as a kick does.
-    struct Case { double hz; double rate; int channels; double decay; int note; const char* text; };
+    struct Case
+    {
+        double hz;
+        double rate;
+        int channels;
+        double decay;
+        int note;
+        const char* text;
+    };
     const Case cases[] = {
-        { 55.0,      44100.0, 1, 0.0, 33, "A1" },
+        { 55.0, 44100.0, 1, 0.0, 33, "A1" },
         { 65.406392, 48000.0, 2, 0.5, 36, "C2" },
-        { 43.653529, 96000.0, 1, 0.5, 29, "F1" },   // decimated by 9
-        { 97.998859, 22050.0, 2, 0.5, 43, "G2" },   // decimated by 2
-        { 130.81278, 8000.0,  1, 0.5, 48, "C3" },   // the lowest rate, no decimation
+        { 43.653529, 96000.0, 1, 0.5, 29, "F1" }, // decimated by 9
+        { 97.998859, 22050.0, 2, 0.5, 43, "G2" }, // decimated by 2
+        { 130.81278, 8000.0, 1, 0.5, 48, "C3" },  // the lowest rate, no decimation
         { 36.708096, 44100.0, 1, 0.5, 26, "D1" },
     };
 
@@ -82,7 +90,7 @@ TEST (PitchDetection, SyntheticKicksSettleOnTheirNote)
 {
     for (const auto rate : { 44100.0, 48000.0 })
     {
-        for (int note = 29; note <= 36; ++note)  // F1 .. C2
+        for (int note = 29; note <= 36; ++note) // F1 .. C2
         {
             auto recipe = kickgen::factoryKicks.front();
             recipe.sampleRate = rate;
@@ -117,13 +125,13 @@ TEST (PitchDetection, SameSignalOnEveryChannelGivesTheSameResult)
 TEST (PitchDetection, FailuresGiveTheAllZeroRecord)
 {
     expectNoPitch (detectPitch (juce::AudioBuffer<float>(), 44100.0));
-    expectNoPitch (detectPitch (sine (55.0, 44100.0, 50), 44100.0));                 // under 64 samples
-    expectNoPitch (detectPitch (sine (55.0, 6000.0, 6000), 6000.0));                 // rate under 8 kHz
+    expectNoPitch (detectPitch (sine (55.0, 44100.0, 50), 44100.0)); // under 64 samples
+    expectNoPitch (detectPitch (sine (55.0, 6000.0, 6000), 6000.0)); // rate under 8 kHz
     expectNoPitch (detectPitch (sine (55.0, 44100.0, 44100), 0.0));
     juce::AudioBuffer<float> silence (2, 44100);
     silence.clear();
     expectNoPitch (detectPitch (silence, 44100.0));
-    expectNoPitch (detectPitch (sine (55.0, 44100.0, 44100, 1, 5.0e-7f), 44100.0));  // below the 1e-6 peak
+    expectNoPitch (detectPitch (sine (55.0, 44100.0, 44100, 1, 5.0e-7f), 44100.0)); // below the 1e-6 peak
     expectNoPitch (detectPitch (sine (20.0, 44100.0, 44100), 44100.0));             // period longer than the lags
     expectNoPitch (detectPitch (sine (55.0, 44100.0, 3000), 44100.0));              // too short for two frames
 
@@ -135,13 +143,17 @@ TEST (PitchDetection, FailuresGiveTheAllZeroRecord)
 
 TEST (PitchDetection, SteadiestStretchAndCentre)
 {
-    struct Case { std::vector<PitchFrame> frames; double centre; };
+    struct Case
+    {
+        std::vector<PitchFrame> frames;
+        double centre;
+    };
     const Case cases[] = {
-        { framesAt ({ 50.0, 60.0 }), 60.0 },                          // two: the larger
-        { framesAt ({ 60.0, 50.0, 70.0, 40.0 }), 60.0 },              // four: index 2 of the sorted values
-        { framesAt ({ 60.0, 50.0, 70.0, 40.0, 55.0 }), 55.0 },        // five: the median
-        { framesAt ({ 50.0, 60.0, 50.0, 60.0, 50.0, 60.0 }), 60.0 },  // equal slopes: the latest window
-        { framesAt ({ 55.0, 55.0, 55.0, 55.0, 55.0, 70.0 }), 55.0 },  // a strictly flatter earlier window
+        { framesAt ({ 50.0, 60.0 }), 60.0 },                         // two: the larger
+        { framesAt ({ 60.0, 50.0, 70.0, 40.0 }), 60.0 },             // four: index 2 of the sorted values
+        { framesAt ({ 60.0, 50.0, 70.0, 40.0, 55.0 }), 55.0 },       // five: the median
+        { framesAt ({ 50.0, 60.0, 50.0, 60.0, 50.0, 60.0 }), 60.0 }, // equal slopes: the latest window
+        { framesAt ({ 55.0, 55.0, 55.0, 55.0, 55.0, 70.0 }), 55.0 }, // a strictly flatter earlier window
     };
 
     for (const auto& c : cases)
@@ -196,7 +208,7 @@ TEST (PitchDetection, NoteAndCents)
     EXPECT_EQ (info.note, 33);
     EXPECT_NEAR (info.cents, (midi - 33.0) * 100.0, 1e-3);
 
-    const auto sharp = pitchFromFrames (framesAt ({ 57.5, 57.5 }));  // 34.09: rounds to A#1
+    const auto sharp = pitchFromFrames (framesAt ({ 57.5, 57.5 })); // 34.09: rounds to A#1
     EXPECT_EQ (sharp.note, 34);
     EXPECT_LT (sharp.cents, 0.0f);
     EXPECT_EQ (pitchText (sharp), "A#1");
@@ -204,10 +216,21 @@ TEST (PitchDetection, NoteAndCents)
 
 TEST (PitchDetection, PitchText)
 {
-    struct Case { int note; bool approx; const char* text; };
+    struct Case
+    {
+        int note;
+        bool approx;
+        const char* text;
+    };
     const Case cases[] = {
-        { 60, false, "C4" }, { 33, false, "A1" }, { 0, false, "C-1" }, { 11, false, "B-1" },
-        { 127, false, "G9" }, { 34, true, "~A#1" }, { 200, false, "G9" }, { -5, false, "C-1" },
+        { 60, false, "C4" },
+        { 33, false, "A1" },
+        { 0, false, "C-1" },
+        { 11, false, "B-1" },
+        { 127, false, "G9" },
+        { 34, true, "~A#1" },
+        { 200, false, "G9" },
+        { -5, false, "C-1" },
     };
 
     for (const auto& c : cases)
@@ -225,7 +248,12 @@ TEST (PitchDetection, PitchText)
 TEST (ZeroPhaseBiquad, SquaredButterworthResponseWithoutPhaseShift)
 {
     // At the cutoff a Butterworth section passes 1/sqrt2; forward and back gives 0.5, in phase.
-    struct Case { bool highPass; double cutoff; double rate; };
+    struct Case
+    {
+        bool highPass;
+        double cutoff;
+        double rate;
+    };
     const Case cases[] = { { true, 30.0, 44100.0 }, { false, 200.0, 44100.0 }, { false, 200.0, 48000.0 } };
 
     for (const auto& c : cases)
@@ -280,10 +308,20 @@ TEST (MeasureFramePitch, FastFormMatchesThePlainFormBitForBit)
     juce::Random random (1234);
     const auto kick = kickgen::renderKick (kickgen::factoryKicks[1]);
 
-    struct Case { int length; double rate; double minHz; double maxHz; };
+    struct Case
+    {
+        int length;
+        double rate;
+        double minHz;
+        double maxHz;
+    };
     const Case shapes[] = {
-        { 882, 11025.0, 30.0, 160.0 }, { 960, 12000.0, 30.0, 160.0 }, { 640, 8000.0, 30.0, 160.0 },
-        { 301, 11025.0, 50.0, 400.0 }, { 37, 1000.0, 30.0, 200.0 }, { 8, 100.0, 10.0, 50.0 },
+        { 882, 11025.0, 30.0, 160.0 },
+        { 960, 12000.0, 30.0, 160.0 },
+        { 640, 8000.0, 30.0, 160.0 },
+        { 301, 11025.0, 50.0, 400.0 },
+        { 37, 1000.0, 30.0, 200.0 },
+        { 8, 100.0, 10.0, 50.0 },
     };
 
     for (const auto& shape : shapes)

@@ -18,7 +18,8 @@ namespace
 {
 [[maybe_unused]] int permissionsOf (const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {};
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
 }
 } // namespace

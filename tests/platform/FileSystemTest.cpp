@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #if DUVO_LINUX_ONLY_TESTS
-    #include <sched.h>
+ #include <sched.h>
 #else
-    #include <windows.h>
+ #include <windows.h>
 #endif
 
 TEST (PlatformFiles, TellsWhatEachKindOfPathLeadsTo)
@@ -163,7 +163,9 @@ TEST (PlatformProcess, CountsOnlyTheCoresTheProcessMayRunOn)
 
 TEST (PlatformTerminal, CatchesStandardErrorOnlyWhileTheCallRunsAndNeverBlocks)
 {
-    struct stat before {}, after {};
+    struct stat before
+    {
+    }, after {};
     ASSERT_EQ (::fstat (STDERR_FILENO, &before), 0);
 
     const auto printed = printedOnStandardErrorBy ([] {

@@ -7,9 +7,9 @@
 
 // Quit signals are POSIX's: the Windows standalone has none to listen for.
 #if DUVO_LINUX_ONLY_TESTS
-#include <csignal>
-#include <cstring>
-#include <thread>
+ #include <csignal>
+ #include <cstring>
+ #include <thread>
 
 namespace
 {
@@ -48,8 +48,7 @@ TEST (QuitSignalListener, HandsEachSignalToTheMessageThread)
         bool allOnMessageThread = true;
 
         {
-            const QuitSignalListener listener ([&]
-            {
+            const QuitSignalListener listener ([&] {
                 ++calls;
                 allOnMessageThread = allOnMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
             });

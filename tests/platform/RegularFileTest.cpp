@@ -7,15 +7,25 @@
 #include <gtest/gtest.h>
 
 #if DUVO_LINUX_ONLY_TESTS
-    #include <fcntl.h>
-    #include <sys/inotify.h>
-    #include <sys/stat.h>
-    #include <unistd.h>
+ #include <fcntl.h>
+ #include <sys/inotify.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
 namespace
 {
-enum class Kind { regular, missing, folder, fifo, linkToFifo, zeroDevice, linkToRandomDevice, hugeSparse };
+enum class Kind
+{
+    regular,
+    missing,
+    folder,
+    fifo,
+    linkToFifo,
+    zeroDevice,
+    linkToRandomDevice,
+    hugeSparse
+};
 
 juce::File make (const KickFixtures::TemporaryFolder& folder, Kind kind)
 {
@@ -60,7 +70,12 @@ juce::File make (const KickFixtures::TemporaryFolder& folder, Kind kind)
 // until memory runs out, and a huge file is refused at the limit.
 TEST (RegularFile, ReadsOnlyRegularFilesAndNeverPastTheLimit)
 {
-    const struct { Kind kind; RegularFileStatus status; bool parses; } cases[] = {
+    const struct
+    {
+        Kind kind;
+        RegularFileStatus status;
+        bool parses;
+    } cases[] = {
         { Kind::regular, RegularFileStatus::ok, true },
         { Kind::missing, RegularFileStatus::missing, false },
         { Kind::folder, RegularFileStatus::notRegularFile, false },
@@ -139,8 +154,7 @@ TEST (RegularFile, WhatIsNotARegularFileIsNotEvenOpened)
     ASSERT_GE (watcher, 0);
     ASSERT_GE (::inotify_add_watch (watcher, fifo.getFullPathName().toRawUTF8(), IN_OPEN), 0);
 
-    const auto opens = [watcher]
-    {
+    const auto opens = [watcher] {
         alignas (inotify_event) char events[4096];
         const auto got = ::read (watcher, events, sizeof (events));
         return got > 0 ? (int) (got / (ssize_t) sizeof (inotify_event)) : 0;

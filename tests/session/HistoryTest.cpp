@@ -119,7 +119,8 @@ TEST_F (HistoryTest, KeepsTheNewest64Steps)
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::lengthAmount), 0.06f); // the value before change 7
     EXPECT_EQ (processor.session().undoHistory().size() + processor.session().redoHistory().size(), 64u);
 
-    while (processor.session().redo()) {}
+    while (processor.session().redo())
+    {}
     EXPECT_EQ (processor.session().undoHistory().size(), 64u);
     EXPECT_FLOAT_EQ (plain (processor, ParameterIds::lengthAmount), 0.7f);
 }
@@ -164,7 +165,11 @@ TEST_F (HistoryTest, UndoBringsBackTheKickUnlessItsFileIsGone)
 
 TEST_F (HistoryTest, RandomizeStaysInItsRangesAndIsOneStep)
 {
-    const struct { const char* id; float low, high, start; } ranges[] = {
+    const struct
+    {
+        const char* id;
+        float low, high, start;
+    } ranges[] = {
         { ParameterIds::transientAmount, 0.0f, 0.7f, 0.9f },
         { ParameterIds::punchAmount, 0.0f, 0.75f, 0.95f },
         { ParameterIds::lengthAmount, 0.0f, 1.0f, 1.0f },

@@ -78,7 +78,7 @@ TEST_F (KeyCacheTest, ChangedFileIsMeasuredAgain)
     struct Case
     {
         const char* name;
-        bool rewrite;      // new content and size; otherwise only the modification time moves
+        bool rewrite; // new content and size; otherwise only the modification time moves
         int expectedNote;
     };
 
@@ -184,8 +184,7 @@ TEST_F (KeyCacheTest, ThrottlesNotificationsOverAHundredFiles)
         paths.add (file.getFullPathName());
     }
 
-    const auto countReady = [&]
-    {
+    const auto countReady = [&] {
         int ready = 0;
         PitchInfo pitch;
 

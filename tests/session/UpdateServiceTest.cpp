@@ -47,26 +47,31 @@ std::string paddedAnnouncement (size_t totalSize)
 //==============================================================================
 TEST (UpdateVersionComparison, ComparesNumberByNumberAgainstTheCurrentVersion)
 {
-    const struct { const char* latest; const char* current; bool newer; } cases[] = {
-        { "1.2.10", "1.2.1", true },       // numbers, not text
+    const struct
+    {
+        const char* latest;
+        const char* current;
+        bool newer;
+    } cases[] = {
+        { "1.2.10", "1.2.1", true }, // numbers, not text
         { "1.3", "1.2.1", true },
         { "2", "1.2.1", true },
         { "1.2.1.1", "1.2.1", true },
         { "1.2.1", "1.2.1", false },
-        { "1.2.1.0", "1.2.1", false },     // a missing part reads as 0
+        { "1.2.1.0", "1.2.1", false }, // a missing part reads as 0
         { "1.2.0", "1.2.1", false },
         { "1.1.9", "1.2.1", false },
-        { "v1.3", "1.2.1", false },        // "v1" has no leading digits: 0
+        { "v1.3", "1.2.1", false }, // "v1" has no leading digits: 0
         { "", "1.2.1", false },
         { "   ", "1.2.1", false },
         { "1.3", "", false },
-        { " 1.2.2\t", "1.2.1", true },     // trimmed
-        { "1. 3", "1.2.1", true },         // leading spaces of a part, as atoi skips them
-        { "1.+3", "1.2.1", true },         // and a sign
+        { " 1.2.2\t", "1.2.1", true }, // trimmed
+        { "1. 3", "1.2.1", true },     // leading spaces of a part, as atoi skips them
+        { "1.+3", "1.2.1", true },     // and a sign
         { "1.-3", "1.2.1", false },
-        { "1.2.2-beta", "1.2.1", true },   // only the leading digits count
+        { "1.2.2-beta", "1.2.1", true }, // only the leading digits count
         { "1.2.1-rc9", "1.2.1", false },
-        { "1..3", "1.2.1", false },        // the empty part between the dots is 0
+        { "1..3", "1.2.1", false },                     // the empty part between the dots is 0
         { "99999999999999999999999.0", "1.2.1", true }, // no overflow
         { "1.2.1", "1.2.0", true },
     };
@@ -75,14 +80,19 @@ TEST (UpdateVersionComparison, ComparesNumberByNumberAgainstTheCurrentVersion)
         EXPECT_EQ (isNewerVersion (c.latest, c.current), c.newer) << '"' << c.latest << "\" vs \"" << c.current << '"';
 
     EXPECT_STREQ (programVersion, "1.2.1");
-    EXPECT_TRUE (isNewerVersion ("1.2.10"));   // against this program by default
+    EXPECT_TRUE (isNewerVersion ("1.2.10")); // against this program by default
     EXPECT_FALSE (isNewerVersion ("1.2.1.0"));
 }
 
 TEST (UpdateAnnouncement, AcceptsOnlyStrictJsonWithAVersionAndAWebPage)
 {
     // Expected version null: the announcement is refused.
-    const struct { std::string body; const char* version; const char* url; } cases[] = {
+    const struct
+    {
+        std::string body;
+        const char* version;
+        const char* url;
+    } cases[] = {
         { R"({"version": "1.3.0", "url": "https://quillfen.audio/duvo"})", "1.3.0", "https://quillfen.audio/duvo" },
         { R"({"url": "http://quillfen.audio/d?x=1#y", "version": "1.3.0", "notes": ["a", {"b": -1.5e3}]})",
           "1.3.0", "http://quillfen.audio/d?x=1#y" },
@@ -90,10 +100,10 @@ TEST (UpdateAnnouncement, AcceptsOnlyStrictJsonWithAVersionAndAWebPage)
         { R"({"version": "1.3.0", "url": null})", "1.3.0", "" },
         { R"({"version": "1.3.0", "url": ""})", "1.3.0", "" },
         { " \r\n{\"version\": \" 1.3.0 \", \"url\": \" HTTPS://QUILLFEN.AUDIO/D \"}\n", "1.3.0", "HTTPS://QUILLFEN.AUDIO/D" },
-        { "\xef\xbb\xbf{\"version\": \"1.3.0\"}", "1.3.0", "" },       // byte-order mark
+        { "\xef\xbb\xbf{\"version\": \"1.3.0\"}", "1.3.0", "" }, // byte-order mark
         { R"({"version": "1.3.0", "url": "https://user@quillfen.audio:8443/d"})", "1.3.0", "https://user@quillfen.audio:8443/d" },
         { R"({"version": "2.0 \u00e9"})", "2.0 \xc3\xa9", "" },
-        { R"({"version": "1.3.0", "notes": "a\u0000b"})", "1.3.0", "" },   // a NUL only where it is never read
+        { R"({"version": "1.3.0", "notes": "a\u0000b"})", "1.3.0", "" }, // a NUL only where it is never read
 
         // No usable version.
         { R"({"url": "https://quillfen.audio/duvo"})", nullptr, nullptr },
@@ -134,8 +144,8 @@ TEST (UpdateAnnouncement, AcceptsOnlyStrictJsonWithAVersionAndAWebPage)
         { R"({"version": "1.3.0", "n": 62e8066532183})", nullptr, nullptr },
         { R"({"version": "1.3.\x"})", nullptr, nullptr },
         { std::string ("{\"version\": \"1.3.0\"}\0", 21), nullptr, nullptr },
-        { "{\"version\": \"1.3.0\xc3\"}", nullptr, nullptr },             // cut UTF-8 sequence
-        { "{\"version\": \"1.3.0\xc0\xae\"}", nullptr, nullptr },         // overlong form
+        { "{\"version\": \"1.3.0\xc3\"}", nullptr, nullptr },     // cut UTF-8 sequence
+        { "{\"version\": \"1.3.0\xc0\xae\"}", nullptr, nullptr }, // overlong form
 
         // Nesting deeper than eight levels, and numbers that cannot be held as written: integers
         // beyond 64 bits and anything beyond double's range. Fractions round as usual.
@@ -221,7 +231,13 @@ protected:
 
 TEST_F (UpdateServiceTest, ReportsEachOutcomeOnceOnTheMessageThread)
 {
-    enum class Server { answers, answersWithoutLength, down, silent };
+    enum class Server
+    {
+        answers,
+        answersWithoutLength,
+        down,
+        silent
+    };
 
     const auto oversize = paddedAnnouncement (maxAnnouncementBytes + 1);
 
@@ -328,7 +344,11 @@ TEST_F (UpdateServiceTest, RemembersTheLastAnnouncementForLaterInstances)
 
 TEST_F (UpdateServiceTest, ARememberedFileIsHeldToTheSameRules)
 {
-    const struct { const char* content; const char* version; } cases[] = {
+    const struct
+    {
+        const char* content;
+        const char* version;
+    } cases[] = {
         { R"(<DUVO_UPDATE version="1.4" url="https://quillfen.audio/get"/>)", "1.4" },
         { R"(<OTHER version="1.4"/>)", "1.4" },
         { R"(<DUVO_UPDATE version="1.4" url="javascript:alert"/>)", "" },
@@ -349,7 +369,8 @@ TEST_F (UpdateServiceTest, ARememberedFileIsHeldToTheSameRules)
         const auto text = R"(<DUVO_UPDATE url="https://quillfen.audio/get" version="1.4 )" + c.bytes + "\"/>";
         ASSERT_TRUE (remembered.replaceWithData (text.data(), text.size()));
         EXPECT_EQ (UpdateService ({}, remembered).getUpdateInfo().latestVersion,
-                   c.strict ? "1.4 " + utf8cases::readable (c) : juce::String()) << c.what;
+                   c.strict ? "1.4 " + utf8cases::readable (c) : juce::String())
+            << c.what;
     }
 
     EXPECT_EQ (rememberedAnnouncementFile(),

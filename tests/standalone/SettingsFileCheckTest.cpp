@@ -154,7 +154,9 @@ const SettingsCase settingsCases[] = {
     { "a byte that is not UTF-8", settingsWith (value ("lastStateFile", "/home/\xff")), false, "" },
     { "another root", "<?xml version=\"1.0\"?>\n<SETTINGS>" + windowAt + "</SETTINGS>", false, "" },
     { "a file cut short", settingsWith (windowAt).substr (0, 70), false, "" },
-    { "JUCE's binary format", "PROP\x02\0\0\0windowX\0" "120\0"s, false, "" },
+    { "JUCE's binary format", "PROP\x02\0\0\0windowX\0"
+                              "120\0"s,
+      false, "" },
     { "JUCE's gzipped binary format, however it goes on", "CPRP" + settingsWith (windowAt), false, "" },
     { "UTF-16", "\xff\xfe<\0P\0R\0O\0P\0/\0>\0"s, false, "" },
     // JUCE reads the first of two, where a juce::XmlElement holds one.

@@ -5,7 +5,7 @@
 namespace
 {
 const juce::Point<int> editorSize { 400, 710 };
-const juce::Point<int> titleBarAndBorders { 2, 28 };   // JUCE's own title bar, as the standalone has it
+const juce::Point<int> titleBarAndBorders { 2, 28 }; // JUCE's own title bar, as the standalone has it
 } // namespace
 
 // The window lies inside the work area whenever it fits there, at the stored scale when that
@@ -24,7 +24,7 @@ TEST (WindowPlacement, OpensInsideTheWorkAreaAtAScaleThatFits)
         bool reduced;
     };
 
-    const juce::Rectangle<int> laptop { 0, 32, 1366, 736 };   // 1366 x 768 less a 32-pixel top panel
+    const juce::Rectangle<int> laptop { 0, 32, 1366, 736 }; // 1366 x 768 less a 32-pixel top panel
     const Case cases[] = {
         { "laptop, 100 % stored", laptop, 1.0f, std::nullopt, { 532, 120, 302, 560 }, 0.75f, true },
         { "laptop, 75 % stored", laptop, 0.75f, std::nullopt, { 532, 120, 302, 560 }, 0.75f, false },

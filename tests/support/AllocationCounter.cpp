@@ -6,7 +6,7 @@
 #include <new>
 
 #if defined(_WIN32)
-    #include <malloc.h>
+ #include <malloc.h>
 #endif
 
 // Sanitizers own malloc and free; replacing those would bypass them. Replacing operator new
@@ -41,36 +41,36 @@ inline void note() noexcept
 // glibc's own entry points, so that the replacements below forward to the real allocator.
 extern "C"
 {
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void __libc_free (void*);
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void __libc_free (void*);
 
-void* malloc (std::size_t size) noexcept
-{
-    note();
-    return __libc_malloc (size);
-}
-
-void* calloc (std::size_t count, std::size_t size) noexcept
-{
-    note();
-    return __libc_calloc (count, size);
-}
-
-void* realloc (void* block, std::size_t size) noexcept
-{
-    note();
-    return __libc_realloc (block, size);
-}
-
-void free (void* block) noexcept
-{
-    if (block != nullptr)
+    void* malloc (std::size_t size) noexcept
+    {
         note();
+        return __libc_malloc (size);
+    }
 
-    __libc_free (block);
-}
+    void* calloc (std::size_t count, std::size_t size) noexcept
+    {
+        note();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* block, std::size_t size) noexcept
+    {
+        note();
+        return __libc_realloc (block, size);
+    }
+
+    void free (void* block) noexcept
+    {
+        if (block != nullptr)
+            note();
+
+        __libc_free (block);
+    }
 }
 
 namespace
@@ -162,22 +162,50 @@ void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAli
 
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
 {
-    try { return allocateAligned (size, a); } catch (...) { return nullptr; }
+    try
+    {
+        return allocateAligned (size, a);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
 {
-    try { return allocateAligned (size, a); } catch (...) { return nullptr; }
+    try
+    {
+        return allocateAligned (size, a);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 void operator delete (void* block) noexcept { release (block); }

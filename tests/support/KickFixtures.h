@@ -115,7 +115,7 @@ inline void writeMonoWavHeader (juce::MemoryOutputStream& out, int format, int b
     out.writeShort ((short) format);
     out.writeShort (1); // mono
     out.writeInt (rate);
-    out.writeInt (rate * bytesPerSample); // bytes per second
+    out.writeInt (rate * bytesPerSample);    // bytes per second
     out.writeShort ((short) bytesPerSample); // bytes per frame
     out.writeShort ((short) (bytesPerSample * 8));
     out.write ("data", 4);
@@ -134,7 +134,7 @@ inline bool writeHugeWav (const juce::File& file, const juce::AudioBuffer<float>
         out.writeShort ((short) juce::jlimit (-32767.0f, 32767.0f, audio.getSample (0, i) * 32767.0f));
 
     return file.replaceWithData (out.getData(), out.getDataSize())
-        && ::truncate (file.getFullPathName().toRawUTF8(), (off_t) totalBytes) == 0;
+           && ::truncate (file.getFullPathName().toRawUTF8(), (off_t) totalBytes) == 0;
 }
 /** A mono WAV whose header says 32-bit float, written byte by byte: `words` are the file's 32-bit
     samples as they lie on disk. A float's own bits make a real float file; a 32-bit integer

@@ -53,7 +53,9 @@ inline const std::vector<Case>& cases()
         { "two-byte sequence cut at the end", "Kick \xc3", false },
         { "three-byte sequence cut at the end", "Kick \xe2\x82", false },
         { "four-byte sequence cut at the end", "Kick \xf0\x9f\xa5", false },
-        { "three-byte sequence cut by a letter", "\xe2\x82" "A", false },
+        { "three-byte sequence cut by a letter", "\xe2\x82"
+                                                 "A",
+          false },
 
         { "ASCII", "Kick 01 (hard).wav", true },
         { "U+0080, the smallest in two bytes", "\xc2\x80", true },

@@ -12,8 +12,7 @@ namespace textcontrast
 /** WCAG relative luminance of an opaque colour, 0 (black) to 1 (white). */
 inline double relativeLuminance (juce::Colour colour)
 {
-    const auto linear = [] (juce::uint8 channel)
-    {
+    const auto linear = [] (juce::uint8 channel) {
         const auto c = channel / 255.0;
         return c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
     };
@@ -44,8 +43,7 @@ inline double ofTextIn (const juce::Image& image, juce::Rectangle<int> area)
     auto sorted = luminances;
     std::nth_element (sorted.begin(), sorted.begin() + (long) sorted.size() / 2, sorted.end());
     const auto background = sorted[sorted.size() / 2];
-    const auto ink = *std::max_element (luminances.begin(), luminances.end(), [background] (double a, double b)
-                                        { return std::abs (a - background) < std::abs (b - background); });
+    const auto ink = *std::max_element (luminances.begin(), luminances.end(), [background] (double a, double b) { return std::abs (a - background) < std::abs (b - background); });
     return contrastRatio (ink, background);
 }
 } // namespace textcontrast

@@ -39,7 +39,13 @@ TEST (EmbeddedImage, DecodesExactlyAsTheFrameworkReader)
             opaque.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 30), (juce::uint8) (y * 50), (juce::uint8) 99));
     const auto opaquePng = pngOf (opaque);
 
-    struct Case { const char* what; const void* data; size_t size; juce::Image::PixelFormat format; };
+    struct Case
+    {
+        const char* what;
+        const void* data;
+        size_t size;
+        juce::Image::PixelFormat format;
+    };
 
     for (const auto& c : { Case { "grain", BinaryData::grain_png, (size_t) BinaryData::grain_pngSize, juce::Image::ARGB },
                            Case { "knob", BinaryData::knob_png, (size_t) BinaryData::knob_pngSize, juce::Image::ARGB },

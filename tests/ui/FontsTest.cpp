@@ -9,7 +9,11 @@ namespace
 {
 TEST (Fonts, HelpersGiveTheEmbeddedCutsAtTheRequestedHeight)
 {
-    struct Case { const char* cut; juce::Font font; };
+    struct Case
+    {
+        const char* cut;
+        juce::Font font;
+    };
 
     for (const auto& c : { Case { "regular", qfx::Fonts::regular (13.5f) },
                            Case { "semiBold", qfx::Fonts::semiBold (13.5f) },
@@ -75,7 +79,12 @@ TEST (Fonts, CacheIsSharedByLookAndFeelsAndReleasedWithTheLast)
 // file's missing-glyph shape for characters it lacks.
 TEST (Fonts, EmbeddedCutsDrawExactlyWhatTheFrameworkReadsInTheirFiles)
 {
-    struct Case { const char* cut; const char* data; int size; };
+    struct Case
+    {
+        const char* cut;
+        const char* data;
+        int size;
+    };
 
     for (const auto& c : { Case { "regular", BinaryData::QFXUISansRegular_ttf, BinaryData::QFXUISansRegular_ttfSize },
                            Case { "semiBold", BinaryData::QFXUISansSemiBold_ttf, BinaryData::QFXUISansSemiBold_ttfSize },
@@ -107,7 +116,8 @@ TEST (Fonts, EmbeddedCutsDrawExactlyWhatTheFrameworkReadsInTheirFiles)
             }
         }
 
-        const juce::String text (juce::CharPointer_UTF8 ("AVATAR Tokyo WAVE \"LT\" Yv 7/4 \xd0\x96\xd0\x90\xd0\xa0 Kick \xe2\x80\x94 fa\xc3\xa7" "ade"));
+        const juce::String text (juce::CharPointer_UTF8 ("AVATAR Tokyo WAVE \"LT\" Yv 7/4 \xd0\x96\xd0\x90\xd0\xa0 Kick \xe2\x80\x94 fa\xc3\xa7"
+                                                         "ade"));
         juce::Array<int> ourGlyphs, theirGlyphs;
         juce::Array<float> ourOffsets, theirOffsets;
         ours->getGlyphPositions (text, ourGlyphs, ourOffsets);
@@ -122,7 +132,12 @@ TEST (Fonts, EmbeddedCutsDrawExactlyWhatTheFrameworkReadsInTheirFiles)
 TEST (Fonts, EveryFontWithoutATypefaceOfItsOwnIsAnEmbeddedCut)
 {
     const qfx::QFXLookAndFeel lookAndFeel;
-    struct Case { const char* what; juce::Font font; const char* style; };
+    struct Case
+    {
+        const char* what;
+        juce::Font font;
+        const char* style;
+    };
 
     for (const auto& c : { Case { "the default font", juce::Font(), "Regular" },
                            Case { "a plain height", juce::Font (15.0f), "Regular" },

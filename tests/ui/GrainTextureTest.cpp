@@ -68,7 +68,8 @@ TEST_F (GrainTexture, IsA960By640ImageOfOneColour)
         {
             const auto stored = *reinterpret_cast<const juce::PixelARGB*> (bitmap.getPixelPointer (x, y));
             const auto expected = juce::Colour ((juce::uint8) 150, (juce::uint8) 146, (juce::uint8) 138,
-                                                stored.getAlpha()).getPixelARGB();
+                                                stored.getAlpha())
+                                      .getPixelARGB();
             offColour += stored.getNativeARGB() != expected.getNativeARGB() ? 1 : 0;
         }
     }
@@ -108,8 +109,7 @@ TEST_F (GrainTexture, AlphaIsStreakyNoiseAroundFortyFour)
     EXPECT_LE (high, 60.0);
     EXPECT_GE (high, 56.0);
 
-    auto correlation = [&] (int dx, int dy)
-    {
+    auto correlation = [&] (int dx, int dy) {
         double products = 0;
         int pairs = 0;
 

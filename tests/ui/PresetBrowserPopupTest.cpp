@@ -31,7 +31,7 @@ constexpr int underlineY = 199;
 bool near (juce::Colour a, juce::Colour b, int tolerance)
 {
     return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-        && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
 }
 
 // Rendered text and lines here come within 2 of their colour unless a test says otherwise.
@@ -200,9 +200,9 @@ TEST_F (PresetBrowserPopupTest, CardTabsAndRowsInBothThemes)
         EXPECT_EQ (image.getPixelAt (5, 5).getAlpha(), 0);
         EXPECT_EQ (image.getPixelAt (200, 165).getAlpha(), 0);
         EXPECT_EQ (image.getPixelAt (200, 566).getAlpha(), 0);
-        EXPECT_TRUE (colourNear (image.getPixelAt (200, 166), palette::panelOutline()));  // the 1-pixel outline
+        EXPECT_TRUE (colourNear (image.getPixelAt (200, 166), palette::panelOutline())); // the 1-pixel outline
         EXPECT_TRUE (colourNear (image.getPixelAt (20, 300), palette::panelOutline()));
-        EXPECT_TRUE (colourNear (image.getPixelAt (200, 540), panel));                     // below the last row
+        EXPECT_TRUE (colourNear (image.getPixelAt (200, 540), panel)); // below the last row
 
         // Tabs: the selected one underlined in accent with its label in panelText, the others
         // in mutedText; the hovered unselected one tinted.
@@ -244,7 +244,6 @@ TEST_F (PresetBrowserPopupTest, CardTabsAndRowsInBothThemes)
         // No pitch is known (the cache is not running), so the pitch boxes stay empty.
         EXPECT_EQ (countPixels (image, popup.pitchBox (1).reduced (0, 2), panel, 0), 40 * 26);
     }
-
 }
 
 TEST_F (PresetBrowserPopupTest, HoveredRowIsTintedAndCurrentRowWins)
@@ -483,16 +482,16 @@ TEST_F (PresetBrowserPopupTest, NeighbourPathWrapsWithinTheCurrentView)
     const Case cases[] = {
         { 0, path ("A.wav", false), +1, path ("B.wav", true) },
         { 0, path ("B.wav", true), -1, path ("A.wav", false) },
-        { 0, path ("A.wav", false), -1, path ("D.wav", false) },   // below the first: the last
-        { 0, path ("D.wav", false), +1, path ("A.wav", false) },   // past the last: the first
-        { 0, path ("D.wav", false), +2, path ("A.wav", false) },   // past the last is always the first
-        { 0, elsewhere, +1, path ("D.wav", false) },               // matched by file name only
-        { 0, "/nowhere/X.wav", +1, path ("A.wav", false) },        // not listed: the first for +1
-        { 0, "/nowhere/X.wav", -1, path ("D.wav", false) },        // and the last for -1
+        { 0, path ("A.wav", false), -1, path ("D.wav", false) }, // below the first: the last
+        { 0, path ("D.wav", false), +1, path ("A.wav", false) }, // past the last: the first
+        { 0, path ("D.wav", false), +2, path ("A.wav", false) }, // past the last is always the first
+        { 0, elsewhere, +1, path ("D.wav", false) },             // matched by file name only
+        { 0, "/nowhere/X.wav", +1, path ("A.wav", false) },      // not listed: the first for +1
+        { 0, "/nowhere/X.wav", -1, path ("D.wav", false) },      // and the last for -1
         { 0, {}, +1, path ("A.wav", false) },
         { 1, path ("B.wav", true), -1, path ("D.wav", false) },
         { 1, path ("D.wav", false), +1, path ("B.wav", true) },
-        { 1, path ("A.wav", false), +1, path ("B.wav", true) },    // not a favourite
+        { 1, path ("A.wav", false), +1, path ("B.wav", true) }, // not a favourite
         { 1, path ("A.wav", false), -1, path ("D.wav", false) },
         { 2, path ("C.wav", true), +1, path ("B.wav", true) },
         { 2, path ("D.wav", false), -1, path ("C.wav", true) },
@@ -520,7 +519,13 @@ TEST_F (PresetBrowserPopupTest, HomeEndAndPageKeysGoAPageOfShownRowsAndStopAtThe
                                                         : temp.folder.getChildFile ("Kick " + juce::String (row + 1) + ".wav").getFullPathName(); };
 
     // The ALL KICKS list shows 12 whole rows; the USER list, over its add button, 10.
-    struct Case { int tab; int from; int key; int expected; };
+    struct Case
+    {
+        int tab;
+        int from;
+        int key;
+        int expected;
+    };
     const Case cases[] = {
         { 0, 0, juce::KeyPress::pageDownKey, 12 },
         { 0, 20, juce::KeyPress::pageDownKey, 29 },
@@ -529,9 +534,9 @@ TEST_F (PresetBrowserPopupTest, HomeEndAndPageKeysGoAPageOfShownRowsAndStopAtThe
         { 0, 5, juce::KeyPress::pageUpKey, 0 },
         { 0, 7, juce::KeyPress::homeKey, 0 },
         { 0, 7, juce::KeyPress::endKey, 29 },
-        { 0, -1, juce::KeyPress::pageDownKey, 0 },   // not listed: Home and Page Down give the first
+        { 0, -1, juce::KeyPress::pageDownKey, 0 }, // not listed: Home and Page Down give the first
         { 0, -1, juce::KeyPress::homeKey, 0 },
-        { 0, -1, juce::KeyPress::pageUpKey, 29 },    // End and Page Up the last
+        { 0, -1, juce::KeyPress::pageUpKey, 29 }, // End and Page Up the last
         { 0, -1, juce::KeyPress::endKey, 29 },
         { 2, 0, juce::KeyPress::pageDownKey, 10 },
         { 2, 15, juce::KeyPress::pageUpKey, 5 },
@@ -583,7 +588,7 @@ TEST_F (PresetBrowserPopupTest, ClicksChooseKicksAndDoubleClicksClose)
     // A click outside the card closes it; clicks elsewhere on the card do nothing.
     popup.show();
     EXPECT_EQ (popup.getScrollOffset(), 72); // kept while hidden
-    click ({ 20, 300 });                      // the card's outline, left of the list
+    click ({ 20, 300 });                     // the card's outline, left of the list
     EXPECT_TRUE (popup.isVisible());
     EXPECT_EQ (chosen.size(), 5);
     click ({ 10, 300 });
@@ -708,8 +713,7 @@ TEST_F (PresetBrowserPopupTest, RemovalNeedsConfirmation)
     ASSERT_EQ (popup.visibleEntries().size(), 12u);
     const auto minePath = [&] (int i) { return user.getChildFile ("Mine " + juce::String (i) + ".wav").getFullPathName(); };
 
-    const auto openConfirmation = [&] (int row)
-    {
+    const auto openConfirmation = [&] (int row) {
         move (popup.removeBox (row).getCentre());
         click (popup.removeBox (row).getCentre());
         ASSERT_TRUE (popup.isConfirmingRemoval());
@@ -803,14 +807,14 @@ TEST_F (PresetBrowserPopupTest, ConfirmationBoxInBothThemes)
 
         const auto dimmed = panel.overlaidWith (juce::Colour (0x8c000000));
         const auto boxFill = palette::panel().brighter (0.1f);
-        EXPECT_TRUE (colourNear (image.getPixelAt (25, 545), dimmed, 1));          // the card around the box
+        EXPECT_TRUE (colourNear (image.getPixelAt (25, 545), dimmed, 1)); // the card around the box
         EXPECT_TRUE (colourNear (image.getPixelAt (200, 170), dimmed, 1));
-        EXPECT_EQ (image.getPixelAt (5, 5).getAlpha(), 0);                         // still nothing outside the card
+        EXPECT_EQ (image.getPixelAt (5, 5).getAlpha(), 0); // still nothing outside the card
         EXPECT_TRUE (colourNear (image.getPixelAt (40, 365), boxFill, 1));
-        EXPECT_TRUE (colourNear (image.getPixelAt (52, 406), palette::panelOutline(), 1));             // CANCEL
-        EXPECT_TRUE (colourNear (image.getPixelAt (209, 406), over (boxFill, 0xd9ec6b21), 1));         // REMOVE
-        EXPECT_TRUE (colourNear (strongestInk (image, { 48, 307, 304, 38 }, boxFill), palette::panelText(), 8));   // question
-        EXPECT_TRUE (colourNear (strongestInk (image, { 48, 349, 304, 20 }, boxFill), palette::accent(), 8));      // kick name
+        EXPECT_TRUE (colourNear (image.getPixelAt (52, 406), palette::panelOutline(), 1));                       // CANCEL
+        EXPECT_TRUE (colourNear (image.getPixelAt (209, 406), over (boxFill, 0xd9ec6b21), 1));                   // REMOVE
+        EXPECT_TRUE (colourNear (strongestInk (image, { 48, 307, 304, 38 }, boxFill), palette::panelText(), 8)); // question
+        EXPECT_TRUE (colourNear (strongestInk (image, { 48, 349, 304, 20 }, boxFill), palette::accent(), 8));    // kick name
         EXPECT_TRUE (colourNear (strongestInk (image, popup.cancelButtonBox().reduced (8), palette::panelOutline()),
                                  palette::panelText(), 8));
         EXPECT_TRUE (colourNear (strongestInk (image, popup.removeButtonBox().reduced (8), over (boxFill, 0xd9ec6b21)),

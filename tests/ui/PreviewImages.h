@@ -15,8 +15,7 @@ inline void save (const juce::Image& image, const juce::String& name, int enlarg
     if (folder.isEmpty())
         return;
 
-    auto write = [&] (const juce::Image& picture, const juce::String& fileName)
-    {
+    auto write = [&] (const juce::Image& picture, const juce::String& fileName) {
         const auto file = juce::File (folder).getChildFile (fileName + ".png");
         file.getParentDirectory().createDirectory();
         file.deleteFile();

@@ -135,8 +135,7 @@ TEST_P (QFXKnobTest, PointerAndTicksSitWhereTheValueAndArcPutThem)
     // centres lie within half a pixel of its line are fully covered).
     const auto pointerFrom = 0.83f * 0.25f * radius, pointerTo = 0.83f * 0.8f * radius;
     const auto onPointer = forPixelsAlong (image, centre, angleFor (value), pointerFrom, pointerTo, 0.5f,
-                                           [&] (int x, int y)
-                                           {
+                                           [&] (int x, int y) {
                                                EXPECT_TRUE (coloursMatch (image.getPixelAt (x, y), qfx::palette::accent(), 2))
                                                    << "pointer pixel " << x << ", " << y;
                                            });
@@ -148,11 +147,10 @@ TEST_P (QFXKnobTest, PointerAndTicksSitWhereTheValueAndArcPutThem)
         if (juce::approximatelyEqual (other, value))
             continue;
 
-        forPixelsAlong (image, centre, angleFor (other), pointerFrom, pointerTo, 0.5f, [&] (int x, int y)
-                        {
-                            EXPECT_FALSE (coloursMatch (image.getPixelAt (x, y), qfx::palette::accent(), 20))
-                                << "stray accent at " << x << ", " << y;
-                        });
+        forPixelsAlong (image, centre, angleFor (other), pointerFrom, pointerTo, 0.5f, [&] (int x, int y) {
+            EXPECT_FALSE (coloursMatch (image.getPixelAt (x, y), qfx::palette::accent(), 20))
+                << "stray accent at " << x << ", " << y;
+        });
     }
 
     // Ticks: the tick colour at each of the eleven angles, halfway between 1.057 R and 1.207 R;
@@ -192,10 +190,9 @@ TEST_P (QFXKnobTest, PointerAndTicksSitWhereTheValueAndArcPutThem)
 INSTANTIATE_TEST_SUITE_P (ValuesAndThemes, QFXKnobTest,
                           ::testing::Values (RotaryCase { true, 0.0 }, RotaryCase { true, 0.5 }, RotaryCase { true, 1.0 },
                                              RotaryCase { false, 0.0 }, RotaryCase { false, 0.5 }, RotaryCase { false, 1.0 }),
-                          [] (const ::testing::TestParamInfo<RotaryCase>& param)
-                          {
+                          [] (const ::testing::TestParamInfo<RotaryCase>& param) {
                               return std::string (param.param.dark ? "Dark" : "Light") + "Value"
-                                   + std::to_string (juce::roundToInt (param.param.value * 100.0)) + "Percent";
+                                     + std::to_string (juce::roundToInt (param.param.value * 100.0)) + "Percent";
                           });
 
 // The radius follows the component's smaller side, less the 11-pixel tick margin, but never
@@ -208,7 +205,11 @@ TEST_F (QFXLookAndFeelTest, KnobRadiusFollowsTheSmallerSideWithAMinimumOfSix)
     slider.setRange (0.0, 1.0);
     slider.setValue (0.5, juce::dontSendNotification);
 
-    struct Size { int width, height; float radius; };
+    struct Size
+    {
+        int width, height;
+        float radius;
+    };
 
     for (const auto size : { Size { 20, 20, 6.0f }, Size { 33, 33, 6.0f }, Size { 34, 34, 6.0f },
                              Size { 40, 40, 9.0f }, Size { 68, 68, 23.0f }, Size { 90, 50, 14.0f } })
@@ -259,7 +260,7 @@ TEST_F (QFXLookAndFeelTest, KnobWithoutFaceImageKeepsShadowBodyAndPointer)
         auto plain = blankImage (68, 68);
         {
             juce::Graphics g (plain);
-            qfx::QFXLookAndFeel::drawKnob (g, area, 0.5f, 1.2f * pi, 2.8f * pi, {});   // pointer straight up
+            qfx::QFXLookAndFeel::drawKnob (g, area, 0.5f, 1.2f * pi, 2.8f * pi, {}); // pointer straight up
         }
         previews::save (plain, dark ? "knob-no-face-dark" : "knob-no-face-light");
 
@@ -369,7 +370,8 @@ TEST_F (QFXLookAndFeelTest, HorizontalSliderDrawsTrackFillAndThumb)
         EXPECT_TRUE (coloursMatch (image.getPixelAt (120, 10), qfx::palette::panelText())) << "thumb";
         EXPECT_TRUE (coloursMatch (image.getPixelAt (120, 4), qfx::palette::panelText())) << "thumb";
         EXPECT_LT (image.getPixelAt (126, 10).getPerceivedBrightness(),
-                   qfx::palette::panelText().getPerceivedBrightness() - 0.08f) << "ring around the thumb";
+                   qfx::palette::panelText().getPerceivedBrightness() - 0.08f)
+            << "ring around the thumb";
 
         for (const auto outside : { juce::Point<int> (200, 5), { 200, 14 }, { 3, 10 }, { 243, 10 }, { 120, 0 }, { 120, 19 } })
             EXPECT_TRUE (coloursMatch (image.getPixelAt (outside.x, outside.y), juce::Colours::black)) << outside.toString();
@@ -383,14 +385,20 @@ TEST_F (QFXLookAndFeelTest, HorizontalSliderClampsTheThumbAndHidesAnEmptyFill)
     juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
     qfx::QFXLookAndFeel lookAndFeel;
 
-    struct Case { int width; float sliderPos; int thumbPixel; bool accentVisible; };
+    struct Case
+    {
+        int width;
+        float sliderPos;
+        int thumbPixel;
+        bool accentVisible;
+    };
 
-    for (const auto c : { Case { 246, 0.0f, 7, false },       // the real minimum: x of the slider area
+    for (const auto c : { Case { 246, 0.0f, 7, false }, // the real minimum: x of the slider area
                           Case { 246, -50.0f, 7, false },
                           Case { 246, 7.9f, 7, false },
                           Case { 246, 40.0f, 40, true },
                           Case { 246, 500.0f, 238, true },
-                          Case { 10, 100.0f, 8, false } })     // 1-pixel track under the thumb
+                          Case { 10, 100.0f, 8, false } }) // 1-pixel track under the thumb
     {
         const auto image = paintHorizontal (lookAndFeel, slider, c.width, c.sliderPos);
         EXPECT_TRUE (coloursMatch (image.getPixelAt (c.thumbPixel, 10), qfx::palette::panelText()))
@@ -417,8 +425,7 @@ TEST_F (QFXLookAndFeelTest, OtherLinearStylesLookExactlyLikeLookAndFeelV4)
     qfx::QFXLookAndFeel ours;
     juce::LookAndFeel_V4 framework;
 
-    auto countDifferences = [] (const juce::Image& a, const juce::Image& b, int& painted)
-    {
+    auto countDifferences = [] (const juce::Image& a, const juce::Image& b, int& painted) {
         int differing = 0;
         painted = 0;
 
@@ -432,7 +439,11 @@ TEST_F (QFXLookAndFeelTest, OtherLinearStylesLookExactlyLikeLookAndFeelV4)
         return differing;
     };
 
-    struct Case { juce::Slider::SliderStyle style; int width, height; };
+    struct Case
+    {
+        juce::Slider::SliderStyle style;
+        int width, height;
+    };
 
     for (const auto c : { Case { juce::Slider::LinearVertical, 30, 150 },
                           Case { juce::Slider::LinearBar, 150, 24 },
@@ -443,8 +454,7 @@ TEST_F (QFXLookAndFeelTest, OtherLinearStylesLookExactlyLikeLookAndFeelV4)
         slider.setValue (0.3, juce::dontSendNotification);
         slider.setSize (c.width, c.height);
 
-        auto drawWith = [&] (juce::LookAndFeel& lookAndFeel)
-        {
+        auto drawWith = [&] (juce::LookAndFeel& lookAndFeel) {
             const auto area = lookAndFeel.getSliderLayout (slider).sliderBounds;
             auto image = blankImage (c.width, c.height);
             juce::Graphics g (image);
@@ -475,7 +485,11 @@ TEST_F (QFXLookAndFeelTest, OtherLinearStylesLookExactlyLikeLookAndFeelV4)
 
 TEST_F (QFXLookAndFeelTest, ColourTableFollowsTheTheme)
 {
-    struct Entry { int id; juce::uint32 dark, light; };
+    struct Entry
+    {
+        int id;
+        juce::uint32 dark, light;
+    };
     const Entry table[] = {
         { juce::ComboBox::backgroundColourId, 0xff161513, 0xff20211d },
         { juce::ComboBox::textColourId, 0xffe9dac2, 0xffdddad0 },
@@ -492,8 +506,7 @@ TEST_F (QFXLookAndFeelTest, ColourTableFollowsTheTheme)
         { juce::Label::textColourId, 0xffb4ae9f, 0xff55534b },
     };
 
-    auto expectTable = [&] (const qfx::QFXLookAndFeel& lookAndFeel, bool dark)
-    {
+    auto expectTable = [&] (const qfx::QFXLookAndFeel& lookAndFeel, bool dark) {
         for (const auto& e : table)
             EXPECT_EQ (lookAndFeel.findColour (e.id).getARGB(), dark ? e.dark : e.light)
                 << "colour id 0x" << juce::String::toHexString (e.id) << (dark ? " dark" : " light");
@@ -517,7 +530,7 @@ TEST_F (QFXLookAndFeelTest, ColourTableFollowsTheTheme)
     button.setColour (juce::TextButton::buttonColourId, juce::Colours::white);
     button.setSize (60, 24);
     const auto image = paintComponent (button);
-    const auto edge = image.getPixelAt (30, 0);   // half covered by the fill, where an outline would be drawn
+    const auto edge = image.getPixelAt (30, 0); // half covered by the fill, where an outline would be drawn
     EXPECT_GT (edge.getAlpha(), 60);
     EXPECT_TRUE (coloursMatch (edge.withAlpha ((juce::uint8) 255), juce::Colours::white, 3)) << "no outline on the edge";
     button.setLookAndFeel (nullptr);
@@ -529,7 +542,14 @@ TEST_F (QFXLookAndFeelTest, WidgetFontsAreTheEmbeddedCuts)
     juce::TextButton button;
     juce::ComboBox box;
 
-    struct Case { const char* what; juce::Font font; juce::Font cut; float height; float kerning; };
+    struct Case
+    {
+        const char* what;
+        juce::Font font;
+        juce::Font cut;
+        float height;
+        float kerning;
+    };
 
     for (const auto& c : { Case { "button 30", lookAndFeel.getTextButtonFont (button, 30), qfx::Fonts::semiBold (1), 12.6f, 0.08f },
                            Case { "button 50", lookAndFeel.getTextButtonFont (button, 50), qfx::Fonts::semiBold (1), 18.0f, 0.08f },
@@ -550,8 +570,7 @@ TEST_F (QFXLookAndFeelTest, LabelsDrawInRegular17WhateverTheirOwnFont)
     qfx::QFXLookAndFeel ours;
     juce::LookAndFeel_V4 framework;
 
-    auto makeLabel = [] (juce::Font font)
-    {
+    auto makeLabel = [] (juce::Font font) {
         auto label = std::make_unique<juce::Label> ("label", "Punchy 808");
         label->setFont (font);
         label->setColour (juce::Label::textColourId, juce::Colours::white);

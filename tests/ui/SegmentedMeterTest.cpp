@@ -66,7 +66,7 @@ TEST_F (SegmentedMeterTest, LitSegmentsFollowTheSmoothedLevel)
         { "-24 dBFS settles half way", 0.0630957f, 200, 14 },
         { "-12 dBFS settles three quarters of the way", 0.2511886f, 200, 21 },
         { "at the gate", 1.0e-6f, 50, 0 },
-        { "below the floor", 0.0035f, 50, 0 },       // about -49 dBFS
+        { "below the floor", 0.0035f, 50, 0 }, // about -49 dBFS
         { "silence", 0.0f, 50, 0 },
     };
 
@@ -121,7 +121,7 @@ TEST_F (SegmentedMeterTest, EmptySourceIsPermanentSilence)
 TEST_F (SegmentedMeterTest, SegmentsAreEvenlySpacedWithBareGaps)
 {
     level = 1.0f;
-    tick (meter, 3);   // 0.936: 26 lit, so both colours are on the row
+    tick (meter, 3); // 0.936: 26 lit, so both colours are on the row
 
     for (const bool dark : { true, false })
     {
@@ -146,9 +146,9 @@ TEST_F (SegmentedMeterTest, SegmentsAreEvenlySpacedWithBareGaps)
             EXPECT_NEAR (widgettest::rowInkCentre (image, 4, x0, x0 + 8), (float) segment * pitch + segmentWidth / 2.0f, 0.02f);
         }
 
-        EXPECT_EQ (image.getPixelAt (7, 4).getAlpha(), 0);                // the first gap
+        EXPECT_EQ (image.getPixelAt (7, 4).getAlpha(), 0); // the first gap
         for (int y = 0; y < height; ++y)
-            EXPECT_EQ (image.getPixelAt (2, y).getAlpha(), 255);          // segments fill the full height
+            EXPECT_EQ (image.getPixelAt (2, y).getAlpha(), 255); // segments fill the full height
     }
 }
 

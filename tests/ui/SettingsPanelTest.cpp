@@ -137,7 +137,11 @@ TEST_F (SettingsPanelTest, LaysOutCardTabsAndPagesInTheEditorArea)
     EXPECT_EQ (p.getCardArea().toString(), "10 14 380 682");
     EXPECT_EQ (p.getTabArea().toString(), "22 52 356 66");
 
-    const struct { juce::Component* child; juce::Rectangle<int> bounds; } cases[] = {
+    const struct
+    {
+        juce::Component* child;
+        juce::Rectangle<int> bounds;
+    } cases[] = {
         { &p.closeButton, { 353, 27, 24, 24 } },
         { &p.displayTab, { 83, 52, 114, 30 } },
         { &p.versionTab, { 203, 52, 114, 30 } },
@@ -191,7 +195,12 @@ TEST_F (SettingsPanelTest, TabsShowOnlyTheirOwnPage)
     const std::vector<juce::Component*> updates { &p.updatesTitle, &p.currentVersionLabel, &p.updateButton, &p.updateStatus };
     const std::vector<juce::Component*> help { &p.helpTitle, &p.helpText, &p.supportLink, &p.websiteLink, &p.manualLink };
 
-    const struct { juce::TextButton* tabButton; Tab tab; const std::vector<juce::Component*>* page; } cases[] = {
+    const struct
+    {
+        juce::TextButton* tabButton;
+        Tab tab;
+        const std::vector<juce::Component*>* page;
+    } cases[] = {
         { &p.versionTab, Tab::version, &version },
         { &p.updatesTab, Tab::updates, &updates },
         { &p.helpTab, Tab::help, &help },
@@ -259,7 +268,12 @@ TEST_F (SettingsPanelTest, ReportsChoicesAndSetsTogglesQuietly)
     EXPECT_TRUE (p.scale75Button.getToggleState());
     EXPECT_FALSE (p.scale100Button.getToggleState());
 
-    const struct { float scale; bool on75; bool on100; } toggles[] = {
+    const struct
+    {
+        float scale;
+        bool on75;
+        bool on100;
+    } toggles[] = {
         { 1.0f, false, true },
         { 0.75f, true, false },
         { std::nextafter (1.0f, 2.0f), false, true }, // within float tolerance
@@ -383,7 +397,12 @@ TEST_F (SettingsPanelTest, PaintsTheDimmedCardInBothThemes)
 
 TEST_F (SettingsPanelTest, UpdateCheckShowsEachOutcome)
 {
-    enum class Server { answers, down, silent };
+    enum class Server
+    {
+        answers,
+        down,
+        silent
+    };
 
     const auto oversize = std::string (R"({"version": "1.3.0", "pad": ")") + std::string (maxAnnouncementBytes, 'x') + "\"}";
     const auto page = "https://quillfen.audio/duvo/get";
@@ -425,7 +444,7 @@ TEST_F (SettingsPanelTest, UpdateCheckShowsEachOutcome)
             server.neverAnswer();
 
         UpdateService service (c.server == Server::down ? LocalHttpServer::unreachableAddress() : server.address(),
-                                    remembered, c.server == Server::silent ? 1000 : UpdateService::defaultTimeoutMs);
+                               remembered, c.server == Server::silent ? 1000 : UpdateService::defaultTimeoutMs);
         const auto panel = makePanel (service);
         click (panel->updatesTab);
 

@@ -62,11 +62,11 @@ TEST_F (WaveformDisplayTest, ColumnsCoverTheirShareOfSamplesAndAlwaysSpanZero)
 
     // Sample i holds (i + 1) / 1000, all positive, so each column is (0, its last sample).
     const Case cases[] = {
-        { 448, 0, 0.0f, 0.002f },     // two samples per column: 0 and 1
-        { 448, 100, 0.0f, 0.202f },   // samples 200 and 201
+        { 448, 0, 0.0f, 0.002f },   // two samples per column: 0 and 1
+        { 448, 100, 0.0f, 0.202f }, // samples 200 and 201
         { 448, 223, 0.0f, 0.448f },
-        { 100, 0, 0.0f, 0.001f },     // fewer samples than columns: one sample each, repeated
-        { 100, 3, 0.0f, 0.002f },     // floor (3 × 100 / 224) = 1
+        { 100, 0, 0.0f, 0.001f }, // fewer samples than columns: one sample each, repeated
+        { 100, 3, 0.0f, 0.002f }, // floor (3 × 100 / 224) = 1
         { 100, 223, 0.0f, 0.1f },
     };
 
@@ -90,8 +90,8 @@ TEST_F (WaveformDisplayTest, LongKickPlacesPeaksWithoutOverflow)
     constexpr int samples = 10'000'000;
     juce::AudioBuffer<float> kick (1, samples);
     kick.clear();
-    kick.setSample (0, 5'000'000, 0.5f);      // column floor (5e6 × 224 / 1e7) = 112
-    kick.setSample (0, samples - 1, -0.7f);   // the last column
+    kick.setSample (0, 5'000'000, 0.5f);    // column floor (5e6 × 224 / 1e7) = 112
+    kick.setSample (0, samples - 1, -0.7f); // the last column
 
     display.setBuffer (kick);
     const auto& peaks = display.getPeaks();
@@ -113,7 +113,7 @@ TEST_F (WaveformDisplayTest, ShowsTheAverageOfTheChannels)
     {
         const auto v = std::sin ((float) i * 0.1f);
         stereo.setSample (0, i, v);
-        stereo.setSample (1, i, -v);      // cancels the left channel
+        stereo.setSample (1, i, -v); // cancels the left channel
     }
 
     display.setBuffer (stereo);
@@ -247,8 +247,7 @@ TEST_F (WaveformDisplayTest, FlashWashAndOutlineColour)
 
 TEST_F (WaveformDisplayTest, LouderThanPointEightFiveIsClippedToFullHeight)
 {
-    const auto column = [this] (float level)
-    {
+    const auto column = [this] (float level) {
         display.setBuffer (constantKick (1, 500, level));
         const auto image = widgettest::paintComponent (display, true);
         juce::Array<juce::uint32> pixels;
@@ -317,7 +316,11 @@ struct WaveformMouseTest : public WaveformDisplayTest
 
     ~WaveformMouseTest() override { keyboard.removeListener (&recorder); }
 
-    void press (juce::Point<float> at) { down = at; display.mouseDown (widgettest::mouseEvent (display, at)); }
+    void press (juce::Point<float> at)
+    {
+        down = at;
+        display.mouseDown (widgettest::mouseEvent (display, at));
+    }
     void dragTo (juce::Point<float> at) { display.mouseDrag (widgettest::mouseEvent (display, at, down)); }
     void release (juce::Point<float> at) { display.mouseUp (widgettest::mouseEvent (display, at, down)); }
 
@@ -346,18 +349,17 @@ TEST_F (WaveformMouseTest, PressPlaysMiddleCAndReleaseStopsIt)
 TEST_F (WaveformMouseTest, DraggingOutOfTheCircleReleasesTheNoteAndFiresOnce)
 {
     int dragOuts = 0;
-    display.onDragOut = [&]
-    {
+    display.onDragOut = [&] {
         EXPECT_FALSE (keyboard.isNoteOn (1, 60)) << "the note stops before the drag begins";
         ++dragOuts;
     };
 
     press ({ cx, cy });
-    dragTo ({ cx + 100.0f, cy });           // still inside: distance 100 < 122
+    dragTo ({ cx + 100.0f, cy }); // still inside: distance 100 < 122
     EXPECT_EQ (dragOuts, 0);
     EXPECT_TRUE (keyboard.isNoteOn (1, 60));
 
-    dragTo ({ cx + 90.0f, cy + 90.0f });    // 127 from the centre, still inside the rectangle
+    dragTo ({ cx + 90.0f, cy + 90.0f }); // 127 from the centre, still inside the rectangle
     EXPECT_EQ (dragOuts, 1);
     EXPECT_FALSE (display.isPressed());
 

@@ -36,9 +36,7 @@ juce::MemoryBlock stateFor (const juce::File& kick, const Knobs& knobs)
     duvo.setAttribute ("samplePath", kick.getFullPathName());
     duvo.setAttribute ("lengthCurve", 3);
 
-    const std::pair<const char*, float> values[] = { { "transientAmount", knobs.transient }, { "punchAmount", knobs.punch },
-                                                     { "lengthAmount", knobs.length }, { "toneAmount", knobs.tone },
-                                                     { "outputGainDb", knobs.outputDb } };
+    const std::pair<const char*, float> values[] = { { "transientAmount", knobs.transient }, { "punchAmount", knobs.punch }, { "lengthAmount", knobs.length }, { "toneAmount", knobs.tone }, { "outputGainDb", knobs.outputDb } };
     for (const auto& [id, value] : values)
     {
         auto* parameter = duvo.createNewChildElement ("PARAM");

@@ -322,8 +322,7 @@ int runAnalyse (const Arguments& args)
     // Each kick's audio lives only inside `analyse`: what waits to be printed is its pitch.
     runInOrder<AnalyseWorker, Analysis> (
         (int) kicks.size(), jobs,
-        [&kicks] (AnalyseWorker& worker, int index)
-        {
+        [&kicks] (AnalyseWorker& worker, int index) {
             const auto& kick = kicks[(size_t) index];
 
             if (interruptingSignal() != 0)
@@ -338,8 +337,7 @@ int runAnalyse (const Arguments& args)
                 return Analysis { kick, cleanFactoryKickName (kick.fileName), {}, "too large to hold in memory" };
             }
         },
-        [&] (int index, const Analysis& r)
-        {
+        [&] (int index, const Analysis& r) {
             if (r.discarded)
                 return;
 

@@ -11,8 +11,8 @@ std::unique_ptr<CLI::App> makeParser (const std::string& command)
 {
     auto parser = std::make_unique<CLI::App> ("", command);
 
-    parser->set_help_flag();  // each command prints its own help for -h
-    parser->allow_extras();   // unknown options are collected and named in our own words
+    parser->set_help_flag();                                                           // each command prints its own help for -h
+    parser->allow_extras();                                                            // unknown options are collected and named in our own words
     parser->option_defaults()->multi_option_policy (CLI::MultiOptionPolicy::TakeLast); // the last one wins, as in most tools
     return parser;
 }

@@ -48,8 +48,7 @@ std::vector<Entry> sortedEntries (const std::string& folder, Keep&& keep)
 
 std::vector<Entry> subFolders (const std::string& folder)
 {
-    return sortedEntries (folder, [] (const std::string& path, const juce::String&)
-    {
+    return sortedEntries (folder, [] (const std::string& path, const juce::String&) {
         std::error_code error;
         return fs::is_directory (fs::u8path (path), error) && ! fs::is_symlink (fs::u8path (path), error);
     });
@@ -60,11 +59,10 @@ void collect (const std::string& folder, const juce::String& below, bool recursi
     const auto extensions = kickFileExtensions();
 
     // Only regular files: a FIFO, a device or a socket named like a kick is no kick.
-    const auto files = sortedEntries (folder, [&extensions] (const std::string& path, const juce::String& readable)
-    {
+    const auto files = sortedEntries (folder, [&extensions] (const std::string& path, const juce::String& readable) {
         const auto dot = readable.lastIndexOfChar ('.');
         return dot >= 0 && extensions.contains (readable.substring (dot).toLowerCase())
-            && fileKind (path, true) == FileKind::regular;
+               && fileKind (path, true) == FileKind::regular;
     });
 
     for (const auto& file : files)

@@ -19,11 +19,11 @@ double centsFrom (double targetHz, double measuredHz);
 /** How close the tuning gets, and in how many tries. */
 struct TuningResult
 {
-    bool measured = false;   // the last written candidate had a pitch
-    double cents = 0.0;      // its distance from the target, when measured
-    double ratio = 1.0;      // the playback ratio it was made with
+    bool measured = false; // the last written candidate had a pitch
+    double cents = 0.0;    // its distance from the target, when measured
+    double ratio = 1.0;    // the playback ratio it was made with
     int passes = 0;
-    PitchInfo reading;       // what the detector reads from it
+    PitchInfo reading; // what the detector reads from it
 };
 
 /** A tuned kick judged as the user will see it: makes whatever is to be written from the tuned

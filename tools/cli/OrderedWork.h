@@ -42,8 +42,7 @@ void runInOrder (int count, int jobs, Work&& work, Deliver&& deliver)
     std::condition_variable changed;
     int nextToTake = 0, nextToDeliver = 0;
 
-    const auto worker = [&]
-    {
+    const auto worker = [&] {
         Context context;
 
         for (;;)

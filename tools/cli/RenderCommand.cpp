@@ -253,11 +253,10 @@ struct Encoded
     The soft clip approaches +-1 and gets that close only when driven far. */
 juce::int64 samplesAtFullScale (const juce::AudioBuffer<float>& audio)
 {
-    const auto codeOf = [] (double sample)
-    {
-        const auto wide = sample <= -1.0 ? std::numeric_limits<int>::min()
-                        : sample >= 1.0  ? std::numeric_limits<int>::max()
-                                         : juce::roundToInt (std::numeric_limits<int>::max() * sample);
+    const auto codeOf = [] (double sample) {
+        const auto wide = sample <= -1.0  ? std::numeric_limits<int>::min()
+                          : sample >= 1.0 ? std::numeric_limits<int>::max()
+                                          : juce::roundToInt (std::numeric_limits<int>::max() * sample);
         return wide >> 8;
     };
 
@@ -303,8 +302,7 @@ Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
     }
 
     // Rendered and encoded as it will be written; false when it cannot be.
-    const auto makeFile = [&] (const LoadedSample& source, Encoded& result)
-    {
+    const auto makeFile = [&] (const LoadedSample& source, Encoded& result) {
         juce::AudioBuffer<float> rendered;
         juce::String whyNot;
 
@@ -361,8 +359,7 @@ Outcome renderOne (const Job& job, const RenderPlan& plan, RenderWorker& worker)
 
         const auto result = tuneKick (
             *kick, pitch.hz, targetHz,
-            [&] (const LoadedSample& tuned)
-            {
+            [&] (const LoadedSample& tuned) {
                 if (unwritable || ! makeFile (tuned, candidate))
                 {
                     unwritable = true;
@@ -513,8 +510,7 @@ int runRender (const Arguments& args)
     // The instrument's parameters alone, not a processor: a render reads and starts nothing of
     // the instrument's (favourites, preferences, the key cache), only the files it is given.
     const auto parameters = makeInstrumentParameters();
-    const auto parameterFor = [&parameters] (const char* id) -> juce::AudioParameterFloat&
-    {
+    const auto parameterFor = [&parameters] (const char* id) -> juce::AudioParameterFloat& {
         const auto found = std::find_if (parameters.begin(), parameters.end(), [id] (const auto& p) { return p->paramID == id; });
         jassert (found != parameters.end());
         return **found;
@@ -540,8 +536,7 @@ int runRender (const Arguments& args)
     }
 
     RenderPlan plan;
-    const auto valueOf = [&parameterFor] (const char* id)
-    {
+    const auto valueOf = [&parameterFor] (const char* id) {
         const juce::RangedAudioParameter& parameter = parameterFor (id);
         return parameter.convertFrom0to1 (parameter.getValue());
     };
@@ -652,8 +647,7 @@ int runRender (const Arguments& args)
 
     runInOrder<RenderWorker, Outcome> (
         (int) jobs.size(), request.jobs > 0 ? request.jobs : defaultJobs(),
-        [&] (RenderWorker& worker, int index)
-        {
+        [&] (RenderWorker& worker, int index) {
             try
             {
                 return renderOne (jobs[(size_t) index], plan, worker);
@@ -666,8 +660,7 @@ int runRender (const Arguments& args)
                 return outcome;
             }
         },
-        [&] (int index, Outcome outcome)
-        {
+        [&] (int index, Outcome outcome) {
             if (outcome.discarded)
                 return;
 

@@ -19,18 +19,18 @@ juce::String describeError (int error, const juce::File& folder)
 {
     switch (error)
     {
-        case ENOENT:  return "no such folder " + quoted (folder);
+        case ENOENT: return "no such folder " + quoted (folder);
         case ENOTDIR: return quoted (folder) + " is not a folder";
         case EACCES:
-        case EPERM:   return "permission denied in " + quoted (folder);
+        case EPERM: return "permission denied in " + quoted (folder);
         case ENOSPC:
 #ifdef EDQUOT // a quota: not a number every C library has
         case EDQUOT:
 #endif
-                      return "disk full";
-        case EROFS:   return "read-only file system";
-        case EISDIR:  return "a folder of that name is in the way";
-        default:      return systemErrorText (error);
+            return "disk full";
+        case EROFS: return "read-only file system";
+        case EISDIR: return "a folder of that name is in the way";
+        default: return systemErrorText (error);
     }
 }
 } // namespace

@@ -19,7 +19,7 @@ int pitchClassOfLetter (juce::juce_wchar letter)
         case 'G': return 7;
         case 'A': return 9;
         case 'B': return 11;
-        default:  return -1;
+        default: return -1;
     }
 }
 } // namespace

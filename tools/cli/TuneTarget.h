@@ -8,8 +8,8 @@
     440 Hz), or a pitch class alone (F, F#), whose octave each kick picks for itself. */
 struct TuneTarget
 {
-    int pitchClass = 0;             // 0 = C .. 11 = B
-    std::optional<int> midiNote;    // set when an octave was given
+    int pitchClass = 0;          // 0 = C .. 11 = B
+    std::optional<int> midiNote; // set when an octave was given
 
     /** Parses "F1", "F#1", "Gb1", "C-1", "F", "f#"... Accidentals: # or b (or the ♯ ♭ signs).
         Nothing when the text is no note, or the note lies outside MIDI 0 .. 127 (C-1 .. G9). */

@@ -17,44 +17,44 @@ namespace imagegen
 {
 namespace icon
 {
-    constexpr double viewSize = 256.0;
-    constexpr double centre = 128.0;
-    constexpr double discRadius = 120.0;
-    constexpr double rimWidth = 6.0;
+constexpr double viewSize = 256.0;
+constexpr double centre = 128.0;
+constexpr double discRadius = 120.0;
+constexpr double rimWidth = 6.0;
 
-    // The palette's panel, outline, highlight and accent colours (src/ui/Palette.h, dark theme).
-    constexpr const char* panelLight = "#2b2825";
-    constexpr const char* panelDark = "#161513";
-    constexpr const char* outline = "#433c34";
-    constexpr const char* highlight = "#5a5248";
-    constexpr const char* accent = "#ec6b21";
+// The palette's panel, outline, highlight and accent colours (src/ui/Palette.h, dark theme).
+constexpr const char* panelLight = "#2b2825";
+constexpr const char* panelDark = "#161513";
+constexpr const char* outline = "#433c34";
+constexpr const char* highlight = "#5a5248";
+constexpr const char* accent = "#ec6b21";
 
-    // The waveform spans the disc's middle; thick enough to stay visible at 16 × 16.
-    constexpr double waveLeft = 40.0, waveRight = 216.0;
-    constexpr double waveAmplitude = 66.0;
-    constexpr double waveStroke = 13.0;
-    constexpr int wavePoints = 160;
+// The waveform spans the disc's middle; thick enough to stay visible at 16 × 16.
+constexpr double waveLeft = 40.0, waveRight = 216.0;
+constexpr double waveAmplitude = 66.0;
+constexpr double waveStroke = 13.0;
+constexpr int wavePoints = 160;
 
-    inline juce::String number (double value)
-    {
-        return juce::String (value, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
-    }
+inline juce::String number (double value)
+{
+    return juce::String (value, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+}
 
-    /** The kick's shape over t in 0..1: amplitude 0..1 and the phase in cycles. */
-    inline double kickSample (double t)
-    {
-        constexpr double attack = 0.035;     // the click at the start, as a fraction of the width
-        constexpr double decay = 0.42;       // the body dies away over the width
-        constexpr double startCycles = 5.2;  // cycles per width at the start ...
-        constexpr double endCycles = 2.2;    // ... gliding down to this, like a real kick's pitch
-        constexpr double glide = 0.25;       // how quickly the pitch settles
-        constexpr double pi = 3.141592653589793;
+/** The kick's shape over t in 0..1: amplitude 0..1 and the phase in cycles. */
+inline double kickSample (double t)
+{
+    constexpr double attack = 0.035;    // the click at the start, as a fraction of the width
+    constexpr double decay = 0.42;      // the body dies away over the width
+    constexpr double startCycles = 5.2; // cycles per width at the start ...
+    constexpr double endCycles = 2.2;   // ... gliding down to this, like a real kick's pitch
+    constexpr double glide = 0.25;      // how quickly the pitch settles
+    constexpr double pi = 3.141592653589793;
 
-        const auto envelope = (1.0 - std::exp (-t / attack)) * std::exp (-t / decay) * (1.0 - std::pow (t, 6.0));
-        // Phase is the integral of the gliding frequency, so the wave stays continuous.
-        const auto cycles = endCycles * t + (startCycles - endCycles) * glide * (1.0 - std::exp (-t / glide));
-        return envelope * std::sin (2.0 * pi * cycles);
-    }
+    const auto envelope = (1.0 - std::exp (-t / attack)) * std::exp (-t / decay) * (1.0 - std::pow (t, 6.0));
+    // Phase is the integral of the gliding frequency, so the wave stays continuous.
+    const auto cycles = endCycles * t + (startCycles - endCycles) * glide * (1.0 - std::exp (-t / glide));
+    return envelope * std::sin (2.0 * pi * cycles);
+}
 } // namespace icon
 
 /** The icon as an SVG document. */

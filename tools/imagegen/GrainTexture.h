@@ -20,7 +20,7 @@ struct GrainSettings
     int height = 640;
     juce::uint8 red = 150, green = 146, blue = 138;
     double meanAlpha = 44.0;
-    double alphaDeviation = 3.70;   // interior noise; the edge fade lifts the whole image's figure to about 4
+    double alphaDeviation = 3.70;    // interior noise; the edge fade lifts the whole image's figure to about 4
     double rowCorrelation = 0.785;   // filter pole along rows; the whole image measures ~0.77
     double columnCorrelation = 0.34; // filter pole down columns; the faded edges lift it to ~0.43
     double edgeAlpha = 21.0;         // mean alpha of the outermost column, left and right

@@ -48,8 +48,7 @@ void printGrainFigures (const std::vector<juce::uint8>& rgba, int width, int hei
     const auto mean = sum / count;
     const auto variance = squares / count - mean * mean;
 
-    auto correlation = [&] (int dx, int dy)
-    {
+    auto correlation = [&] (int dx, int dy) {
         double products = 0;
         int pairs = 0;
 
@@ -70,7 +69,6 @@ void printGrainFigures (const std::vector<juce::uint8>& rgba, int width, int hei
               << ", correlation x " << correlation (1, 0) << " y " << correlation (0, 1)
               << ", edge columns " << edge / (2.0 * height) << "\n";
 }
-
 
 /** The icon's SVG, and a PNG rendered from it for each size of the desktop's hicolor theme. */
 int writeIcons (const juce::File& folder)
@@ -131,7 +129,7 @@ int main (int argc, char* argv[])
     // would deflate only to half, and inflating it cost more than anything else the first window
     // draws; a stored file is read at the speed of a copy.
     const auto ok = writeFile (folder.getChildFile ("knob.png"), imagegen::encodeRgbaPng (knobSize, knobSize, knob))
-                 && writeFile (folder.getChildFile ("grain.png"),
-                               imagegen::encodeIndexedPng (grainSettings.width, grainSettings.height, grain, 0));
+                    && writeFile (folder.getChildFile ("grain.png"),
+                                  imagegen::encodeIndexedPng (grainSettings.width, grainSettings.height, grain, 0));
     return ok ? 0 : 1;
 }

@@ -28,7 +28,7 @@ public:
     /** Standard normal (Box-Muller; the second value of each pair is dropped for simplicity). */
     double gaussian() noexcept
     {
-        const auto u1 = 1.0 - uniform();   // (0, 1]: keeps the log finite
+        const auto u1 = 1.0 - uniform(); // (0, 1]: keeps the log finite
         const auto u2 = uniform();
         return std::sqrt (-2.0 * std::log (u1)) * std::cos (6.283185307179586 * u2);
     }

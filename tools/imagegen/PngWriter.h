@@ -15,72 +15,71 @@ namespace imagegen
 {
 namespace png
 {
-    inline juce::uint32 crc32 (const juce::uint8* data, size_t size, juce::uint32 crc = 0)
-    {
-        static const auto table = []
+inline juce::uint32 crc32 (const juce::uint8* data, size_t size, juce::uint32 crc = 0)
+{
+    static const auto table = [] {
+        std::array<juce::uint32, 256> t {};
+
+        for (juce::uint32 n = 0; n < 256; ++n)
         {
-            std::array<juce::uint32, 256> t {};
+            auto c = n;
 
-            for (juce::uint32 n = 0; n < 256; ++n)
-            {
-                auto c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
 
-                for (int k = 0; k < 8; ++k)
-                    c = (c & 1) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
 
-                t[n] = c;
-            }
+        return t;
+    }();
 
-            return t;
-        }();
+    crc = ~crc;
 
-        crc = ~crc;
+    for (size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xff] ^ (crc >> 8);
 
-        for (size_t i = 0; i < size; ++i)
-            crc = table[(crc ^ data[i]) & 0xff] ^ (crc >> 8);
+    return ~crc;
+}
 
-        return ~crc;
-    }
+inline void writeBigEndian (juce::MemoryOutputStream& out, juce::uint32 value)
+{
+    out.writeByte ((char) (value >> 24));
+    out.writeByte ((char) (value >> 16));
+    out.writeByte ((char) (value >> 8));
+    out.writeByte ((char) value);
+}
 
-    inline void writeBigEndian (juce::MemoryOutputStream& out, juce::uint32 value)
-    {
-        out.writeByte ((char) (value >> 24));
-        out.writeByte ((char) (value >> 16));
-        out.writeByte ((char) (value >> 8));
-        out.writeByte ((char) value);
-    }
+inline void writeChunk (juce::MemoryOutputStream& out, const char* type, const juce::MemoryBlock& body)
+{
+    juce::MemoryBlock typed (type, 4);
+    typed.append (body.getData(), body.getSize());
 
-    inline void writeChunk (juce::MemoryOutputStream& out, const char* type, const juce::MemoryBlock& body)
-    {
-        juce::MemoryBlock typed (type, 4);
-        typed.append (body.getData(), body.getSize());
-
-        writeBigEndian (out, (juce::uint32) body.getSize());
-        out.write (typed.getData(), typed.getSize());
-        writeBigEndian (out, crc32 (static_cast<const juce::uint8*> (typed.getData()), typed.getSize()));
-    }
+    writeBigEndian (out, (juce::uint32) body.getSize());
+    out.write (typed.getData(), typed.getSize());
+    writeBigEndian (out, crc32 (static_cast<const juce::uint8*> (typed.getData()), typed.getSize()));
+}
 } // namespace png
 
 namespace png
 {
-    inline juce::MemoryBlock signature()
-    {
-        const juce::uint8 bytes[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
-        return { bytes, sizeof (bytes) };
-    }
+inline juce::MemoryBlock signature()
+{
+    const juce::uint8 bytes[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    return { bytes, sizeof (bytes) };
+}
 
-    inline juce::MemoryBlock header (int width, int height, juce::uint8 colourType)
-    {
-        juce::MemoryOutputStream out;
-        writeBigEndian (out, (juce::uint32) width);
-        writeBigEndian (out, (juce::uint32) height);
-        out.writeByte (8);                  // bits per channel, or per palette index
-        out.writeByte ((char) colourType);
-        out.writeByte (0);                  // deflate
-        out.writeByte (0);                  // adaptive filtering
-        out.writeByte (0);                  // not interlaced
-        return out.getMemoryBlock();
-    }
+inline juce::MemoryBlock header (int width, int height, juce::uint8 colourType)
+{
+    juce::MemoryOutputStream out;
+    writeBigEndian (out, (juce::uint32) width);
+    writeBigEndian (out, (juce::uint32) height);
+    out.writeByte (8); // bits per channel, or per palette index
+    out.writeByte ((char) colourType);
+    out.writeByte (0); // deflate
+    out.writeByte (0); // adaptive filtering
+    out.writeByte (0); // not interlaced
+    return out.getMemoryBlock();
+}
 } // namespace png
 
 /** Encodes width × height RGBA pixels (row-major, 4 bytes each, straight alpha) as an indexed PNG:
@@ -90,10 +89,9 @@ namespace png
 inline juce::MemoryBlock encodeIndexedPng (int width, int height, const std::vector<juce::uint8>& rgba, int compression = 9)
 {
     jassert (rgba.size() == (size_t) width * (size_t) height * 4);
-    const auto pixelAt = [&] (size_t i)
-    {
+    const auto pixelAt = [&] (size_t i) {
         return (juce::uint32) rgba[i * 4] << 24 | (juce::uint32) rgba[i * 4 + 1] << 16
-             | (juce::uint32) rgba[i * 4 + 2] << 8 | rgba[i * 4 + 3];
+               | (juce::uint32) rgba[i * 4 + 2] << 8 | rgba[i * 4 + 3];
     };
 
     const auto count = (size_t) width * (size_t) height;
@@ -134,7 +132,7 @@ inline juce::MemoryBlock encodeIndexedPng (int width, int height, const std::vec
 
         for (int y = 0; y < height; ++y)
         {
-            row[0] = 0;   // no filter
+            row[0] = 0; // no filter
 
             for (int x = 0; x < width; ++x)
             {
@@ -161,7 +159,7 @@ inline juce::MemoryBlock encodeRgbaPng (int width, int height, const std::vector
 
     juce::MemoryOutputStream file;
     file << png::signature();
-    png::writeChunk (file, "IHDR", png::header (width, height, 6));   // RGBA
+    png::writeChunk (file, "IHDR", png::header (width, height, 6)); // RGBA
 
     // Each row with the "Sub" filter (each byte minus the same channel of the pixel to its left),
     // which suits the smooth images we make; zlib format is JUCE's default window (15 bits).

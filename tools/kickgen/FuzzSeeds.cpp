@@ -33,20 +33,20 @@ juce::StringPairArray wavMetadata()
     m.set (juce::WavAudioFormat::bwavOriginationDate, "2024-01-01");
     m.set (juce::WavAudioFormat::bwavOriginationTime, "12:00:00");
     m.set (juce::WavAudioFormat::bwavCodingHistory, "A=PCM,F=8000,W=16,M=mono");
-    m.set (juce::WavAudioFormat::aswgCategory, "DRUMS");                        // iXML
+    m.set (juce::WavAudioFormat::aswgCategory, "DRUMS");                              // iXML
     m.set (juce::WavAudioFormat::internationalStandardRecordingCode, "XX0000000001"); // axml
-    m.set ("MidiUnityNote", "33");                                              // smpl and inst
+    m.set ("MidiUnityNote", "33");                                                    // smpl and inst
     m.set ("NumSampleLoops", "1");
     m.set ("Loop0Start", "0");
     m.set ("Loop0End", "799");
     m.set ("LowNote", "0");
     m.set ("HighNote", "127");
-    m.set ("NumCuePoints", "2");                                                // cue
+    m.set ("NumCuePoints", "2"); // cue
     m.set ("Cue0Identifier", "1");
     m.set ("Cue0Offset", "0");
     m.set ("Cue1Identifier", "2");
     m.set ("Cue1Offset", "400");
-    m.set ("NumCueLabels", "1");                                                // LIST adtl
+    m.set ("NumCueLabels", "1"); // LIST adtl
     m.set ("CueLabel0Identifier", "1");
     m.set ("CueLabel0Text", "attack");
     m.set ("NumCueNotes", "1");
@@ -56,14 +56,14 @@ juce::StringPairArray wavMetadata()
     m.set ("CueRegion0Identifier", "1");
     m.set ("CueRegion0SampleLength", "400");
     m.set ("CueRegion0Text", "hit");
-    m.set (juce::WavAudioFormat::riffInfoArtist, "Quillfen");                   // LIST INFO
+    m.set (juce::WavAudioFormat::riffInfoArtist, "Quillfen"); // LIST INFO
     m.set (juce::WavAudioFormat::riffInfoComment, "seed");
-    m.set (juce::WavAudioFormat::acidOneShot, "1");                             // acid
+    m.set (juce::WavAudioFormat::acidOneShot, "1"); // acid
     m.set (juce::WavAudioFormat::acidRootSet, "1");
     m.set (juce::WavAudioFormat::acidRootNote, "33");
     m.set (juce::WavAudioFormat::acidBeats, "1");
     m.set (juce::WavAudioFormat::acidTempo, "120");
-    m.set (juce::WavAudioFormat::tracktionLoopInfo, "loop");                    // Trkn
+    m.set (juce::WavAudioFormat::tracktionLoopInfo, "loop"); // Trkn
     return m;
 }
 
@@ -120,7 +120,7 @@ bool convertToRf64 (const juce::File& file, juce::int64 numFrames)
     while (chunk + 8 <= size)
     {
         const auto length = (size_t) bytes[chunk + 4] | (size_t) bytes[chunk + 5] << 8
-                          | (size_t) bytes[chunk + 6] << 16 | (size_t) bytes[chunk + 7] << 24;
+                            | (size_t) bytes[chunk + 6] << 16 | (size_t) bytes[chunk + 7] << 24;
 
         if (std::memcmp (bytes + chunk, "data", 4) == 0)
         {
@@ -142,11 +142,11 @@ bool convertToRf64 (const juce::File& file, juce::int64 numFrames)
     writeLE32 (bytes + 16, 28);
     writeLE32 (bytes + 20, (juce::uint32) (size - 8)); // RIFF size, low and high
     writeLE32 (bytes + 24, 0);
-    writeLE32 (bytes + 28, dataSize);                  // data size, low and high
+    writeLE32 (bytes + 28, dataSize); // data size, low and high
     writeLE32 (bytes + 32, 0);
-    writeLE32 (bytes + 36, (juce::uint32) numFrames);  // sample count, low and high
+    writeLE32 (bytes + 36, (juce::uint32) numFrames); // sample count, low and high
     writeLE32 (bytes + 40, 0);
-    writeLE32 (bytes + 44, 0);                         // no table
+    writeLE32 (bytes + 44, 0); // no table
 
     if (junkSize > 28) // what is left of the padding stays a padding chunk
     {
@@ -236,19 +236,19 @@ struct Seed
 
 // Small enough (a few KB) that the fuzzer runs each in well under a millisecond.
 constexpr Seed seeds[] = {
-    { "mono-16bit-8k.wav",      KickFormat::wav,  8000.0,  1, 16, 200, false },
-    { "mono-8bit-8k.wav",       KickFormat::wav,  8000.0,  1,  8, 200, false },
-    { "mono-float-8k.wav",      KickFormat::wav,  8000.0,  1, 32, 150, false },
-    { "stereo-24bit-11k.wav",   KickFormat::wav,  11025.0, 2, 24, 100, false },
-    { "six-24bit-8k.wav",       KickFormat::wav,  8000.0,  6, 24,  50, false }, // 5.1: the extensible header
-    { "metadata-16bit-8k.wav",  KickFormat::wav,  8000.0,  1, 16, 100, true },
-    { "mono-16bit-8k.aif",      KickFormat::aiff, 8000.0,  1, 16, 200, false },
-    { "stereo-24bit-11k.aif",   KickFormat::aiff, 11025.0, 2, 24, 100, false },
-    { "metadata-16bit-8k.aif",  KickFormat::aiff, 8000.0,  1, 16, 100, true },
-    { "mono-16bit-8k.flac",     KickFormat::flac, 8000.0,  1, 16, 200, false },
-    { "stereo-24bit-11k.flac",  KickFormat::flac, 11025.0, 2, 24, 100, false },
-    { "mono-8k.ogg",            KickFormat::ogg,  8000.0,  1, 16, 200, false },
-    { "stereo-11k.ogg",         KickFormat::ogg,  11025.0, 2, 16, 100, false },
+    { "mono-16bit-8k.wav", KickFormat::wav, 8000.0, 1, 16, 200, false },
+    { "mono-8bit-8k.wav", KickFormat::wav, 8000.0, 1, 8, 200, false },
+    { "mono-float-8k.wav", KickFormat::wav, 8000.0, 1, 32, 150, false },
+    { "stereo-24bit-11k.wav", KickFormat::wav, 11025.0, 2, 24, 100, false },
+    { "six-24bit-8k.wav", KickFormat::wav, 8000.0, 6, 24, 50, false }, // 5.1: the extensible header
+    { "metadata-16bit-8k.wav", KickFormat::wav, 8000.0, 1, 16, 100, true },
+    { "mono-16bit-8k.aif", KickFormat::aiff, 8000.0, 1, 16, 200, false },
+    { "stereo-24bit-11k.aif", KickFormat::aiff, 11025.0, 2, 24, 100, false },
+    { "metadata-16bit-8k.aif", KickFormat::aiff, 8000.0, 1, 16, 100, true },
+    { "mono-16bit-8k.flac", KickFormat::flac, 8000.0, 1, 16, 200, false },
+    { "stereo-24bit-11k.flac", KickFormat::flac, 11025.0, 2, 24, 100, false },
+    { "mono-8k.ogg", KickFormat::ogg, 8000.0, 1, 16, 200, false },
+    { "stereo-11k.ogg", KickFormat::ogg, 11025.0, 2, 16, 100, false },
 };
 } // namespace
 
@@ -257,8 +257,7 @@ bool writeFuzzSeeds (const juce::File& folder)
     if (! folder.createDirectory())
         return false;
 
-    const auto fail = [] (const juce::String& name)
-    {
+    const auto fail = [] (const juce::String& name) {
         std::cerr << "kickgen: could not write " << name << "\n";
         return false;
     };
@@ -270,8 +269,7 @@ bool writeFuzzSeeds (const juce::File& folder)
         const auto audio = seedKick (seed.sampleRate, seed.channels, seed.lengthMs);
 
         if (! writeKickFile (folder.getChildFile (seed.fileName), seed.format, audio, seed.sampleRate, seed.bitsPerSample,
-                             serial++, seed.metadata ? (seed.format == KickFormat::wav ? wavMetadata() : aiffMetadata())
-                                                     : juce::StringPairArray()))
+                             serial++, seed.metadata ? (seed.format == KickFormat::wav ? wavMetadata() : aiffMetadata()) : juce::StringPairArray()))
             return fail (seed.fileName);
     }
 

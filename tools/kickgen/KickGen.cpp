@@ -10,12 +10,12 @@
 
 namespace
 {
-    bool writeKick (const kickgen::KickRecipe& recipe, const juce::File& folder)
-    {
-        return kickgen::writeKickFile (folder.getChildFile (recipe.fileName), recipe.format, kickgen::renderKick (recipe),
-                                       recipe.sampleRate, recipe.bitsPerSample, (juce::uint32) recipe.seed);
-    }
+bool writeKick (const kickgen::KickRecipe& recipe, const juce::File& folder)
+{
+    return kickgen::writeKickFile (folder.getChildFile (recipe.fileName), recipe.format, kickgen::renderKick (recipe),
+                                   recipe.sampleRate, recipe.bitsPerSample, (juce::uint32) recipe.seed);
 }
+} // namespace
 
 int main (int argc, char** argv)
 {

@@ -26,8 +26,8 @@ inline juce::AudioBuffer<float> renderKick (const KickRecipe& recipe)
     const auto endHz = noteHz (recipe.midiNote);
     const auto twoPi = juce::MathConstants<double>::twoPi;
 
-    constexpr double attackSeconds = 0.0008;    // keeps the first cycle from clicking on its own
-    constexpr double fadeSeconds = 0.012;       // no step at the end of the file
+    constexpr double attackSeconds = 0.0008; // keeps the first cycle from clicking on its own
+    constexpr double fadeSeconds = 0.012;    // no step at the end of the file
     const auto drive = juce::jmax (0.05, recipe.drive);
     const auto driveNorm = 1.0 / std::tanh (drive);
 
@@ -59,7 +59,7 @@ inline juce::AudioBuffer<float> renderKick (const KickRecipe& recipe)
             previousNoise = white;
             const auto clickEnvelope = attack * std::exp (-ms / recipe.clickMs);
             const auto click = recipe.clickLevel * clickEnvelope
-                             * (0.7 * std::sin (twoPi * recipe.clickHz * t) + 0.35 * bright);
+                               * (0.7 * std::sin (twoPi * recipe.clickHz * t) + 0.35 * bright);
 
             const auto saturated = std::tanh (drive * (body + click)) * driveNorm;
 

@@ -11,10 +11,10 @@ std::unique_ptr<juce::AudioFormat> formatFor (KickFormat format)
 {
     switch (format)
     {
-        case KickFormat::wav:  return std::make_unique<juce::WavAudioFormat>();
+        case KickFormat::wav: return std::make_unique<juce::WavAudioFormat>();
         case KickFormat::aiff: return std::make_unique<juce::AiffAudioFormat>();
         case KickFormat::flac: return std::make_unique<juce::FlacAudioFormat>();
-        case KickFormat::ogg:  return std::make_unique<juce::OggVorbisAudioFormat>();
+        case KickFormat::ogg: return std::make_unique<juce::OggVorbisAudioFormat>();
     }
 
     return {};
@@ -24,8 +24,8 @@ int qualityIndexFor (KickFormat format)
 {
     switch (format)
     {
-        case KickFormat::flac: return 5;   // libFLAC's default compression
-        case KickFormat::ogg:  return 8;   // 256 kbps: transparent for a kick
+        case KickFormat::flac: return 5; // libFLAC's default compression
+        case KickFormat::ogg: return 8;  // 256 kbps: transparent for a kick
         case KickFormat::wav:
         case KickFormat::aiff: break;
     }

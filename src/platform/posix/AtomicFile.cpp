@@ -14,7 +14,7 @@ namespace
 juce::int64 uniqueSeed()
 {
     static std::atomic<juce::int64> counter { 0 };
-    return juce::Time::getHighResolutionTicks() ^ ((juce::int64) ::getpid() << 32) ^ (counter++ * 7919);
+    return juce::Time::getHighResolutionTicks() ^ ((juce::int64)::getpid() << 32) ^ (counter++ * 7919);
 }
 
 /** Makes a rename inside `folder` last through a power cut; a folder that cannot be synced
@@ -86,7 +86,8 @@ bool AtomicFileWriter::finishWriting (bool replacing)
         return fail (EBADF);
 
     auto mode = permissions;
-    struct stat existing {};
+    struct stat existing
+    {};
 
     if (mode < 0 && replacing && ::stat (target.getFullPathName().toRawUTF8(), &existing) == 0)
         mode = (int) (existing.st_mode & 07777);
@@ -155,4 +156,3 @@ int writeAll (int fd, const void* data, size_t numBytes)
 
     return 0;
 }
-

@@ -31,7 +31,8 @@ juce::String prepareDragFolder (const juce::File& folder)
     if (fd < 0)
     {
         const auto error = errno;
-        struct stat info {};
+        struct stat info
+        {};
 
         if (::lstat (path, &info) == 0 && S_ISLNK (info.st_mode))
             return folder.getFileName() + " is a link, not a folder";
@@ -39,7 +40,8 @@ juce::String prepareDragFolder (const juce::File& folder)
         return error == ENOTDIR ? folder.getFileName() + " is not a folder" : describeFileError (error);
     }
 
-    struct stat info {};
+    struct stat info
+    {};
     juce::String whyNot;
 
     if (::fstat (fd, &info) != 0)

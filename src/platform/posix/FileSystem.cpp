@@ -13,7 +13,8 @@
 
 FileKind fileKind (const std::string& rawPath, bool followLinks)
 {
-    struct stat info {};
+    struct stat info
+    {};
 
     if ((followLinks ? ::stat (rawPath.c_str(), &info) : ::lstat (rawPath.c_str(), &info)) != 0)
         return FileKind::missing;
@@ -30,7 +31,8 @@ FileKind fileKind (const std::string& rawPath, bool followLinks)
 FileIdentity fileIdentity (const juce::File& file)
 {
     FileIdentity identity;
-    struct stat info {};
+    struct stat info
+    {};
 
     if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
     {
@@ -75,8 +77,8 @@ int renameFile (const juce::File& from, const juce::File& to)
 int renameWithoutReplacing (const std::string& rawFrom, const juce::File& to)
 {
     return ::renameat2 (AT_FDCWD, rawFrom.c_str(), AT_FDCWD, to.getFullPathName().toRawUTF8(), RENAME_NOREPLACE) == 0
-             ? 0
-             : errno;
+               ? 0
+               : errno;
 }
 
 std::string resolvedPath (const juce::File& file)

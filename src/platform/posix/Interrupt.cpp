@@ -17,13 +17,15 @@ void catchInterrupts()
 {
     for (const auto signal : { SIGINT, SIGTERM })
     {
-        struct sigaction current {};
+        struct sigaction current
+        {};
 
         // A shell starts background jobs with SIGINT ignored; they must stay out of Ctrl-C.
         if (::sigaction (signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
             continue;
 
-        struct sigaction action {};
+        struct sigaction action
+        {};
         action.sa_handler = rememberSignal;
         sigemptyset (&action.sa_mask);
         action.sa_flags = SA_RESTART; // reads and writes go on; the run checks between kicks

@@ -62,8 +62,7 @@ QuitSignalListener::QuitSignalListener (std::function<void()> onQuit)
         return;
 
     drain (wakePipe[0]); // a request no listener heard is not this one's
-    juce::LinuxEventLoop::registerFdCallback (wakePipe[0], [this] (int fd)
-    {
+    juce::LinuxEventLoop::registerFdCallback (wakePipe[0], [this] (int fd) {
         drain (fd);
         onQuitRequested();
     });

@@ -29,7 +29,8 @@ int RegularFileInputStream::readAt (char* dest, int bytes, juce::int64 offset)
 //==============================================================================
 bool isRegularFile (const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {};
     const auto path = file.getFullPathName();
     return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
@@ -59,13 +60,13 @@ std::unique_ptr<RegularFileInputStream> openRegularFile (const juce::File& file,
     if (fd < 0)
     {
         const auto error = errno;
-        reportRegularFileStatus (status, errorNumber, error == ENOENT || error == ENOTDIR ? RegularFileStatus::missing
-                                                                         : RegularFileStatus::unreadable,
-                error);
+        reportRegularFileStatus (status, errorNumber, error == ENOENT || error == ENOTDIR ? RegularFileStatus::missing : RegularFileStatus::unreadable,
+                                 error);
         return nullptr;
     }
 
-    struct stat info {};
+    struct stat info
+    {};
 
     if (::fstat (fd, &info) != 0)
     {

@@ -52,7 +52,8 @@ bool statOf (const juce::File& file, struct stat& info)
 /** The device of the file, or of its nearest existing parent when it does not exist yet. */
 dev_t deviceOf (juce::File file)
 {
-    struct stat info {};
+    struct stat info
+    {};
 
     for (;;)
     {
@@ -72,7 +73,8 @@ dev_t deviceOf (juce::File file)
     Returns 0 or the reason's error number; ENOTDIR when something else sits at that path. */
 int makePrivateFolder (const juce::File& folder, bool withParents)
 {
-    struct stat info {};
+    struct stat info
+    {};
 
     if (statOf (folder, info))
         return S_ISDIR (info.st_mode) ? 0 : ENOTDIR;
@@ -119,7 +121,8 @@ juce::String reserveName (const juce::File& files, const juce::File& info, const
             return {};
         }
 
-        struct stat existing {};
+        struct stat existing
+        {};
 
         if (::lstat (files.getChildFile (name).getFullPathName().toRawUTF8(), &existing) == 0)
         {
@@ -161,7 +164,8 @@ int copyFile (const juce::File& source, const juce::File& target)
     if (in == nullptr)
         return error != 0 ? error : EINVAL;
 
-    struct stat info {};
+    struct stat info
+    {};
     statOf (source, info);
 
     const int fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -231,7 +235,8 @@ juce::File topFolderOf (const juce::File& file)
 juce::File topFolderTrash (const juce::File& topFolder, unsigned int uid)
 {
     const auto shared = topFolder.getChildFile (".Trash");
-    struct stat info {};
+    struct stat info
+    {};
 
     // Only a real folder with the sticky bit: anything else could be someone's trap.
     if (::lstat (shared.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && (info.st_mode & S_ISVTX) != 0)
@@ -242,7 +247,8 @@ juce::File topFolderTrash (const juce::File& topFolder, unsigned int uid)
 
 Result moveToTrash (const juce::File& file, const juce::File& trashFolder, const juce::File& pathBase)
 {
-    struct stat original {};
+    struct stat original
+    {};
 
     if (::lstat (file.getFullPathName().toRawUTF8(), &original) != 0)
         return failure (errno);
@@ -263,7 +269,8 @@ Result moveToTrash (const juce::File& file, const juce::File& trashFolder, const
     // A trash on a shared disk that is a link, or someone else's, could hand our files to them.
     if (pathBase != juce::File())
     {
-        struct stat trashInfo {};
+        struct stat trashInfo
+        {};
 
         if (::lstat (trashFolder.getFullPathName().toRawUTF8(), &trashInfo) != 0 || ! S_ISDIR (trashInfo.st_mode)
             || trashInfo.st_uid != ::getuid())
@@ -280,12 +287,12 @@ Result moveToTrash (const juce::File& file, const juce::File& trashFolder, const
 
     // A file system's own trash records paths from its top folder, the home trash absolute ones.
     const auto path = pathBase != juce::File() && file.isAChildOf (pathBase)
-                        ? file.getRelativePathFrom (pathBase)
-                        : file.getFullPathName();
+                          ? file.getRelativePathFrom (pathBase)
+                          : file.getFullPathName();
 
     const auto contents = juce::String ("[Trash Info]\n")
-                        + "Path=" + escapedPath (path) + "\n"
-                        + "DeletionDate=" + juce::Time::getCurrentTime().formatted ("%Y-%m-%dT%H:%M:%S") + "\n";
+                          + "Path=" + escapedPath (path) + "\n"
+                          + "DeletionDate=" + juce::Time::getCurrentTime().formatted ("%Y-%m-%dT%H:%M:%S") + "\n";
 
     int error = 0;
     const auto name = reserveName (files, info, file, contents, error);

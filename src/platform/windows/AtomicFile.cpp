@@ -16,7 +16,7 @@ HANDLE handleOf (std::intptr_t file)
 juce::int64 uniqueSeed()
 {
     static std::atomic<juce::int64> counter { 0 };
-    return juce::Time::getHighResolutionTicks() ^ ((juce::int64) ::GetCurrentProcessId() << 32) ^ (counter++ * 7919);
+    return juce::Time::getHighResolutionTicks() ^ ((juce::int64)::GetCurrentProcessId() << 32) ^ (counter++ * 7919);
 }
 } // namespace
 

@@ -113,8 +113,8 @@ int renameFile (const juce::File& from, const juce::File& to)
 {
     // MoveFileExW without REPLACE_EXISTING (and so the C runtime's rename) leaves a taken name alone.
     return ::MoveFileExW (widePath (from).c_str(), widePath (to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-             ? 0
-             : lastErrorAsErrno();
+               ? 0
+               : lastErrorAsErrno();
 }
 
 int renameWithoutReplacing (const std::string& rawFrom, const juce::File& to)
