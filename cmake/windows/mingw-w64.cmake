@@ -23,9 +23,10 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Tools built for Windows run at build time (and ctest runs the tests) through Wine.
+# Tools built for Windows run at build time (and ctest runs the tests) through Wine, each test in
+# a prefix of its own when scripts/windows/test.sh has made a pool of them.
 find_program(DUVO_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${DUVO_WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../../scripts/windows/wine-run.sh)
 
 # pkg-config looks only at the cross-built libraries (and MinGW's own), never at the host's.
 set(ENV{PKG_CONFIG_LIBDIR} "${DUVO_WINDOWS_DEPS}/lib/pkgconfig:/usr/x86_64-w64-mingw32/lib/pkgconfig")

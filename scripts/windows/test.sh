@@ -14,7 +14,8 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 linux="$(cd "${1:?usage: test.sh LINUX_BUILD WINDOWS_BUILD}" && pwd)"
 windows="$(cd "${2:?usage: test.sh LINUX_BUILD WINDOWS_BUILD}" && pwd)"
 work="$(mktemp -d)"
-trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+pool="$work/prefixes"
+trap 'bash "$root/scripts/windows/wine-run.sh" --stop "$pool"; wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
@@ -36,12 +37,19 @@ kick="$kicks/909.wav"
 
 # 1 -------------------------------------------------------------------------------------------
 step "unit tests under Wine"
-if ! ctest --test-dir "$windows" --output-on-failure -j "$(nproc)" --timeout 300 > "$work/ctest.log" 2>&1; then
+# A prefix for each test that runs at once, copied from one kept in the build folder.
+started=$(date +%s)
+bash "$root/scripts/windows/wine-run.sh" --prepare "$windows/wine-template" "$pool" "$(nproc)" \
+    || failed "the Wine prefixes for the unit tests"
+echo "$(nproc) Wine prefixes in $(($(date +%s) - started)) s"
+if ! DUVO_WINE_POOL="$pool" ctest --test-dir "$windows" --output-on-failure -j "$(nproc)" --timeout 300 \
+    > "$work/ctest.log" 2>&1; then
     grep -E "tests passed|FAILED|Failed|\*\*\*" "$work/ctest.log" | tail -40
     failed "unit tests under Wine"
 else
-    grep "tests passed" "$work/ctest.log"
+    grep -E "tests passed|Total Test time" "$work/ctest.log"
 fi
+bash "$root/scripts/windows/wine-run.sh" --stop "$pool"
 
 # 2 -------------------------------------------------------------------------------------------
 step "the VST3 in our host: Windows' audio against Linux's"
