@@ -114,6 +114,25 @@ TEST (AnalyseCommand, PrintsOneLinePerKickAndGoesOnPastUnreadableFiles)
     EXPECT_EQ (errorLines[1], "duvo-cli analyse: " + kicks.path ("broken.wav") + ": not a readable audio file");
 }
 
+#if DUVO_LINUX_ONLY_TESTS
+// Only here may a name hold a tab or a backslash: both are escaped, so the columns stay whole and
+// "\\t" reads one way.
+TEST (AnalyseCommand, EscapesTabsAndBackslashesOfNames)
+{
+    TemporaryFolder tmp;
+    const auto kick = tmp.file ("Back\\slash\tTab.wav");
+    ASSERT_TRUE (KickFixtures::writeWav (kick, KickFixtures::sine (1, 44100, 44100.0, 55.0), 44100.0));
+
+    const auto run = runCli ({ "analyse", kick.getFullPathName() });
+    const auto rows = lines (run.output);
+    ASSERT_EQ (rows.size(), 2) << run.output;
+    const auto c = columns (rows[1]);
+    ASSERT_EQ (c.size(), 10) << rows[1];
+    EXPECT_EQ (c[0], tmp.folder.getFullPathName() + "/Back\\\\slash\\tTab.wav");
+    EXPECT_EQ (c[1], "BACK\\\\SLASH TAB");
+}
+#endif
+
 TEST (AnalyseCommand, SaysWhatIsWrongWithAFileOrFolder)
 {
     TemporaryFolder tmp;

@@ -80,10 +80,13 @@ Analysis analyse (juce::AudioFormatManager& formats, const KickPath& kick)
     return result;
 }
 
-/** Tabs and line breaks in a name would break the columns. */
+/** Tabs and line breaks in a name would break the columns. Where they are escaped, a backslash
+    is too, so that "\\t" stays unambiguous; but where the backslash separates a path's folders
+    (Windows, whose names hold no tabs or line breaks) a path is shown as the system writes it. */
 juce::String tsvField (const juce::String& text)
 {
-    return text.replace ("\\", "\\\\").replace ("\t", "\\t").replace ("\n", "\\n").replace ("\r", "\\r");
+    const auto escaped = juce::File::getSeparatorChar() == '\\' ? text : text.replace ("\\", "\\\\");
+    return escaped.replace ("\t", "\\t").replace ("\n", "\\n").replace ("\r", "\\r");
 }
 
 struct Fields

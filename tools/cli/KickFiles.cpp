@@ -7,15 +7,20 @@
 #include "platform/RegularFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 namespace
 {
 namespace fs = std::filesystem;
 
+// The system's own separator joins names; Windows reads '/' as one too.
+const char separator = (char) juce::File::getSeparatorChar();
+const char* const separators = separator == '/' ? "/" : "/\\";
+
 std::string joined (const std::string& folder, const std::string& name)
 {
-    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+    return folder.empty() || std::strchr (separators, folder.back()) != nullptr ? folder + name : folder + separator + name;
 }
 
 struct Entry
@@ -84,7 +89,7 @@ bool isFolder (const std::string& path)
 
 KickPath namedKick (const std::string& path)
 {
-    const auto slash = path.find_last_of ('/');
+    const auto slash = path.find_last_of (separators);
     return { path, readableFileName (path), {}, readableFileName (slash == std::string::npos ? path : path.substr (slash + 1)) };
 }
 
