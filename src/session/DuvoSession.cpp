@@ -9,6 +9,18 @@
 #include "persistence/UiPreferences.h"
 #include "platform/RegularFile.h"
 
+namespace
+{
+/** An absolute path as Linux ("/Kicks/...") or Windows ("D:\Kicks\...", "\\server\...") writes
+    one: a project moved between the two still names its kick, though not one of this system's. */
+bool isAbsoluteOnSomeSystem (const juce::String& path)
+{
+    const auto drive = path.length() > 2 && juce::CharacterFunctions::isLetter (path[0]) && path[1] == ':'
+                       && (path[2] == '\\' || path[2] == '/');
+    return juce::File::isAbsolutePath (path) || path.startsWithChar ('/') || drive || path.startsWith ("\\\\");
+}
+} // namespace
+
 DuvoSession::DuvoSession (KickEngine& engine, juce::AudioProcessorValueTreeState& parameters,
                           const juce::String& updateAnnouncementAddress)
     : kickEngine (engine),
@@ -45,10 +57,11 @@ bool DuvoSession::loadSample (const juce::File& file, juce::String* whyNot)
 
 void DuvoSession::restoreKick (const juce::String& storedPath)
 {
-    const juce::File kick (storedPath);
-    juce::String whyNot;
+    // Another system's path is never looked up here: this system would read it as relative.
+    const auto ours = juce::File::isAbsolutePath (storedPath);
+    juce::String whyNot = describeRegularFileStatus (RegularFileStatus::missing);
 
-    if (loadSample (kick, &whyNot))
+    if (ours && loadSample (juce::File (storedPath), &whyNot))
     {
         samplePath = storedPath; // exactly as the project stored it
         return;
@@ -60,7 +73,8 @@ void DuvoSession::restoreKick (const juce::String& storedPath)
     currentPitch = {};
     kickEngine.replaceLoadedSample (std::make_unique<LoadedSample>());
 
-    const auto name = kick.getFileName();
+    const auto name = ours ? juce::File (storedPath).getFileName()
+                           : storedPath.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
     missingKickReason = whyNot == describeRegularFileStatus (RegularFileStatus::missing)
                             ? "Kick not found: " + name + "; connect its drive or choose another kick"
                             : "Kick not loaded: " + name + " (" + (whyNot.isNotEmpty() ? whyNot : juce::String ("unreadable"))
@@ -147,7 +161,7 @@ void DuvoSession::restoreFromProject (const RestoredState& state)
 
     // A relative path would depend on the host's working folder, so it names nothing, and a
     // state without a path keeps the kick in use.
-    if (state.kickPath.isNotEmpty() && juce::File::isAbsolutePath (state.kickPath))
+    if (isAbsoluteOnSomeSystem (state.kickPath))
         restoreKick (state.kickPath);
 
     // The reader empties a path that is not valid text; we never save an empty one. Such a

@@ -246,30 +246,36 @@ TEST_F (PluginStateTest, WritesNoKickPathWithoutAKick)
 
 TEST_F (PluginStateTest, AKickThatCouldNotBeRestoredIsSavedAgainUnchanged)
 {
-    // The kick's drive is not mounted: the project's choice outlives any number of saves.
-    const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS samplePath=\"/Kicks that moved/Gone.wav\""
-                      " uiScale=\"1.0\" uiDarkMode=\"0\" lengthCurve=\"3\">"
-                      "<PARAM id=\"lengthAmount\" value=\"0.25\"/>"
-                      "<PARAM id=\"outputGainDb\" value=\"-12.0\"/>"
-                      "<PARAM id=\"punchAmount\" value=\"0.5\"/>"
-                      "<PARAM id=\"toneAmount\" value=\"-0.5\"/>"
-                      "<PARAM id=\"transientAmount\" value=\"0.75\"/>"
-                      "</PARAMETERS>";
-    restore (processor, wrap (text));
+    // The kick's drive is not mounted, or the project was made on the other system (whose paths
+    // this one does not call absolute): the project's choice outlives any number of saves.
+    for (const juce::String path : { "/Kicks that moved/Gone.wav", "D:\\Kicks that moved\\Gone.wav" })
+    {
+        SCOPED_TRACE (path);
+        const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS samplePath=\"" + path + "\""
+                                                                                                          " uiScale=\"1.0\" uiDarkMode=\"0\" lengthCurve=\"3\">"
+                                                                                                          "<PARAM id=\"lengthAmount\" value=\"0.25\"/>"
+                                                                                                          "<PARAM id=\"outputGainDb\" value=\"-12.0\"/>"
+                                                                                                          "<PARAM id=\"punchAmount\" value=\"0.5\"/>"
+                                                                                                          "<PARAM id=\"toneAmount\" value=\"-0.5\"/>"
+                                                                                                          "<PARAM id=\"transientAmount\" value=\"0.75\"/>"
+                                                                                                          "</PARAMETERS>";
+        setCurrentState();
+        restore (processor, wrap (text));
 
-    EXPECT_EQ (processor.session().kickPath(), "/Kicks that moved/Gone.wav");
-    EXPECT_TRUE (processor.session().kickIsMissing());
-    EXPECT_EQ (processor.session().missingKickMessage(), "Kick not found: Gone.wav; connect its drive or choose another kick");
-    EXPECT_EQ (processor.session().loadedSample().buffer.getNumSamples(), 0); // silence, not the kick before
-    EXPECT_FALSE (processor.session().kickPitch().valid);
+        EXPECT_EQ (processor.session().kickPath(), path);
+        EXPECT_TRUE (processor.session().kickIsMissing());
+        EXPECT_EQ (processor.session().missingKickMessage(), "Kick not found: Gone.wav; connect its drive or choose another kick");
+        EXPECT_EQ (processor.session().loadedSample().buffer.getNumSamples(), 0); // silence, not the kick before
+        EXPECT_FALSE (processor.session().kickPitch().valid);
 
-    const auto again = save (processor);
-    EXPECT_EQ (juce::String::fromUTF8 ((const char*) again.getData() + 8, (int) again.getSize() - 9), text);
+        const auto again = save (processor);
+        EXPECT_EQ (juce::String::fromUTF8 ((const char*) again.getData() + 8, (int) again.getSize() - 9), text);
 
-    DuvoAudioProcessor next;
-    next.session().setUiPrefsLocation (folder.file ("prefs/ui.xml"));
-    restore (next, again);
-    EXPECT_EQ (save (next), again);
+        DuvoAudioProcessor next;
+        next.session().setUiPrefsLocation (folder.file ("prefs/ui.xml"));
+        restore (next, again);
+        EXPECT_EQ (save (next), again);
+    }
 }
 
 TEST_F (PluginStateTest, RestoresSavedStatesOfEveryCurveVersion)
