@@ -74,10 +74,8 @@ TEST (CommandLine, EveryWayOfSpellingTheSameOptionsReadsTheSame)
     {
         const auto written = kicks.tmp.folder.getChildFile ("Out/-o odd.wav");
         written.deleteFile();
-        const auto run = cli::runProgram (with ({ "sh", "-c", "cd \"$1\" && shift && exec \"$@\"", "sh",
-                                                  kicks.tmp.folder.getFullPathName(), DUVO_CLI_PATH, "render" },
-                                                args),
-                                          juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+        const auto run = cli::runCliIn (kicks.tmp.folder, with ({ "render" }, args),
+                                        juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
         EXPECT_EQ (run.exitCode, 0) << args.joinIntoString (" ") << "\n"
                                     << run.output;
         EXPECT_TRUE (written.existsAsFile()) << args.joinIntoString (" ");

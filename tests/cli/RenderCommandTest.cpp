@@ -700,7 +700,9 @@ TEST (RenderCommand, RecursiveWritesTheSameSubFoldersUnderTheOutput)
     ASSERT_TRUE (KickFixtures::writeWav (tmp.file ("In/Vol 1/A.wav"), KickFixtures::sine (1, 6000, 44100.0, 60.0), 44100.0));
     ASSERT_TRUE (KickFixtures::write (tmp.file ("In/Vol 1/Deep/B.aif"), aiff, KickFixtures::sine (1, 9000, 48000.0, 50.0), 48000.0, 16));
     ASSERT_TRUE (tmp.file ("In/Empty/notes.txt").replaceWithText ("not a kick"));
+#if DUVO_LINUX_ONLY_TESTS
     ASSERT_TRUE (in.createSymbolicLink (in.getChildFile ("Loop"), true)); // never entered
+#endif
 
     const struct
     {
@@ -721,7 +723,7 @@ TEST (RenderCommand, RecursiveWritesTheSameSubFoldersUnderTheOutput)
 
         juce::StringArray written;
         for (const auto& f : out.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
-            written.add (f.getRelativePathFrom (out));
+            written.add (f.getRelativePathFrom (out).replaceCharacter ('\\', '/'));
         written.sort (false);
         EXPECT_EQ (written, juce::StringArray ({ "Top.wav", "Vol 1", "Vol 1/A.wav", "Vol 1/Deep", "Vol 1/Deep/B.wav" })) << recursive;
 

@@ -46,9 +46,15 @@ struct KeyCacheTest : ::testing::Test
 TEST_F (KeyCacheTest, QueuesOnceWhateverTheLetterCaseThenReturnsTheMeasuredPitch)
 {
     const auto upper = temp.file ("Kick.wav");
-    const auto lower = temp.file ("kick.wav"); // a different file on this file system
+    const auto lower = temp.file ("kick.wav");
     writeKick (upper, kickA);
-    writeKick (lower, kickB);
+    // A different file where the disk tells letter case apart (Linux's), the same file where it
+    // does not (Windows'): either way the cache asks the disk, not the name.
+    const auto sameFile = lower.existsAsFile();
+    const auto& lowerKick = sameFile ? kickA : kickB;
+
+    if (! sameFile)
+        writeKick (lower, kickB);
 
     PitchInfo pitch;
     pitch.hz = -1.0; // untouched until there is a result
@@ -70,7 +76,7 @@ TEST_F (KeyCacheTest, QueuesOnceWhateverTheLetterCaseThenReturnsTheMeasuredPitch
     PitchInfo other;
     EXPECT_FALSE (cache->lookup (lower.getFullPathName(), other));
     ASSERT_TRUE (measured (lower, other));
-    EXPECT_EQ (other.note, kickB.midiNote);
+    EXPECT_EQ (other.note, lowerKick.midiNote);
 }
 
 TEST_F (KeyCacheTest, ChangedFileIsMeasuredAgain)

@@ -21,6 +21,11 @@ inline Run runProgram (const juce::StringArray& command, int streams = juce::Chi
     Run run;
     run.output = process.readAllProcessOutput();
 
+#if defined(_WIN32)
+    // A console program's text streams end their lines with CR LF there; the tests read lines.
+    run.output = run.output.replace ("\r\n", "\n");
+#endif
+
     if (process.waitForProcessToFinish (60000))
         run.exitCode = (int) process.getExitCode();
 
@@ -33,6 +38,19 @@ inline Run runCli (const juce::StringArray& args, int streams = juce::ChildProce
     juce::StringArray command { DUVO_CLI_PATH };
     command.addArray (args);
     return runProgram (command, streams);
+}
+
+/** Runs the built duvo-cli with `args` in `workingFolder`, as a shell there would. */
+inline Run runCliIn (const juce::File& workingFolder, const juce::StringArray& args, int streams = juce::ChildProcess::wantStdOut)
+{
+    const auto before = juce::File::getCurrentWorkingDirectory();
+
+    if (! workingFolder.setAsCurrentWorkingDirectory())
+        return {};
+
+    auto run = runCli (args, streams);
+    before.setAsCurrentWorkingDirectory();
+    return run;
 }
 
 /** `text` quoted for a POSIX shell. */

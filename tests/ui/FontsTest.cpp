@@ -1,5 +1,6 @@
 #include "ui/Fonts.h"
 #include "ui/QFXLookAndFeel.h"
+#include "LinuxOnly.h"
 
 #include <BinaryData.h>
 
@@ -73,6 +74,9 @@ TEST (Fonts, CacheIsSharedByLookAndFeelsAndReleasedWithTheLast)
     EXPECT_GT (font.getStringWidthFloat ("DUVO"), 0.0f);
 }
 
+// Only on Linux does the framework read a font file through FreeType, as our cuts do; on
+// Windows it hands the file to GDI, which names, measures and hints it its own way.
+#if DUVO_LINUX_ONLY_TESTS
 // Our cuts read their files without the framework, which looks through every system font the
 // first time it makes a typeface. They must still draw exactly what the framework's own reading
 // of the same file draws: every glyph's outline and advance, the kerning, the metrics, and the
@@ -126,6 +130,7 @@ TEST (Fonts, EmbeddedCutsDrawExactlyWhatTheFrameworkReadsInTheirFiles)
         EXPECT_EQ (ourOffsets, theirOffsets);
     }
 }
+#endif
 
 // The framework's widgets, tooltips, menus and dialogs ask for fonts by family and style; with a
 // look and feel of ours alive, every such request gets an embedded cut, never a system font.
