@@ -21,13 +21,16 @@ inline Run runProgram (const juce::StringArray& command, int streams = juce::Chi
     Run run;
     run.output = process.readAllProcessOutput();
 
+    if (process.waitForProcessToFinish (60000))
+        run.exitCode = (int) process.getExitCode();
+
 #if defined(_WIN32)
+    // The framework's Windows reader stops once the program has exited and its pipe looks empty
+    // at that moment; what the program wrote last can arrive just after (seen under Wine).
+    run.output += process.readAllProcessOutput();
     // A console program's text streams end their lines with CR LF there; the tests read lines.
     run.output = run.output.replace ("\r\n", "\n");
 #endif
-
-    if (process.waitForProcessToFinish (60000))
-        run.exitCode = (int) process.getExitCode();
 
     return run;
 }
