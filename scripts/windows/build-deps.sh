@@ -46,44 +46,52 @@ unpack() {
     echo "$dir"
 }
 
+# Whether library NAME still has to be built; says so, and starts its log, when it has.
+needs_build() {
+    [ -f "$deps/build/$1.done" ] && return 1
+    echo "build-deps: $1 (from Debian's $2)"
+    rm -rf "$deps/build/$1" && mkdir -p "$deps/build/$1"
+    : > "$deps/build/$1.log"
+}
+
+# Runs a build step of library NAME into its log; on failure shows the log's end and stops.
+logged() {
+    local name="$1"
+    shift
+    "$@" >> "$deps/build/$name.log" 2>&1 || { tail -n 30 "$deps/build/$name.log" >&2; exit 1; }
+}
+
 # A CMake project cross-built as a static library and installed into the prefix.
 cmake_lib() {
     local name="$1" package="$2" subdir="$3"
     shift 3
-    local stamp="$deps/build/$name.done"
-    [ -f "$stamp" ] && return 0
-    echo "build-deps: $name (from Debian's $package)"
+    needs_build "$name" "$package" || return 0
     local src
     src="$(unpack "$package")"
-    rm -rf "$deps/build/$name"
-    cmake -S "$src/$subdir" -B "$deps/build/$name" -G Ninja \
+    logged "$name" cmake -S "$src/$subdir" -B "$deps/build/$name" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DDUVO_WINDOWS_DEPS="$prefix" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-        -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON "$@" > "$deps/build/$name.log" 2>&1 \
-        || { tail -n 30 "$deps/build/$name.log" >&2; exit 1; }
-    cmake --build "$deps/build/$name" --parallel "$jobs" >> "$deps/build/$name.log" 2>&1 \
-        || { tail -n 30 "$deps/build/$name.log" >&2; exit 1; }
-    cmake --install "$deps/build/$name" >> "$deps/build/$name.log" 2>&1 \
-        || { tail -n 30 "$deps/build/$name.log" >&2; exit 1; }
-    touch "$stamp"
+        -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON "$@"
+    logged "$name" cmake --build "$deps/build/$name" --parallel "$jobs"
+    logged "$name" cmake --install "$deps/build/$name"
+    touch "$deps/build/$name.done"
 }
 
 # An autotools project (Debian's opus tarball lacks part of its CMake build), the same way.
 autotools_lib() {
     local name="$1" package="$2"
     shift 2
-    local stamp="$deps/build/$name.done"
-    [ -f "$stamp" ] && return 0
-    echo "build-deps: $name (from Debian's $package)"
+    needs_build "$name" "$package" || return 0
     local src
     src="$(unpack "$package")"
-    rm -rf "$deps/build/$name" && mkdir -p "$deps/build/$name"
-    (cd "$deps/build/$name" \
-        && "$src/configure" --host=x86_64-w64-mingw32 --prefix="$prefix" --disable-shared --enable-static \
-            CC=x86_64-w64-mingw32-gcc-posix CFLAGS="-O2" "$@" \
-        && make -j "$jobs" && make install) > "$deps/build/$name.log" 2>&1 \
-        || { tail -n 30 "$deps/build/$name.log" >&2; exit 1; }
-    touch "$stamp"
+    (
+        cd "$deps/build/$name" || exit 1
+        logged "$name" "$src/configure" --host=x86_64-w64-mingw32 --prefix="$prefix" --disable-shared \
+            --enable-static CC=x86_64-w64-mingw32-gcc-posix CFLAGS="-O2" "$@"
+        logged "$name" make -j "$jobs"
+        logged "$name" make install
+    ) || exit 1
+    touch "$deps/build/$name.done"
 }
 
 cmake_lib ogg libogg . -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
