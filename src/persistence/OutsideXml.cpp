@@ -196,6 +196,11 @@ size_t loadChecked (std::string_view text, pugi::xml_document& doc, bool forJuce
         || ! hasOnlySoundReferences (text))
         return 0;
 
+    // pugixml skips a byte-order mark; the framework's parser, given text, reads one as
+    // something other than markup and finds no root (its file reader skips one mark only).
+    if (forJuce && text.substr (0, 3) == "\xef\xbb\xbf")
+        return 0;
+
     auto result = doc.load_buffer (text.data(), text.size(), parseOptions, pugi::encoding_utf8);
 
     // A text that goes wrong only after its root has ended (a stray end tag, say) holds that

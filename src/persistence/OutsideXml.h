@@ -41,11 +41,11 @@ std::unique_ptr<juce::XmlElement> parseOutsideXml (const char* utf8, size_t numB
 /** The same for a whole file; nullptr when it is missing, unreadable or not a regular file. */
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::File& file);
 
-/** True when `text` is a document parseOutsideXml takes, its names all ASCII and no attribute
-    named twice in one element. Then the framework's parser can be given it too, and reads the tree that
-    parseOutsideXml gives: each rule above also keeps that parser (which a PropertiesFile uses
-    on its file and on every value it saves) from reading past the text, looping or recursing
-    without end. */
+/** True when `text` is a document parseOutsideXml takes, its names all ASCII, no attribute
+    named twice in one element and no byte-order mark at its start. Then the framework's parser
+    can be given it too, and reads the tree that parseOutsideXml gives: each rule above also
+    keeps that parser (which a PropertiesFile uses on its file and on every value it saves) from
+    reading past the text, looping or recursing without end. */
 bool isSafeForJuceXmlParser (std::string_view text);
 
 /** The root element's opening tag, from its '<' to its '>', when pugixml finds the root's name;

@@ -222,6 +222,12 @@ TEST (OutsideXml, TakesTheFirstRootNestedNoDeeperThanTheLimit)
     EXPECT_FALSE (isSafeForJuceXmlParser (twice));
     EXPECT_FALSE (isSafeForJuceXmlParser ("<r><c b=\"1\" a=\"\" b=\"2\"/></r>"));
 
+    // pugixml skips a byte-order mark; the framework's parser, given text, finds no root after one.
+    const std::string marked = "\xef\xbb\xbf<r a=\"1\"/>";
+    EXPECT_NE (parseOutsideXml (marked.data(), marked.size()), nullptr);
+    EXPECT_FALSE (isSafeForJuceXmlParser (marked));
+    EXPECT_EQ (juce::parseXML (juce::String::fromUTF8 (marked.data(), (int) marked.size())), nullptr);
+
     // Names beyond ASCII are read here; what the framework's parser makes of one depends on the
     // C library's locale.
     for (const std::string text : { "<r \xc3\xa9=\"1\"/>", "<r><\xc3\xa9/></r>" })
