@@ -67,10 +67,11 @@ bool hasOnlySoundReferences (std::string_view text)
     return true;
 }
 
-/** True when the first element below the document has nothing before it but comments, a
-    document type without an internal subset, and an instruction (the declaration) as the very
-    first node. What follows the root is never read, as the framework's parser never read it. */
-bool rootComesFirst (const pugi::xml_document& doc)
+/** True when the first element below the document has nothing before it but white space,
+    comments, a document type without an internal subset, and an instruction (the declaration)
+    as the very first node. What follows the root is never read, as the framework's parser never
+    read it. `text` is what `doc` was read from. */
+bool rootComesFirst (const pugi::xml_document& doc, std::string_view text)
 {
     for (auto node = doc.first_child(); node; node = node.next_sibling())
     {
@@ -88,9 +89,20 @@ bool rootComesFirst (const pugi::xml_document& doc)
                     return false;
                 break;
             case pugi::node_pcdata:
-                if (std::string_view (node.value()).find_first_not_of (" \t\r\n") != std::string_view::npos)
+            {
+                // White space as written: "&#13;" reads as a line end, but the framework's
+                // parser finds no root after it.
+                const auto start = node.offset_debug();
+
+                if (start < 0 || (size_t) start > text.size())
+                    return false;
+
+                const auto written = text.substr ((size_t) start, text.find ('<', (size_t) start) - (size_t) start);
+
+                if (written.find_first_not_of (" \t\r\n") != std::string_view::npos)
                     return false;
                 break;
+            }
             case pugi::node_null:
             case pugi::node_document:
             case pugi::node_cdata:
@@ -214,7 +226,7 @@ size_t loadChecked (std::string_view text, pugi::xml_document& doc, bool forJuce
         result = doc.load_buffer (text.data(), length, parseOptions, pugi::encoding_utf8);
     }
 
-    const bool taken = result.status == pugi::status_ok && rootComesFirst (doc)
+    const bool taken = result.status == pugi::status_ok && rootComesFirst (doc, { text.data(), length })
                        && isBoundedWithoutInstructions (doc.document_element(), forJuce);
     return taken ? length : 0;
 }

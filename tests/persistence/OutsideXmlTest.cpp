@@ -192,6 +192,7 @@ TEST (OutsideXml, TakesTheFirstRootNestedNoDeeperThanTheLimit)
         { "a second root", "<r/><s><t/></s>", "<r/>" },
         { "a stray end tag after the root", "<r><c/></r>text</r>", "<r><c/></r>" },
         { "text before the root", "x<r/>", refused },
+        { "a line end written as a reference before the root", "<?xml version=\"1.0\"?>\n&#13;<r/>", refused },
         { "a declaration after a comment", "<!--c--><?xml version=\"1.0\"?><r/>", refused },
         { "an instruction inside the root", "<r><?x?>text</r>", refused },
         { "a document type with an internal subset", "<!DOCTYPE r [<!ENTITY e \"x\">]><r/>", refused },

@@ -160,6 +160,8 @@ const SettingsCase settingsCases[] = {
     { "JUCE's gzipped binary format, however it goes on", "CPRP" + settingsWith (windowAt), false, "" },
     // JUCE skips one mark; the second, found by the fuzzer, leaves it without a root.
     { "two byte-order marks", "\xef\xbb\xbf\xef\xbb\xbf" + settingsWith (windowAt), false, "" },
+    { "a line end written as a reference before the root",
+      "<?xml version=\"1.0\"?>\n&#13;<PROPERTIES>" + windowAt + "</PROPERTIES>", false, "" },
     { "UTF-16", "\xff\xfe<\0P\0R\0O\0P\0/\0>\0"s, false, "" },
     // JUCE reads the first of two, where a juce::XmlElement holds one.
     { "an attribute named twice", settingsWith ("  <VALUE name=\"windowX\" val=\"99999999999\" val=\"10\"/>\n"), false, "" },
