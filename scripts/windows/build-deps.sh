@@ -1,20 +1,36 @@
 #!/usr/bin/env bash
 # Cross-builds, once, the third-party libraries the Windows build links statically, from
-# Debian's own source packages (with Debian's patches), into a prefix inside the build tree:
+# Debian's own source packages (with Debian's patches), into a prefix the build folder links to:
 #
 #   scripts/windows/build-deps.sh BUILD_DIR      -> BUILD_DIR/deps/prefix
 #
-# Each library is built only when its stamp is missing, so a second run does nothing. zlib is
-# Debian's libz-mingw-w64-dev.
+# The libraries depend only on this script, the toolchain file and the cross compilers, so they
+# are built once a machine, into ~/.cache/duvo/windows-deps/KEY (DUVO_WINDOWS_DEPS_CACHE
+# elsewhere), KEY a hash of those three; every clone and build folder (CI starts from a clean
+# clone) links BUILD_DIR/deps there. Each library is built only when its stamp is missing, so a
+# second run does nothing. zlib is Debian's libz-mingw-w64-dev.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build_dir="$(mkdir -p "$1" && cd "$1" && pwd)"
-deps="$build_dir/deps"
-prefix="$deps/prefix"
 jobs="${JOBS:-$(nproc)}"
 toolchain="$root/cmake/windows/mingw-w64.cmake"
+
+key="$({
+    cat "$root/scripts/windows/build-deps.sh" "$toolchain"
+    x86_64-w64-mingw32-g++-posix --version
+    dpkg-query -W mingw-w64 libz-mingw-w64-dev
+} | sha256sum | cut -c1-16)"
+deps="${DUVO_WINDOWS_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/duvo/windows-deps}/$key"
+prefix="$deps/prefix"
 mkdir -p "$deps/src" "$deps/build" "$prefix"
+# Two builds at once (two clones, say) build the libraries one after the other.
+exec {deps_lock}> "$deps.lock"
+flock "$deps_lock"
+if [ -d "$build_dir/deps" ] && [ ! -L "$build_dir/deps" ]; then
+    rm -rf "$build_dir/deps" # built here by an earlier version of this script
+fi
+ln -sfn "$deps" "$build_dir/deps"
 
 # True when every file the .dsc lists (detached .asc signatures aside) is present with its sum.
 sha256_matches() {
