@@ -63,6 +63,14 @@ case "${1:-}" in
             exec {lock}> "$taken.lock" && flock "$lock" || exit 1
         fi
         export WINEPREFIX="$taken"
+        # A test that fails says which prefix it ran in, how, and how soon.
+        started=$SECONDS
+        wine "$@"
+        status=$?
+        if [ "$status" -ne 0 ]; then
+            echo "wine-run.sh: exit status $status after $((SECONDS - started)) s in $WINEPREFIX" >&2
+        fi
+        exit "$status"
     fi
     exec wine "$@"
     ;;

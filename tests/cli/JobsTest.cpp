@@ -117,7 +117,8 @@ TEST (ConcurrencyCliJobs, ResultsComeBackInOrderWithABoundedNumberInFlight)
 
         if (finished.wait_for (std::chrono::seconds (60)) != std::future_status::ready)
         {
-            ADD_FAILURE() << jobs << " jobs: the run never ended, so a result was lost";
+            ADD_FAILURE() << jobs << " jobs: the run never ended, so a result was lost (" << run->taken.load()
+                          << " kicks taken, " << run->delivered.load() << " handed back)";
             continue;
         }
 
