@@ -27,6 +27,7 @@ wineboot -i > /dev/null 2>&1
 wineserver -w
 
 failures=()
+passed_again=()
 step() { echo; echo "== $1"; }
 failed() { echo "FAIL: $1"; failures+=("$1"); }
 win() { winepath -w "$1" 2>/dev/null; }
@@ -42,12 +43,28 @@ started=$(date +%s)
 bash "$root/scripts/windows/wine-run.sh" --prepare "$windows/wine-template" "$pool" "$(nproc)" \
     || failed "the Wine prefixes for the unit tests"
 echo "$(nproc) Wine prefixes in $(($(date +%s) - started)) s"
-if ! DUVO_WINE_POOL="$pool" ctest --test-dir "$windows" --output-on-failure -j "$(nproc)" --timeout 300 \
-    > "$work/ctest.log" 2>&1; then
-    grep -E "tests passed|FAILED|Failed|\*\*\*" "$work/ctest.log" | tail -40
-    failed "unit tests under Wine"
+unit_tests() {
+    DUVO_WINE_POOL="$pool" ctest --test-dir "$windows" --output-on-failure -j "$(nproc)" --timeout 300 "$@"
+}
+# The whole log stays in the build folder, for a failure to be read after the run.
+log="$windows/unit-tests-under-wine.log"
+if unit_tests > "$log" 2>&1; then
+    grep -E "tests passed|Total Test time" "$log"
 else
-    grep -E "tests passed|Total Test time" "$work/ctest.log"
+    # On a loaded machine Wine now and then fails a test that has nothing to do with it: the
+    # program never starts (no output, a twentieth of a second), or its new threads stall for a
+    # minute. A test that failed runs once more; one that fails again fails the step, and one
+    # that passes then is named here and in the summary, never passed over in silence.
+    first="$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (.*)$/\1/p' "$log" | paste -sd ' ')"
+    echo "failed at first: $first; run once more (the first log: $log)"
+    if unit_tests --rerun-failed > "$log.again" 2>&1; then
+        grep -E "tests passed" "$log.again"
+        passed_again+=("$first")
+    else
+        grep -E "tests passed|FAILED|Failed|\*\*\*" "$log.again" | tail -40
+        echo "(the whole log: $log.again)"
+        failed "unit tests under Wine"
+    fi
 fi
 bash "$root/scripts/windows/wine-run.sh" --stop "$pool"
 
@@ -102,6 +119,9 @@ bash "$root/tests/windows/installer_test.sh" "$(ls "$windows"/DUVO-*-setup.exe |
     || failed "the installer"
 
 echo
+if [ ${#passed_again[@]} -gt 0 ]; then
+    echo "windows-test: passed only when run again under Wine: ${passed_again[*]}"
+fi
 if [ ${#failures[@]} -gt 0 ]; then
     printf 'windows-test failed: %s\n' "${failures[@]}"
     exit 1
