@@ -51,6 +51,10 @@ RW_APP_UNDER_TEST="$1"
 unreadable_case fifo 'mkfifo DUVO.settings' '[ -p DUVO.settings ]'
 unreadable_case device 'ln -s /dev/zero DUVO.settings' '[ "$(readlink DUVO.settings)" = /dev/zero ]'
 unreadable_case misread "settings_file '  <VALUE name=\"windowY\" val=\"&#x0;\"/>\n'" "$same_as_before"
+# JUCE skips one byte-order mark, then finds no root after a second: it would load nothing and
+# save over the file at quit.
+unreadable_case two-marks "settings_file; { printf '\\357\\273\\277\\357\\273\\277'; cat DUVO.settings; } > marked
+    mv marked DUVO.settings; cp DUVO.settings \"\$RW_HOME/settings.orig\"" "$same_as_before"
 # Its user may not read it: as root, the standalone runs as "nobody" and the file stays root's.
 RW_AS_NOBODY=1 unreadable_case no-permission 'settings_file; chmod 000 DUVO.settings' "$same_as_before"
 
