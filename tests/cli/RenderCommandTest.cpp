@@ -333,6 +333,27 @@ TEST (RenderCommand, NeverWritesOverTheKickItRenders)
     EXPECT_EQ (intoItself.exitCode, 2) << intoItself.output;
     EXPECT_TRUE (k.untouched());
     EXPECT_EQ (namesIn (folder), juce::StringArray ({ "Deep Kick.wav" }));
+
+#if DUVO_LINUX_ONLY_TESTS
+    // "side/.." after a link leads where the link leads, not back to Kicks: the kick read is the
+    // one the system names, the one the check against the output looked at. Read as text, the
+    // path named this kick, which was then written over as if it were not the input.
+    auto quieter = stereoKick();
+    quieter.applyGain (0.5f);
+    const auto other = k.tmp.file ("Other/Deep Kick.wav");
+    ASSERT_TRUE (KickFixtures::writeWav (other, quieter, 44100.0));
+    ASSERT_TRUE (k.tmp.file ("Other/Sub").createDirectory());
+    ASSERT_TRUE (k.tmp.file ("Other/Sub").createSymbolicLink (folder.getChildFile ("side"), true));
+    const auto throughLink = folder.getFullPathName() + "/side/../Deep Kick.wav";
+    const auto otherBytes = bytesOf (other);
+
+    EXPECT_EQ (runCli ({ throughLink, "-o", k.kick.getFullPathName(), "--punch", "1" }).exitCode, 0);
+    EXPECT_EQ (runCli ({ other.getFullPathName(), "-o", k.tmp.file ("expected.wav").getFullPathName(), "--punch", "1" }).exitCode, 0);
+    EXPECT_EQ (bytesOf (k.kick), bytesOf (k.tmp.file ("expected.wav")));
+    EXPECT_EQ (bytesOf (other), otherBytes);
+    EXPECT_EQ (runCli ({ throughLink, "-o", other.getFullPathName() }).exitCode, 2);
+    EXPECT_EQ (bytesOf (other), otherBytes);
+#endif
 }
 
 // A shell pattern that happens to match one kick must work as one that matches several.

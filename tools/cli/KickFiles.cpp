@@ -110,9 +110,8 @@ int kicksInSubFolders (const std::string& folder)
 
 std::unique_ptr<LoadedSample> decodeKick (juce::AudioFormatManager& formats, const KickPath& kick, juce::String* whyNot)
 {
-    if (isStrictUtf8 (kick.path))
-        return decodeKickFile (formats, juce::File::getCurrentWorkingDirectory().getChildFile (kick.shown), whyNot);
-
+    // Always by the path as given: read as text, "link/.." would lead somewhere other than
+    // where the system (and the check that no output is an input) follows it.
     auto status = RegularFileStatus::ok;
     int error = 0;
     auto stream = openRegularFileAtRawPath (kick.path, &status, &error);

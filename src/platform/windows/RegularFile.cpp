@@ -113,5 +113,9 @@ std::unique_ptr<RegularFileInputStream> openRegularFile (const juce::File& file,
 std::unique_ptr<RegularFileInputStream> openRegularFileAtRawPath (const std::string& rawPath, RegularFileStatus* status,
                                                                   int* errorNumber)
 {
-    return openRegularFile (juce::File (juce::String::fromUTF8 (rawPath.c_str())), status, errorNumber);
+    // Windows itself reads ".." in a path as text, as juce::File does; a relative path is
+    // taken from the working folder.
+    const auto path = juce::String::fromUTF8 (rawPath.c_str());
+    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    return openRegularFile (file, status, errorNumber);
 }
