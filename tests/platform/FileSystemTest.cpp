@@ -1,9 +1,13 @@
+#include "platform/FileErrors.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "platform/Terminal.h"
 
 #include "support/KickFixtures.h"
 #include "LinuxOnly.h"
+#if ! DUVO_LINUX_ONLY_TESTS
+ #include "platform/windows/WideText.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -186,3 +190,28 @@ TEST (PlatformTerminal, CatchesStandardErrorOnlyWhileTheCallRunsAndNeverBlocks)
     EXPECT_EQ (after.st_dev, before.st_dev);
     EXPECT_EQ (after.st_ino, before.st_ino);
 }
+
+#if ! DUVO_LINUX_ONLY_TESTS
+// Windows' codes reach the user as the same words as Linux's. A full disk is never taken for a
+// name in use, which the loops that pick a free temporary name would try again and again.
+TEST (PlatformFiles, WindowsErrorsReadAsTheWordsLinuxGives)
+{
+    const struct
+    {
+        unsigned long code;
+        const char* words;
+    } cases[] = {
+        { ERROR_DISK_FULL, "disk full" },
+        { ERROR_HANDLE_DISK_FULL, "disk full" },
+        { ERROR_ACCESS_DENIED, "permission denied" },
+        { ERROR_SHARING_VIOLATION, "permission denied" },
+        { ERROR_WRITE_PROTECT, "read-only disk" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (describeFileError (errnoFromWindowsError (c.code)), juce::String (c.words)) << c.code;
+
+    EXPECT_EQ (errnoFromWindowsError (ERROR_FILE_EXISTS), EEXIST);
+    EXPECT_EQ (errnoFromWindowsError (ERROR_ALREADY_EXISTS), EEXIST);
+}
+#endif

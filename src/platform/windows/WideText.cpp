@@ -57,7 +57,7 @@ int errnoFromWindowsError (unsigned long windowsError)
         case ERROR_PRIVILEGE_NOT_HELD: return EACCES;
         case ERROR_WRITE_PROTECT: return EROFS;
         case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS: return EEXIST;
         case ERROR_DIRECTORY: return ENOTDIR;
