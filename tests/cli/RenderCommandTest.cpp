@@ -5,6 +5,7 @@
 #include "support/KickFixtures.h"
 #include "plugin/DuvoAudioProcessor.h"
 #include "support/Files.h"
+#include "library/OtherUser.h"
 #include "platform/FileSystem.h"
 #include "LinuxOnly.h"
 
@@ -539,6 +540,39 @@ TEST (RenderCommand, FailedWritesKeepTheOldFileAndSayWhy)
     EXPECT_TRUE (readOnly.output.contains ("permission denied: '" + open.getFullPathName() + "' is read-only")) << readOnly.output;
     EXPECT_EQ (open.loadFileAsString(), "kept render");
     EXPECT_EQ (namesIn (open.getParentDirectory()), juce::StringArray ({ "out.wav" }));
+}
+#endif
+
+#if DUVO_LINUX_ONLY_TESTS
+// A sub-folder its user may not read holds kicks nobody saw: both commands name it, say why and
+// fail, and still do the rest. Root reads any folder, so then they run as "nobody".
+TEST (RenderCommand, AFolderThatCannotBeReadIsNamedAndFailsTheRun)
+{
+    KickOnDisk k;
+    const auto locked = k.tmp.file ("Kicks/Locked");
+    ASSERT_TRUE (locked.createDirectory());
+    ASSERT_TRUE (k.kick.copyFileTo (locked.getChildFile ("Hidden.wav")));
+    const auto out = k.tmp.file ("Out");
+    ASSERT_TRUE (out.createDirectory());
+    otheruser::giveTreeToUser (k.tmp.folder);
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+
+    const auto asUser = [&] (const juce::StringArray& args) {
+        juce::StringArray command { DUVO_CLI_PATH };
+        command.addArray (args);
+        return cli::runProgram (otheruser::asUser (command), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+    };
+    const auto folder = k.kick.getParentDirectory().getFullPathName();
+    const auto render = asUser ({ "render", "-r", folder, "-o", out.getFullPathName() });
+    const auto analyse = asUser ({ "analyse", "-r", folder });
+    ::chmod (locked.getFullPathName().toRawUTF8(), 0755);
+
+    EXPECT_EQ (render.exitCode, 1) << render.output;
+    EXPECT_TRUE (render.output.contains ("cannot read the folder '" + locked.getFullPathName() + "': permission denied")) << render.output;
+    EXPECT_EQ (namesIn (out), juce::StringArray ({ "Deep Kick.wav" }));
+    EXPECT_EQ (analyse.exitCode, 1) << analyse.output;
+    EXPECT_TRUE (analyse.output.contains (locked.getFullPathName() + ": cannot read the folder: permission denied")) << analyse.output;
+    EXPECT_TRUE (analyse.output.contains ("Deep Kick")) << analyse.output;
 }
 #endif
 

@@ -295,10 +295,18 @@ int runAnalyse (const Arguments& args)
 
         const auto before = kicks.size();
         const auto shown = readableFileName (path).toStdString();
-        collectKicks (path, recursive, kicks);
+        std::vector<UnreadFolder> unread;
+        collectKicks (path, recursive, kicks, unread);
+
+        // Kicks that were never seen are no success either.
+        for (const auto& folder : unread)
+        {
+            everyFolderHeldKicks = false;
+            std::cerr << "duvo-cli analyse: " << folder.shown << ": cannot read the folder: " << folder.why << std::endl;
+        }
 
         // A folder without a kick is a mistake in the command as render counts it, not a success.
-        if (kicks.size() == before)
+        if (kicks.size() == before && unread.empty())
         {
             everyFolderHeldKicks = false;
             std::cerr << "duvo-cli analyse: " << shown << ": no kick files" << std::endl;

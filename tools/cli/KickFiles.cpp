@@ -1,5 +1,6 @@
 #include "KickFiles.h"
 
+#include "platform/FileErrors.h"
 #include "platform/FileNames.h"
 #include "platform/FileSystem.h"
 #include "library/KickLibrary.h"
@@ -29,9 +30,10 @@ struct Entry
     juce::String readable;
 };
 
-/** The names in `folder` that `keep` accepts, in natural order of their readable forms. */
+/** The names in `folder` that `keep` accepts, in natural order of their readable forms. A
+    folder that cannot be read (or read to its end) is appended to `unread` when given. */
 template <typename Keep>
-std::vector<Entry> sortedEntries (const std::string& folder, Keep&& keep)
+std::vector<Entry> sortedEntries (const std::string& folder, Keep&& keep, std::vector<UnreadFolder>* unread = nullptr)
 {
     std::vector<Entry> entries;
     std::error_code error;
@@ -46,6 +48,9 @@ std::vector<Entry> sortedEntries (const std::string& folder, Keep&& keep)
             entries.push_back ({ name, readableFileName (name) });
     }
 
+    if (error && unread != nullptr)
+        unread->push_back ({ readableFileName (folder), describeFileError (error.default_error_condition().value()) });
+
     std::stable_sort (entries.begin(), entries.end(),
                       [] (const Entry& a, const Entry& b) { return a.readable.compareNatural (b.readable, false) < 0; });
     return entries;
@@ -59,16 +64,18 @@ std::vector<Entry> subFolders (const std::string& folder)
     });
 }
 
-void collect (const std::string& folder, const juce::String& below, bool recursive, std::vector<KickPath>& kicks)
+void collect (const std::string& folder, const juce::String& below, bool recursive, std::vector<KickPath>& kicks,
+              std::vector<UnreadFolder>* unread)
 {
     const auto extensions = kickFileExtensions();
 
     // Only regular files: a FIFO, a device or a socket named like a kick is no kick.
-    const auto files = sortedEntries (folder, [&extensions] (const std::string& path, const juce::String& readable) {
+    const auto isKick = [&extensions] (const std::string& path, const juce::String& readable) {
         const auto dot = readable.lastIndexOfChar ('.');
         return dot >= 0 && extensions.contains (readable.substring (dot).toLowerCase())
                && fileKind (path, true) == FileKind::regular;
-    });
+    };
+    const auto files = sortedEntries (folder, isKick, unread);
 
     for (const auto& file : files)
     {
@@ -78,7 +85,7 @@ void collect (const std::string& folder, const juce::String& below, bool recursi
 
     if (recursive)
         for (const auto& sub : subFolders (folder))
-            collect (joined (folder, sub.name), below.isEmpty() ? sub.readable : below + "/" + sub.readable, true, kicks);
+            collect (joined (folder, sub.name), below.isEmpty() ? sub.readable : below + "/" + sub.readable, true, kicks, unread);
 }
 } // namespace
 
@@ -93,9 +100,9 @@ KickPath namedKick (const std::string& path)
     return { path, readableFileName (path), {}, readableFileName (slash == std::string::npos ? path : path.substr (slash + 1)) };
 }
 
-void collectKicks (const std::string& folder, bool recursive, std::vector<KickPath>& kicks)
+void collectKicks (const std::string& folder, bool recursive, std::vector<KickPath>& kicks, std::vector<UnreadFolder>& unread)
 {
-    collect (folder, {}, recursive, kicks);
+    collect (folder, {}, recursive, kicks, &unread);
 }
 
 int kicksInSubFolders (const std::string& folder)
@@ -103,7 +110,7 @@ int kicksInSubFolders (const std::string& folder)
     std::vector<KickPath> kicks;
 
     for (const auto& sub : subFolders (folder))
-        collect (joined (folder, sub.name), sub.readable, true, kicks);
+        collect (joined (folder, sub.name), sub.readable, true, kicks, nullptr);
 
     return (int) kicks.size();
 }

@@ -26,11 +26,18 @@ bool isFolder (const std::string& path);
 /** A kick named on the command line, whatever lies at that path. */
 KickPath namedKick (const std::string& path);
 
+/** A folder whose names could not be read: its kicks were not seen. */
+struct UnreadFolder
+{
+    juce::String shown; // the readable form of its path
+    juce::String why;   // "permission denied", ...
+};
+
 /** Appends the kick files of `folder` (regular files with a kick extension, links followed) in
     the order the instrument lists them, and with `recursive` those of its sub-folders after
     them, each sub-folder's in turn. Linked folders are not entered: a link back up the tree
-    would never end. */
-void collectKicks (const std::string& folder, bool recursive, std::vector<KickPath>& kicks);
+    would never end. Each folder it could not read is appended to `unread`. */
+void collectKicks (const std::string& folder, bool recursive, std::vector<KickPath>& kicks, std::vector<UnreadFolder>& unread);
 
 /** How many kicks lie in the sub-folders of `folder`, where a run without --recursive does not look. */
 int kicksInSubFolders (const std::string& folder);

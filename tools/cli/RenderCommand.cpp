@@ -565,9 +565,17 @@ int runRender (const Arguments& args)
 
         several = true;
         const auto before = kicks.size();
-        collectKicks (path, request.recursive, kicks);
+        std::vector<UnreadFolder> unread;
+        collectKicks (path, request.recursive, kicks, unread);
 
-        if (kicks.size() == before)
+        // Kicks that were never seen are not written: no success.
+        for (const auto& folder : unread)
+        {
+            reportFailure ("cannot read the folder " + quoted (folder.shown) + ": " + folder.why);
+            allWritten = false;
+        }
+
+        if (kicks.size() == before && unread.empty())
         {
             reportFailure ("no kick files in " + quoted (readableFileName (path))
                            + (request.recursive ? juce::String() : juce::String (" (sub-folders are not read)")));
