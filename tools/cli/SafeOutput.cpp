@@ -5,7 +5,6 @@
 #include "platform/StrictUtf8.h"
 
 #include <cerrno>
-#include <filesystem>
 
 namespace
 {
@@ -23,14 +22,9 @@ juce::String describeError (int error, const juce::File& folder)
         case ENOTDIR: return quoted (folder) + " is not a folder";
         case EACCES:
         case EPERM: return "permission denied in " + quoted (folder);
-        case ENOSPC:
-#ifdef EDQUOT // a quota: not a number every C library has
-        case EDQUOT:
-#endif
-            return "disk full";
         case EROFS: return "read-only file system";
         case EISDIR: return "a folder of that name is in the way";
-        default: return systemErrorText (error);
+        default: return describeFileError (error); // "disk full", or the system's words
     }
 }
 } // namespace
@@ -49,13 +43,11 @@ juce::File resolveOutputTarget (const juce::File& output)
 
 juce::String makeFolder (const juce::File& folder)
 {
-    std::error_code error;
-
     // Another thread making the same folder meanwhile is no failure: what counts is that it is there.
-    if (std::filesystem::create_directories (std::filesystem::u8path (folder.getFullPathName().toStdString()), error) || ! error || folder.isDirectory())
-        return {};
+    if (const auto error = makeFolders (folder); error != 0)
+        return "cannot make the folder " + quoted (folder) + ": " + describeError (error, folder.getParentDirectory());
 
-    return "cannot make the folder " + quoted (folder) + ": " + describeError (error.value(), folder.getParentDirectory());
+    return {};
 }
 
 juce::String writeFileAtomically (const juce::File& target, const void* bytes, size_t numBytes)
