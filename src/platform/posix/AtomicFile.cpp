@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
 
 #include "platform/posix/PosixFiles.h"
 
@@ -115,16 +116,9 @@ int AtomicFileWriter::giveName (const juce::File& name, bool replacing)
         if (::rename (temporaryPath.c_str(), path.toRawUTF8()) != 0)
             return errno;
     }
-    else if (::renameat2 (AT_FDCWD, temporaryPath.c_str(), AT_FDCWD, path.toRawUTF8(), RENAME_NOREPLACE) != 0)
+    else if (const auto error = renameWithoutReplacing (temporaryPath, name); error != 0)
     {
-        if (errno != EINVAL)
-            return errno;
-
-        // A file system without the flag: a second link is refused just as a taken name is.
-        if (::link (temporaryPath.c_str(), path.toRawUTF8()) != 0)
-            return errno;
-
-        ::unlink (temporaryPath.c_str());
+        return error;
     }
 
     syncFolder (name.getParentDirectory());

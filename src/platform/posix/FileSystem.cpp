@@ -76,9 +76,20 @@ int renameFile (const juce::File& from, const juce::File& to)
 
 int renameWithoutReplacing (const std::string& rawFrom, const juce::File& to)
 {
-    return ::renameat2 (AT_FDCWD, rawFrom.c_str(), AT_FDCWD, to.getFullPathName().toRawUTF8(), RENAME_NOREPLACE) == 0
-               ? 0
-               : errno;
+    const auto path = to.getFullPathName();
+
+    if (::renameat2 (AT_FDCWD, rawFrom.c_str(), AT_FDCWD, path.toRawUTF8(), RENAME_NOREPLACE) == 0)
+        return 0;
+
+    if (errno != EINVAL)
+        return errno;
+
+    // A file system without the flag: a second link is refused just as a taken name is.
+    if (::link (rawFrom.c_str(), path.toRawUTF8()) != 0)
+        return errno;
+
+    ::unlink (rawFrom.c_str());
+    return 0;
 }
 
 std::string resolvedPath (const juce::File& file)
