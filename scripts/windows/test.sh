@@ -13,13 +13,13 @@ set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 linux="$(cd "${1:?usage: test.sh LINUX_BUILD WINDOWS_BUILD}" && pwd)"
 windows="$(cd "${2:?usage: test.sh LINUX_BUILD WINDOWS_BUILD}" && pwd)"
-work="$(mktemp -d)"
-pool="$work/prefixes"
-trap 'bash "$root/scripts/windows/wine-run.sh" --stop "$pool"; wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
-
+# Before anything is made: an exec runs no EXIT trap.
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
+work="$(mktemp -d)"
+pool="$work/prefixes"
+trap 'bash "$root/scripts/windows/wine-run.sh" --stop "$pool"; wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 
 # A Wine prefix of the run's own, made once: no Mono or Gecko prompts, no messages.
 export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
