@@ -6,20 +6,16 @@
 # deb-src entry for the archive the machine already uses; one is added, once, when there is none.
 set -euo pipefail
 
-bash "$(dirname "$0")/setup.sh"
-
 packages=(
     mingw-w64 libz-mingw-w64-dev            # the cross compilers (the -posix ones), zlib for MinGW
     wine wine64                             # runs build-time tools, the tests and the installer
     nsis                                    # makensis: the installer
-    dpkg-dev                                # dpkg-source: unpacks Debian's source packages
 )
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-updated=0
 
+# dpkg-source (dpkg-dev, which setup.sh installs) unpacks the sources; apt must know where they are.
 if ! apt-get source --print-uris libogg > /dev/null 2>&1; then
     echo "Adding a deb-src entry for Debian 12 (the Windows build cross-builds Debian's sources)"
     $SUDO tee /etc/apt/sources.list.d/duvo-deb-src.sources > /dev/null <<'SOURCES'
@@ -36,18 +32,6 @@ Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
     $SUDO apt-get update -qq
-    updated=1
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    if [ "$updated" -eq 0 ]; then $SUDO apt-get update -qq; fi
-    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash "$(dirname "$0")/setup.sh" "${packages[@]}"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing DUVO need.
+# Installs the Debian packages that building and testing DUVO need, and any named as arguments
+# (scripts/setup-windows.sh names the Windows build's).
 # Idempotent and non-interactive: apt-get runs only when something is missing.
 set -euo pipefail
 
@@ -32,6 +33,7 @@ packages=(
     dpkg-dev lintian                        # make package: dependencies from the binaries (dpkg-shlibdeps), the package's checks
     desktop-file-utils appstream man-db     # checks of the menu entry, the software-centre listing and the manual pages
     bash-completion                         # the completion test runs duvo-cli's completion as bash would
+    "$@"
 )
 
 missing=()
