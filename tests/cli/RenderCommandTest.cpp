@@ -729,6 +729,17 @@ TEST (RenderCommand, KicksThatWouldShareANameAreAllWritten)
                       .contains ("renamed"))
         << run.output;
 
+    // Names that differ only in case are one name on a disk that ignores case (Windows): both
+    // kicks are written there too.
+    ASSERT_TRUE (KickFixtures::write (tmp.file ("Case/Kick.aif"), aiff, KickFixtures::sine (1, 9000, 48000.0, 50.0), 48000.0, 16));
+    ASSERT_TRUE (KickFixtures::write (tmp.file ("Case/kick.flac"), flac, KickFixtures::sine (1, 8000, 44100.0, 60.0), 44100.0, 16));
+    const auto caseOut = tmp.file ("CaseOut");
+    ASSERT_TRUE (caseOut.createDirectory());
+    const auto cased = runCli ({ tmp.file ("Case").getFullPathName(), "-o", caseOut.getFullPathName() });
+    EXPECT_EQ (cased.exitCode, 0) << cased.output;
+    EXPECT_EQ (namesIn (caseOut).size(), 2) << namesIn (caseOut).joinIntoString (", ") << "\n"
+                                            << cased.output;
+
     // A renamed file still never goes over a kick: here the name it would take is another name
     // (a hard link) of one of the kicks.
     const auto trap = tmp.file ("Trap/x").getParentDirectory();

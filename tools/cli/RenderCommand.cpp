@@ -598,6 +598,10 @@ int runRender (const Arguments& args)
             return usageError ("--format wants wav, aif, aiff or flac, not " + quoted (request.format));
 
         std::map<juce::String, const KickPath*> claimed;
+        // Where the disk ignores case, "Kick.wav" and "kick.wav" are one file.
+        const auto nameOf = [] (const juce::File& file) {
+            return juce::File::areFileNamesCaseSensitive() ? file.getFullPathName() : file.getFullPathName().toLowerCase();
+        };
 
         for (const auto& kick : kicks)
         {
@@ -606,18 +610,18 @@ int runRender (const Arguments& args)
             auto target = plain;
 
             // Both are written: the later one under a name that says which kick it came from.
-            if (const auto taken = claimed.find (plain.getFullPathName()); taken != claimed.end())
+            if (const auto taken = claimed.find (nameOf (plain)); taken != claimed.end())
             {
                 const auto from = stem + " (from " + kick.fileName;
 
-                for (int n = 1; n == 1 || claimed.count (target.getFullPathName()) > 0; ++n)
+                for (int n = 1; n == 1 || claimed.count (nameOf (target)) > 0; ++n)
                     target = plain.getSiblingFile (from + (n > 1 ? ", " + juce::String (n) : juce::String()) + ")" + plan.extension);
             }
 
-            claimed.emplace (target.getFullPathName(), &kick);
+            claimed.emplace (nameOf (target), &kick);
             const auto renamed = target == plain ? juce::String()
                                                  : " (renamed: " + quoted (plain.getFileName()) + " is the render of "
-                                                       + quoted (claimed[plain.getFullPathName()]->shown) + ")";
+                                                       + quoted (claimed[nameOf (plain)]->shown) + ")";
             jobs.push_back ({ kick, target, renamed });
         }
     }
